@@ -1,0 +1,13 @@
+if(WIN32)
+  return()
+endif()
+
+add_library(yrdic_shared SHARED $<TARGET_OBJECTS:yrdic_core>)
+target_link_libraries(yrdic_shared PRIVATE yrdic_core)
+set_target_properties(yrdic_shared PROPERTIES OUTPUT_NAME yrdic)
+
+file(GLOB YRDIC_CLI_SOURCES CONFIGURE_DEPENDS cli/*.cpp)
+add_executable(yrdic_cli ${YRDIC_CLI_SOURCES})
+target_link_libraries(yrdic_cli PRIVATE yrdic_core)
+target_compile_options(yrdic_cli PRIVATE ${YRDIC_WARNINGS})
+set_target_properties(yrdic_cli PROPERTIES OUTPUT_NAME yrdic)

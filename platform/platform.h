@@ -1,0 +1,116 @@
+/*
+ * The operations through which the library reaches the operating system.
+ * Each is stated here once with its contract; platform/win32 and
+ * platform/posix each give one body, and the build links exactly one of them.
+ */
+#ifndef YRDIC_PLATFORM_H
+#define YRDIC_PLATFORM_H
+
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include "yrdic.h"
+
+#ifdef _WIN32
+typedef HINSTANCE DicInstance;
+typedef HDC DicDC;
+#else
+typedef struct DicInstanceObject *DicInstance;
+typedef struct DicDCObject *DicDC;
+#endif
+
+/* A file's last-write time in local time, packed in MS-DOS form: the time in
+ * the low 16 bits, the date in the high 16 bits. Only compared for equality. */
+typedef uint32_t DosFileTime;
+
+/* Messages and values shared with the window system (the Win32 numbers). */
+enum {
+    PLAT_WM_PAINT = 0x000F,
+    PLAT_WM_INITDIALOG = 0x0110,
+    PLAT_WM_COMMAND = 0x0111,
+    PLAT_IDCANCEL = 2,
+    PLAT_SW_HIDE = 0,
+    PLAT_SW_SHOWNORMAL = 1,
+    PLAT_SW_SHOWNA = 8,
+    PLAT_SM_CXFULLSCREEN = 16,
+    PLAT_SM_CYFULLSCREEN = 17,
+    PLAT_SM_CYCAPTION = 4
+};
+
+typedef intptr_t (*DicWindowProc)(DicWindow window, unsigned message, uintptr_t wParam,
+                                  intptr_t lParam);
+
+typedef struct PlatRect {
+    int left, top, right, bottom;
+} PlatRect;
+
+/* 1. Shows text in a modal message box with caption and an OK button, owned
+ *    by owner; returns after the user has closed it. */
+void plat_message_box(DicWindow owner, const char *text, const char *caption);
+
+/*    The window that a look-up's message boxes belong to: the last active
+ *    popup of owner (owner itself when it has none, null for null). */
+DicWindow plat_last_active_popup(DicWindow owner);
+
+/* 2. Formats like wsprintfA: the conversions %s %d %ld %c %.500s %3ld%%; one
+ *    result never exceeds 1024 bytes with its NUL. Returns the length. */
+int plat_format(char *out, const char *format, ...);
+int plat_vformat(char *out, const char *format, va_list args);
+
+/* 3. Searches for fileName (in path, or the standard search order when path
+ *    is null). Non-zero only when buffer now holds the full path of an
+ *    existing file that fits bufferLength bytes; 0 leaves buffer undefined. */
+unsigned plat_search_path(const char *path, const char *fileName, unsigned bufferLength,
+                          char *buffer);
+
+/* 4. File operations, routed through a table so that tests can inject
+ *    faults (a file that will not open or close, a changed time). Every
+ *    file is opened as raw bytes; mode is "rb" or "wb". */
+typedef struct PlatFileOps {
+    FILE *(*open)(const char *path, const char *mode);
+    int (*close)(FILE *file);                         /* 0 on success */
+    size_t (*read)(void *buffer, size_t size, FILE *file);
+    size_t (*write)(const void *buffer, size_t size, FILE *file);
+    int (*seek)(FILE *file, long offset);             /* from the start; 0 on success */
+    long (*size)(FILE *file);                         /* -1 on failure */
+    int (*file_time)(FILE *file, DosFileTime *time);  /* 1 on success */
+    int (*remove)(const char *path);                  /* 0 on success */
+    int (*replace)(const char *from, const char *to); /* moves over an existing file; 0 on success */
+} PlatFileOps;
+
+extern PlatFileOps plat_files;
+extern const PlatFileOps plat_default_files;
+
+/* 5. The modeless progress dialog of a build, made from the resource
+ *    MAKEINDEX with progress_dialog_proc; null when it cannot be created. */
+DicWindow plat_create_progress_dialog(DicInstance instance, DicWindow owner);
+void plat_set_dialog_text(DicWindow dialog, int control, const char *text);
+void plat_show_window(DicWindow window, int how);
+void plat_enable_window(DicWindow window, int enable);
+void plat_destroy_window(DicWindow window);
+int plat_is_window(DicWindow window);
+
+/* 6. Takes the next waiting message of the thread and hands it to the
+ *    dialog, or translates and dispatches it. 0 when none was waiting. */
+int plat_pump_message(DicWindow dialog);
+
+/* The popup (see the popup logic for what each call is relied on for). */
+DicWindow plat_create_popup(DicInstance instance);
+DicWindowProc plat_subclass_window(DicWindow window, DicWindowProc procedure);
+intptr_t plat_call_window_proc(DicWindowProc procedure, DicWindow window, unsigned message,
+                               uintptr_t wParam, intptr_t lParam);
+void plat_paint_frame(DicWindow window, DicColor backColor, DicColor frameColor);
+DicDC plat_get_dc(DicWindow window);
+void plat_release_dc(DicWindow window, DicDC dc);
+DicFont plat_select_font(DicDC dc, DicFont font);
+int plat_work_area(PlatRect *area);
+int plat_system_metric(int index);
+void plat_measure_text(DicDC dc, const char *text, int length, PlatRect *rect);
+void plat_draw_text(DicDC dc, const char *text, int length, PlatRect *rect, DicColor textColor,
+                    DicColor backColor);
+void plat_move_window(DicWindow window, int x, int y, int width, int height, int repaint);
+void plat_repaint_now(DicWindow window);
+
+#endif

@@ -1,0 +1,142 @@
+/*
+ * The library's chief header: the index file records, the in-memory index
+ * image, the module-wide state and the operations of the look-up engine,
+ * the index builder and the popup.
+ */
+#ifndef YRDIC_READDIC_H
+#define YRDIC_READDIC_H
+
+#include <stdint.h>
+
+#include "platform.h"
+#include "yrdic.h"
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "index files are read and written as little-endian records"
+#endif
+
+enum {
+    DIC_MAGIC_SIZE = 16,
+    DIC_HEADER_SIZE = 329,
+    DIC_DATA_OFFSET = 1024,
+    DIC_MIN_DATA_OFFSET = 256,
+    DIC_MAX_DATA_OFFSET = 4095,
+    DIC_ENTRY_SIZE = 12,
+    DIC_KEY_SIZE = 6,
+    DIC_PATH_FIELD = 270,
+    DIC_BLOCK_THRESHOLD = 11264,
+    DIC_BLOCK_LIMIT = 16384,
+    DIC_IMAGE_SLACK = 719,
+    DIC_PATH_BUFFER = 272,
+    DIC_SEARCH_BUFFER = 280,
+    DIC_TEXT_LIMIT = 40960,
+    DIC_MAX_WALK = 20
+};
+
+/* The caption of every message box the library shows: "ルクシオ". */
+extern const char dic_caption[];
+
+/* "YR DicIndex    " and 0x1A. */
+extern const char dic_magic[DIC_MAGIC_SIZE];
+
+/* The separator line after each dictionary's share of the result text,
+ * "　〓〓〓 %d 〓〓〓\n", and the most bytes it takes. */
+extern const char dic_separator_format[];
+enum { DIC_SEPARATOR_MAX = 18 };
+
+#pragma pack(push, 1)
+typedef struct DicIndexHeader {
+    char magic[DIC_MAGIC_SIZE];
+    uint16_t dataOffset;
+    uint32_t blockThreshold;
+    char dictType;
+    uint32_t dictTime; /* DosFileTime */
+    char reserved[32];
+    char dictPath[DIC_PATH_FIELD];
+} DicIndexHeader;
+
+typedef struct DicIndexEntry {
+    uint32_t offset;
+    char key[DIC_KEY_SIZE];
+    uint16_t length;
+} DicIndexEntry;
+
+/* One index file in memory: a single zero-filled heap block of
+ * (index file size + DIC_IMAGE_SLACK) bytes. */
+typedef struct DicIndexImage {
+    DicIndexHeader header;
+    char indexPath[DIC_PATH_FIELD];
+    uint32_t numEntries;
+    uint32_t indexTime; /* DosFileTime */
+    DicIndexEntry entries[1];
+} DicIndexImage;
+#pragma pack(pop)
+
+#ifdef __cplusplus
+static_assert(sizeof(DicIndexHeader) == DIC_HEADER_SIZE, "header layout");
+static_assert(sizeof(DicIndexEntry) == DIC_ENTRY_SIZE, "entry layout");
+static_assert(offsetof(DicIndexHeader, dictTime) == 23, "header layout");
+static_assert(offsetof(DicIndexHeader, dictPath) == 59, "header layout");
+#endif
+
+/* The one module-wide state. */
+typedef struct DicStateRecord {
+    DicSettings activeSettings;
+    DicInstance instance;
+    DicIndexImage *image[YRDIC_SLOTS];
+    char *resultText;
+    int maxEntries;
+    int entryCount;
+    int redirect;
+    DicWindow popup;
+    DicWindowProc popupBaseProc;
+    DicWindow buildOwner;
+    DicWindow progressDialog;
+    int pumpCounter;
+    int lastPercent;
+} DicStateRecord;
+
+extern DicStateRecord DicState;
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The library's start: the module instance handle. */
+void dic_process_attach(DicInstance instance);
+
+/* Index loading (one slot). */
+int load_index(const char *indexPath, DicIndexImage **slot);
+int check_dictionary_time(const char *dictPath, DosFileTime dictTime);
+
+/* Look-up engine. Results: 0 nothing, 1 matching entries, 2 headwords listed. */
+int search_index(const DicIndexImage *image, const char *word, const char *following, int mode,
+                 int *stop);
+int scan_block(const DicIndexImage *image, const char *word, const char *following,
+               uint32_t offset, uint16_t length, int previousResult, int mode, int *stop);
+void lookup_word(const DicIndexImage *image, int inflect, const char *word, const char *following,
+                 int prefixFallback);
+int lookup_inflections(const DicIndexImage *image, const char *word, const char *following);
+int extract_redirect(const char *text, char *redirectWord);
+int ends_with(const char *text, const char *suffix);
+void cut_end(char *text, int n);
+int sjis_byte_part(const char *text, int n);
+
+/* Index builder and its dialog. */
+int build_index(const char *dictPath, const char *indexPath, int dictType);
+int check_sort_order(int dictType, const char *headword, const char *previous);
+int check_key_order(int dictType, const char *previousKey, const char *key);
+void close_progress_dialog(void);
+void show_build_message(const char *format, ...);
+intptr_t progress_dialog_proc(DicWindow dialog, unsigned message, uintptr_t wParam,
+                              intptr_t lParam);
+
+/* Popup. */
+intptr_t popup_proc(DicWindow window, unsigned message, uintptr_t wParam, intptr_t lParam);
+int show_popup(int x, int y, DicSettings *settings);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
