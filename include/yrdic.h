@@ -115,7 +115,8 @@ typedef struct DicHost {
     /* The popup's outer rectangle changed, or it was shown (1) or hidden (0). */
     void (*popup_moved)(void *context, int x, int y, int width, int height);
     void (*popup_visible)(void *context, int visible);
-    /* The popup was painted: background and 1-pixel frame over width x height. */
+    /* The popup was painted: background and 1-pixel frame over width x height,
+     * its client area (the window less its 1-pixel border on each side). */
     void (*popup_painted)(void *context, int width, int height, DicColor backColor,
                           DicColor frameColor);
 } DicHost;

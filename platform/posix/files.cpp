@@ -1,0 +1,149 @@
+// Finding files, and the file operations of the library over stdio.
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "posix.h"
+
+enum { SEARCH_MAX = 8192 };
+
+/* Appends n bytes of s to the path being built in buffer (used bytes so
+ * far in *used), with a slash before them; 0 when they do not fit. */
+static int append_component(char *buffer, size_t *used, const char *s, size_t n)
+{
+    if (*used + 1 + n >= SEARCH_MAX)
+        return 0;
+    buffer[(*used)++] = '/';
+    memcpy(buffer + *used, s, n);
+    *used += n;
+    buffer[*used] = 0;
+    return 1;
+}
+
+/* Resolves "." and ".." and drops empty components of the absolute path in,
+ * by its text alone; out receives at most as many bytes as in holds. */
+static void collapse_path(const char *in, char *out)
+{
+    size_t n = 0;
+    for (const char *p = in; *p;) {
+        while (*p == '/')
+            p++;
+        const char *start = p;
+        while (*p && *p != '/')
+            p++;
+        size_t length = (size_t)(p - start);
+        if (!length || (length == 1 && start[0] == '.'))
+            continue;
+        if (length == 2 && start[0] == '.' && start[1] == '.') {
+            while (n && out[n - 1] != '/')
+                n--;
+            if (n)
+                n--;
+            continue;
+        }
+        out[n++] = '/';
+        memcpy(out + n, start, length);
+        n += length;
+    }
+    if (!n)
+        out[n++] = '/';
+    out[n] = 0;
+}
+
+/*
+ * Looks for fileName as given: an absolute name as it is, a relative one in
+ * the directory path (null and "." both mean the current directory). The
+ * full path is made absolute and collapsed by its text (symbolic links are
+ * not resolved). Returns its length when that names an existing file that
+ * is not a directory and fits bufferLength bytes with its terminator, else 0;
+ * a name that ends in a slash names no file.
+ */
+unsigned plat_search_path(const char *path, const char *fileName, unsigned bufferLength,
+                          char *buffer)
+{
+    char joined[SEARCH_MAX], collapsed[SEARCH_MAX];
+    size_t used = 0;
+
+    const size_t nameLength = fileName ? strlen(fileName) : 0;
+    if (!nameLength || fileName[nameLength - 1] == '/')
+        return 0;
+    joined[0] = 0;
+    if (fileName[0] != '/') {
+        if (!getcwd(joined, sizeof joined))
+            return 0;
+        used = strlen(joined);
+        if (path && path[0] && !(path[0] == '.' && !path[1])) {
+            if (path[0] == '/')
+                used = 0;
+            if (!append_component(joined, &used, path, strlen(path)))
+                return 0;
+        }
+    }
+    if (!append_component(joined, &used, fileName, nameLength))
+        return 0;
+    collapse_path(joined, collapsed);
+
+    struct stat status;
+    if (stat(collapsed, &status) != 0 || S_ISDIR(status.st_mode))
+        return 0;
+    size_t length = strlen(collapsed);
+    if (length + 1 > bufferLength)
+        return 0;
+    memcpy(buffer, collapsed, length + 1);
+    return (unsigned)length;
+}
+
+static FILE *file_open(const char *path, const char *mode) { return fopen(path, mode); }
+
+static int file_close(FILE *file) { return fclose(file); }
+
+static size_t file_read(void *buffer, size_t size, FILE *file)
+{
+    return fread(buffer, 1, size, file);
+}
+
+static size_t file_write(const void *buffer, size_t size, FILE *file)
+{
+    return fwrite(buffer, 1, size, file);
+}
+
+static int file_seek(FILE *file, long offset) { return fseek(file, offset, SEEK_SET); }
+
+static long file_size(FILE *file)
+{
+    struct stat status;
+    if (fstat(fileno(file), &status) != 0)
+        return -1;
+    return (long)status.st_size;
+}
+
+/* The modification time in local time, packed as MS-DOS keeps it. That form
+ * holds the years 1980 to 2107 only: outside them, as on Windows, the time
+ * cannot be given (0 is stored and returned). */
+static int file_time(FILE *file, DosFileTime *time)
+{
+    struct stat status;
+    struct tm local;
+    *time = 0;
+    if (fstat(fileno(file), &status) != 0 || !localtime_r(&status.st_mtime, &local))
+        return 0;
+    int year = local.tm_year + 1900;
+    if (year < 1980 || year > 2107)
+        return 0;
+    uint32_t dosTime = (uint32_t)(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+    uint32_t dosDate = (uint32_t)((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+    *time = dosDate << 16 | dosTime;
+    return 1;
+}
+
+static int file_remove(const char *path) { return remove(path); }
+
+static int file_replace(const char *from, const char *to) { return rename(from, to); }
+
+static constexpr PlatFileOps default_files = {file_open,  file_close, file_read,
+                                              file_write, file_seek,  file_size,
+                                              file_time,  file_remove, file_replace};
+
+const PlatFileOps plat_default_files = default_files;
+PlatFileOps plat_files = default_files;
