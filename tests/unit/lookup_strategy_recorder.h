@@ -1,0 +1,89 @@
+// Records the look-ups that the strategy and the inflection rules make, and
+// answers them from a list instead of a dictionary.
+#ifndef YRDIC_TESTS_LOOKUP_STRATEGY_RECORDER_H
+#define YRDIC_TESTS_LOOKUP_STRATEGY_RECORDER_H
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lookup_hook.h"
+#include "readdic.h"
+
+namespace recorder {
+
+// A candidate that the pretend dictionary answers. With a definition, the
+// entry "■word → definition\n" is appended to the result text, as the
+// scanner would, and counted in DicState.entryCount. mode -1 answers in
+// both modes.
+struct Hit {
+    Hit(std::string w, std::string d = "", int r = 1, int m = -1)
+        : word(std::move(w)), definition(std::move(d)), result(r), mode(m)
+    {
+    }
+    std::string word;
+    std::string definition;
+    int result;
+    int mode;
+};
+
+class LookupRecorder {
+public:
+    explicit LookupRecorder(std::vector<Hit> hits = std::vector<Hit>()) : hits_(std::move(hits))
+    {
+        active() = this;
+        dic_lookup_hook = &LookupRecorder::hook;
+    }
+    ~LookupRecorder()
+    {
+        dic_lookup_hook = nullptr;
+        active() = nullptr;
+    }
+    LookupRecorder(const LookupRecorder &) = delete;
+    LookupRecorder &operator=(const LookupRecorder &) = delete;
+
+    // "word/mode" of every look-up, in order, separated by spaces.
+    std::string sequence() const
+    {
+        std::string out;
+        for (const std::string &call : calls)
+            out += (out.empty() ? "" : " ") + call;
+        return out;
+    }
+
+    std::vector<std::string> calls;
+    std::vector<int> entryCountSeen; // DicState.entryCount as each look-up began
+    std::vector<int> maxEntriesSeen;
+
+private:
+    static LookupRecorder *&active()
+    {
+        static LookupRecorder *recorder = nullptr;
+        return recorder;
+    }
+
+    static int hook(const DicIndexImage *, const char *word, const char *, int mode)
+    {
+        LookupRecorder *self = active();
+        self->calls.push_back(std::string(word) + "/" + std::to_string(mode));
+        self->entryCountSeen.push_back(DicState.entryCount);
+        self->maxEntriesSeen.push_back(DicState.maxEntries);
+        for (const Hit &hit : self->hits_) {
+            if (hit.word != word || (hit.mode != -1 && hit.mode != mode))
+                continue;
+            if (!hit.definition.empty() && DicState.resultText) {
+                std::string entry = "■" + hit.word + " → " + hit.definition + "\n";
+                std::strcat(DicState.resultText, entry.c_str());
+                DicState.entryCount++;
+            }
+            return hit.result;
+        }
+        return 0;
+    }
+
+    std::vector<Hit> hits_;
+};
+
+} // namespace recorder
+
+#endif
