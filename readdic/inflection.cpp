@@ -58,6 +58,7 @@ static int doubled_end(const char *stem)
 int lookup_inflections(const DicIndexImage *image, const char *word, const char *following)
 {
     char stem[YRDIC_WORD_MAX + 1];
+    // lookup_word never passes a longer word; refusing one keeps the stem buffer safe.
     if (strlen(word) > YRDIC_WORD_MAX)
         return 0;
     strcpy(stem, word);
