@@ -46,6 +46,8 @@ const SplitCase split_cases[] = {
     {"/usr/dic/eiwa.txt", "", "/usr/dic/", "eiwa", ".txt"},
     {"a\\b/c", "", "a\\b/", "c", ""},
     {"a/b\\c", "", "a/b\\", "c", ""},
+    // A slash is never a trail byte, so it separates even after a lone lead byte.
+    {"\x81/x", "", "\x81/", "x", ""},
     // Periods: leading ones belong to the name, the last one begins the extension.
     {"..", "", "", "..", ""},
     {"dic\\..", "", "dic\\", "..", ""},
