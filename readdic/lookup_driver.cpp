@@ -1,0 +1,70 @@
+// DicStart: the look-up over the five dictionary slots and the result it reports.
+#include <string.h>
+
+#include "readdic.h"
+#include "wfnsplit.h"
+
+// A dictionary path whose index path does not fit its buffers is refused the
+// way an index that cannot be opened is. The path is shown cut to 500 bytes,
+// so the message stays within one formatted piece.
+static void refuse_dictionary_path(const char *dictPath)
+{
+    char text[1024];
+    plat_format(text, "%.500s を使用できません", dictPath);
+    plat_message_box(plat_last_active_popup(DicState.activeSettings.owner), text, dic_caption);
+}
+
+extern "C" int DICAPI DicStart(const char *word, const char *following, int x, int y,
+                               int showPopup, int maxEntries, char *resultText,
+                               DicSettings *settings)
+{
+    if (!settings || !resultText)
+        return 0;
+    if (!word)
+        word = "";
+    if (!following)
+        following = "";
+
+    settings->popupShown = 0;
+    DicState.activeSettings = *settings;
+    DicState.resultText = resultText;
+    DicState.maxEntries = maxEntries;
+    int used = 0;
+    resultText[0] = 0;
+    settings->indexOk = 1;
+
+    const DicSettings &active = DicState.activeSettings;
+    for (int i = 0; i < YRDIC_SLOTS; i++) {
+        const char *dictPath = active.dictPath[i];
+        if (!active.enabled[i] || !dictPath || !dictPath[0])
+            continue;
+
+        char drive[WFN_DRIVE], directory[WFN_PART], name[WFN_PART];
+        char indexPath[DIC_PATH_BUFFER];
+        if (!split_path(dictPath, drive, directory, name, nullptr) ||
+            !join_path(indexPath, drive, directory, name, ".YRI")) {
+            refuse_dictionary_path(dictPath);
+            settings->indexOk = 0;
+            used = 0;
+            break;
+        }
+        if (load_index(indexPath, &DicState.image[i]) != 1) {
+            settings->indexOk = 0;
+            used = 0;
+            break;
+        }
+
+        size_t before = strlen(resultText);
+        lookup_word(DicState.image[i], active.inflect[i], word, following, active.prefixFallback);
+        used = 1;
+        size_t after = strlen(resultText);
+        if (after > before)
+            plat_format(resultText + after, dic_separator_format, i + 1);
+    }
+
+    if (!used)
+        return 0;
+    if (!showPopup)
+        return 1;
+    return show_popup(x, y, settings);
+}
