@@ -1,0 +1,440 @@
+// Index files and logs of whole builds, byte for byte, on small dictionaries
+// made in each test.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "index_builder_support.h"
+#include "readdic.h"
+
+namespace {
+
+using builder_test::Entry;
+using builder_test::file_time;
+using builder_test::index_bytes;
+using builder_test::read_file;
+using builder_test::write_file;
+using Strings = std::vector<std::string>;
+
+const std::string mark = "\x81\xA1"; // ■
+const std::string caption = "\x83\x8B\x83\x4E\x83\x56\x83\x49"; // ルクシオ
+
+std::string built(const std::string &indexPath) { return "辞書のインデックス(" + indexPath + ")を作成しました\n"; }
+std::string built(const std::string &indexPath, int errors)
+{
+    return built(indexPath) + "エラー数 " + std::to_string(errors) + "個\n";
+}
+const std::string errorLimit = "エラーが多数発生したため処理を中止しました。\n"
+                               "辞書がソートされているか、または「辞書のタイプ」が正しいか確認して下さい\n";
+
+// Lines of 100 bytes (or size) with CR LF whose headwords are w00001, w00002, ...
+std::string line100(char type, int n, const std::string &headword = "", size_t size = 100)
+{
+    char word[16];
+    snprintf(word, sizeof word, "w%05d", n);
+    std::string h = headword.empty() ? word : headword;
+    std::string line;
+    switch (type) {
+    case 'E':
+    case 'F':
+        line = mark + h + " : ";
+        break;
+    case 'S':
+        line = h + " ";
+        break;
+    case 'T':
+        line = h + "\t";
+        break;
+    case 'P':
+        line = h + "\r\n";
+        break;
+    }
+    line.resize(size - 2, 'x');
+    return line + "\r\n";
+}
+
+class IndexBuilder : public builder_test::BuildTest {
+protected:
+    std::string expected(char type, const std::vector<Entry> &entries, const std::string &dict = "d.txt")
+    {
+        return index_bytes(type, file_time(file(dict)), file(dict), entries);
+    }
+    std::string logLine(long lineNo, const std::string &text)
+    {
+        return file("d.txt") + " " + std::to_string(lineNo) + " : " + text + "\r\n";
+    }
+};
+
+TEST_F(IndexBuilder, NineByteTypeE)
+{
+    ASSERT_EQ(build(mark + "a : x\r\n", 'E'), 1);
+    EXPECT_EQ(read_file(file("d.YRI")), expected('E', {{0, "a     ", 9}}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, built(file("d.YRI")));
+    EXPECT_EQ(messages[0].second, caption);
+    EXPECT_EQ(files(), (Strings{"d.YRI", "d.txt"})); // no log, no temporary file
+}
+
+TEST_F(IndexBuilder, NoEntries)
+{
+    for (const auto &[type, text] : std::vector<std::pair<char, std::string>>{
+             {'E', ""}, {'P', ""}, {'E', "*a : x\r\n*b : y\r\n"}, {'F', mark + "-1\r\n"}, {'P', "a\r\n"}}) {
+        messages.clear();
+        dialogTexts.clear();
+        ASSERT_EQ(build(text, type), 1);
+        EXPECT_EQ(read_file(file("d.YRI")), expected(type, {})) << text;
+        EXPECT_EQ(messages.at(0).first, built(file("d.YRI")));
+        EXPECT_EQ(files(), (Strings{"d.YRI", "d.txt"}));
+        if (text.empty()) {
+            EXPECT_TRUE(progress().empty());
+        }
+    }
+}
+
+TEST_F(IndexBuilder, BlocksAcrossTheThresholdForEveryType)
+{
+    // 64 bytes and 112 lines of 100 reach 11264 exactly: the 113th line begins
+    // the next block; then each block holds 112 lines.
+    for (char type : {'E', 'F', 'P', 'S', 'T'}) {
+        std::string text = line100(type, 1, "", 64);
+        for (int n = 2; n <= 300; n++)
+            text += line100(type, n);
+        ASSERT_EQ(build(text, type), 1);
+        EXPECT_EQ(read_file(file("d.YRI")),
+                  expected(type, {{0, "w00001", 11164}, {11164, "w00113", 11200}, {22364, "w00225", 7600}}))
+            << type;
+        EXPECT_EQ(files(), (Strings{"d.YRI", "d.txt"}));
+    }
+}
+
+TEST_F(IndexBuilder, MarkedLinesAndKeyOrder)
+{
+    // Lines of 100 bytes; those from markedFrom to markedTo are marked ("■-").
+    struct Case {
+        const char *what;
+        int count, markedFrom, markedTo;
+        std::vector<std::pair<int, std::string>> headwords; // line number, headword
+        std::vector<Entry> entries;
+        Strings log;
+    } cases[] = {
+        {"boundary on marked lines: they belong to no block", 120, 113, 114, {{115, "a00115"}},
+         {{0, "w00001", 11200}, {11400, "a00115", 600}},
+         {"115 : IndexErr [w00001][a00115]"}},
+        {"boundary between blocks", 120, 0, 0, {{113, "a00113"}},
+         {{0, "w00001", 11200}, {11200, "a00113", 800}},
+         {"113 : IndexErr1 [w00001][a00113]"}},
+        {"marked lines inside a block belong to it", 120, 50, 51, {},
+         {{0, "w00001", 11200}, {11200, "w00113", 800}},
+         {}},
+        {"marked lines after a boundary, more than a block's worth", 250, 113, 240, {},
+         {{0, "w00001", 11200}, {24000, "w00241", 1000}},
+         {}},
+        {"marked lines at the start; a digit marks too", 120, 1, 1, {{2, "0b"}},
+         {{200, "w00003", 11200}, {11400, "w00115", 600}},
+         {}},
+    };
+    for (const Case &c : cases) {
+        messages.clear();
+        std::string text;
+        for (int n = 1; n <= c.count; n++) {
+            std::string headword = n >= c.markedFrom && n <= c.markedTo ? "-" : "";
+            for (const auto &[lineNo, h] : c.headwords)
+                if (lineNo == n)
+                    headword = h;
+            text += line100('E', n, headword);
+        }
+        ASSERT_EQ(build(text, 'E'), 1) << c.what;
+        EXPECT_EQ(read_file(file("d.YRI")), expected('E', c.entries)) << c.what;
+        std::string log;
+        for (const std::string &line : c.log)
+            log += file("d.txt") + " " + line + "\r\n";
+        EXPECT_EQ(read_file(file("YMKDIC.LOG")).value_or(""), log) << c.what;
+        EXPECT_EQ(messages.at(0).first, c.log.empty() ? built(file("d.YRI")) : built(file("d.YRI"), 1));
+    }
+}
+
+TEST_F(IndexBuilder, LineOfTheLimitThenItsEmptyRest)
+{
+    // 4086 bytes come back as one line, the CR LF after them as an empty (bad) line.
+    const std::string longLine = mark + std::string(4084, 'a');
+    ASSERT_EQ(build(longLine + "\r\n" + mark + "b : x\r\n", 'E'), 1);
+    EXPECT_EQ(read_file(file("d.YRI")), expected('E', {{0, "aaaaaa", 4097}}));
+    EXPECT_EQ(read_file(file("YMKDIC.LOG")), logLine(2, "不正な行 "));
+    EXPECT_EQ(messages.at(0).first, built(file("d.YRI"), 1));
+}
+
+TEST_F(IndexBuilder, LineEnds)
+{
+    // The last line has no line end: it is not read, so its sort error never shows.
+    struct Case {
+        std::string text;
+        uint16_t length;
+    } cases[] = {
+        {"a x\nb y\n0 z", 8},
+        {"a x\rb y\r0 z", 8},
+        {"a x\r\nb y\r\n0 z", 10},
+        {"a x\r\nb y\rc z\n0 z", 13},
+        {"a x\rb y\r", 9}, // a CR at the very end counts 2
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(build(c.text, 'S'), 1);
+        EXPECT_EQ(read_file(file("d.YRI")), expected('S', {{0, "a     ", c.length}})) << c.text;
+        EXPECT_EQ(files(), (Strings{"d.YRI", "d.txt"})) << c.text;
+    }
+}
+
+TEST_F(IndexBuilder, TypePPairsAndLineNumbers)
+{
+    ASSERT_EQ(build("b\r\nx\r\na\r\ny\r\nA\r\nz\r\nd\r\n", 'P'), 1);
+    EXPECT_EQ(read_file(file("d.YRI")), expected('P', {{0, "b     ", 18}})); // the odd last line is left out
+    EXPECT_EQ(read_file(file("YMKDIC.LOG")), logLine(3, "SortErr [b][a]") + logLine(5, "SortErr [a][A]"));
+    EXPECT_EQ(messages.at(0).first, built(file("d.YRI"), 2));
+}
+
+TEST_F(IndexBuilder, Headwords)
+{
+    struct Case {
+        char type;
+        std::string line;
+        const char *key; // null: no entry
+    } cases[] = {
+        {'E', mark + "a : x", "a     "},
+        {'E', mark + "  apple pie : x", "apple "},
+        {'E', mark + "abc;def : x", "abc   "},
+        {'E', mark + "ab , cd : x", "ab    "},
+        {'E', mark + "abcdefgh : x", "abcdef"},
+        {'E', mark + "日本語です : x", "日本語"},
+        {'E', mark + " : x", "      "},
+        {'E', mark + "ab\tc : x", "ab    "},
+        {'F', mark + "Ab cd: x", "Ab cd "},
+        {'E', mark + "-x : y", nullptr},
+        {'E', mark + "1 : y", nullptr},
+        {'F', "*abc", nullptr},
+        {'S', "  apple\tpie x", "apple\t"},
+        {'T', "  apple pie\tx", "apple "},
+        {'P', "  ab\r\nx", "  ab  "},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(build(c.line + "\r\n", c.type), 1);
+        std::vector<Entry> entries;
+        if (c.key)
+            entries.push_back({0, c.key, (uint16_t)(c.line.size() + 2)});
+        EXPECT_EQ(read_file(file("d.YRI")), expected(c.type, entries)) << c.line;
+        EXPECT_EQ(files(), (Strings{"d.YRI", "d.txt"})) << c.line;
+    }
+}
+
+TEST_F(IndexBuilder, SortChecksAndBadLines)
+{
+    struct Case {
+        char type;
+        Strings lines;
+        Strings log;
+    } cases[] = {
+        {'F', {mark + "apple : x", mark + "Zebra : x", mark + "zoo : x", mark + "3D : x"},
+         {"2 : SortErr [apple][Zebra]"}},
+        {'E', {mark + "apple : x", mark + "Zebra : x", mark + "zoo : x", mark + "3D : x"}, {}},
+        {'E', {mark + "b[2] : x", mark + "b-c : x"}, {"2 : SortErr [b[2][b]"}},
+        {'E', {mark + std::string(600, 'b') + " : x", mark + "a : x"},
+         {"2 : SortErr [" + std::string(511, 'b') + "][a]"}},
+        {'E', {mark + "日本 : x", mark + "日 : x", mark + "ｱa : x"}, {"2 : SortErr [日本][日]"}},
+        {'E', {mark + "b : x", "oops : y", "a : z"},
+         {"2 : 不正な行 oops : y", "3 : 不正な行 a : z", "3 : SortErr [oops][a]"}},
+        {'T', {"a\tx", "B\tx", "a\tx", "b\tx", "A\tx"}, {"5 : SortErr [b][A]"}},
+        {'S', {"a x", "B x", "A x"}, {"3 : SortErr [B][A]"}},
+    };
+    for (const Case &c : cases) {
+        std::string text, log;
+        for (const std::string &line : c.lines)
+            text += line + "\r\n";
+        for (const std::string &line : c.log)
+            log += file("d.txt") + " " + line + "\r\n";
+        ASSERT_EQ(build(text, c.type), 1);
+        EXPECT_EQ(read_file(file("YMKDIC.LOG")).value_or(""), log) << c.lines[1];
+    }
+}
+
+TEST_F(IndexBuilder, HundredthErrorStopsAndKeepsTheOldIndex)
+{
+    write_file(file("d.YRI"), "old index");
+    std::string text;
+    for (int n = 0; n < 150; n++)
+        text += "bad\r\n";
+    ASSERT_EQ(build(text, 'E'), 1);
+    EXPECT_EQ(read_file(file("d.YRI")), "old index");
+    std::string log;
+    for (int n = 1; n <= 100; n++)
+        log += logLine(n, "不正な行 bad");
+    EXPECT_EQ(read_file(file("YMKDIC.LOG")), log);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, errorLimit);
+    EXPECT_EQ(files(), (Strings{"YMKDIC.LOG", "d.YRI", "d.txt"}));
+}
+
+// Faults injected into the file operations.
+std::string failPath;   // open fails for this path
+FILE *failFile;         // close or writes fail for the file opened as failPath
+enum Fault { OPEN, CLOSE, WRITE, REPLACE } fault;
+
+FILE *faulty_open(const char *path, const char *mode)
+{
+    if (failPath == path && fault == OPEN)
+        return nullptr;
+    FILE *f = plat_default_files.open(path, mode);
+    if (failPath == path)
+        failFile = f;
+    return f;
+}
+int faulty_close(FILE *f)
+{
+    int r = plat_default_files.close(f);
+    return f == failFile && fault == CLOSE ? EOF : r;
+}
+size_t faulty_write(const void *buffer, size_t size, FILE *f)
+{
+    return f == failFile && fault == WRITE ? 0 : plat_default_files.write(buffer, size, f);
+}
+int faulty_replace(const char *from, const char *to) { return fault == REPLACE ? -1 : plat_default_files.replace(from, to); }
+
+TEST_F(IndexBuilder, FileFaults)
+{
+    const std::string text = mark + "b : x\r\noops\r\n";
+    const std::string cannotClose = "辞書のインデックス(" + file("d.YRI") + ")を作成できませんでした\n";
+    struct Case {
+        Fault fault;
+        std::string path;
+        int result;
+        std::string message;
+        Strings files;
+    } cases[] = {
+        {OPEN, file("d.YRI.tmp"), 0, file("d.YRI") + " に書き込めません\n", {"d.YRI", "d.txt"}},
+        {CLOSE, file("d.YRI.tmp"), 1, cannotClose, {"d.YRI", "d.txt"}},
+        {WRITE, file("d.YRI.tmp"), 1, cannotClose, {"d.YRI", "d.txt"}},
+        {REPLACE, "", 1, cannotClose, {"d.YRI", "d.txt"}},
+        {OPEN, file("YMKDIC.LOG"), 1, built(file("d.YRI"), 1), {"d.YRI", "d.txt"}},
+    };
+    for (const Case &c : cases) {
+        write_file(file("d.YRI"), "old index");
+        messages.clear();
+        fault = c.fault;
+        failPath = c.path;
+        failFile = nullptr;
+        plat_files.open = faulty_open;
+        plat_files.close = faulty_close;
+        plat_files.write = faulty_write;
+        plat_files.replace = faulty_replace;
+        EXPECT_EQ(build(text, 'E'), c.result) << c.message;
+        plat_files = plat_default_files;
+        EXPECT_EQ(messages, (std::vector<std::pair<std::string, std::string>>{{c.message, caption}}));
+        EXPECT_EQ(files(), c.files) << c.message;
+        if (c.result == 1 && c.fault == OPEN)
+            EXPECT_EQ(read_file(file("d.YRI")), expected('E', {{0, "b     ", 15}}));
+        else
+            EXPECT_EQ(read_file(file("d.YRI")), "old index") << c.message;
+    }
+}
+
+TEST_F(IndexBuilder, RefusedWithNothingCreated)
+{
+    const std::string longPath = "/" + std::string(298, 'p') + ".txt";
+    const std::string longDirectory = "/" + std::string(256, 'q') + "/d.txt"; // longer than the splitter's 255
+    struct Case {
+        std::string dict;
+        int type;
+        std::string message;
+    } cases[] = {
+        {file("d.txt"), 'X', file("d.txt") + " の「辞書のタイプ」が正しくありません\n"},
+        {file("d.txt"), 'e', file("d.txt") + " の「辞書のタイプ」が正しくありません\n"},
+        {file("d.txt"), 0, file("d.txt") + " の「辞書のタイプ」が正しくありません\n"},
+        {longPath, 'E', longPath.substr(0, 500) + " はパスが長すぎるため使用できません\n"},
+        {longDirectory, 'E', longDirectory + " はパスが長すぎるため使用できません\n"},
+        {file("none.txt"), 'E', file("none.txt") + " を使用できません\n"},
+    };
+    write_file(file("d.txt"), mark + "a : x\r\n");
+    for (const Case &c : cases) {
+        messages.clear();
+        EXPECT_EQ(DicMakeIndex(nullptr, c.dict.c_str(), file("d.YRI").c_str(), c.type), 0);
+        EXPECT_EQ(messages, (std::vector<std::pair<std::string, std::string>>{{c.message, caption}}));
+        EXPECT_EQ(files(), Strings{"d.txt"});
+        EXPECT_EQ(DicState.progressDialog, nullptr);
+    }
+}
+
+// The header holds at most 269 bytes of full path; a relative name in a deep
+// directory is refused once its full path is longer.
+TEST_F(IndexBuilder, FullPathOfTheHeaderField)
+{
+    const std::string cwd = std::filesystem::current_path().string();
+    for (size_t length : {269u, 270u}) {
+        const std::string deep = dir + "/" + std::string(length - dir.size() - 7, 'x');
+        ASSERT_EQ(deep.size() + 6, length);
+        std::filesystem::create_directory(deep);
+        ASSERT_EQ(chdir(deep.c_str()), 0);
+        write_file("d.txt", mark + "a : x\r\n");
+        messages.clear();
+        int result = DicMakeIndex(nullptr, "d.txt", "d.YRI", 'E');
+        if (length == 269) {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(read_file("d.YRI"), index_bytes('E', file_time("d.txt"), deep + "/d.txt", {{0, "a     ", 9}}));
+            EXPECT_EQ(messages.at(0).first, built("d.YRI"));
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(messages.at(0).first, "d.txt はパスが長すぎるため使用できません\n");
+            EXPECT_FALSE(std::filesystem::exists("d.YRI"));
+            EXPECT_FALSE(std::filesystem::exists("YMKDIC.LOG"));
+        }
+        ASSERT_EQ(chdir(cwd.c_str()), 0);
+    }
+}
+
+TEST_F(IndexBuilder, DefaultIndexAndPercentInTheReport)
+{
+    const std::string cwd = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    write_file("d.txt", mark + "a : x\r\n");
+    EXPECT_EQ(DicMakeIndex(nullptr, "d.txt", nullptr, 'E'), 1);
+    EXPECT_EQ(read_file("YDIC.YRI"), expected('E', {{0, "a     ", 9}}));
+    EXPECT_EQ(DicMakeIndex(nullptr, "d.txt", "x%d%s.YRI", 'E'), 1);
+    EXPECT_EQ(read_file("x%d%s.YRI"), expected('E', {{0, "a     ", 9}}));
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
+    EXPECT_EQ(messages.at(0).first, built("YDIC.YRI"));
+    EXPECT_EQ(messages.at(1).first, built("x%d%s.YRI"));
+}
+
+TEST(IndexBuilderOrder, SortAndKeyChecks)
+{
+    struct Case {
+        int type;
+        const char *headword, *previous;
+        int sorts;
+    } sorts[] = {
+        {'F', "Zebra", "apple", 0}, {'E', "Zebra", "apple", 1}, {'E', "3D", "zoo", 1},
+        {'F', "3D", "zoo", 1},      {'E', "apple", "Zoo", 0},   {'T', "B", "a", 1},
+        {'T', "a", "B", 1},         {'T', "A", "b", 0},         {'S', "b", "A", 1},
+        {'S', "A", "b", 0},         {'P', "3", "a", 0},         {'P', "b", "a", 1},
+        {'x', "a", "b", 1},         {'E', "a", "", 1},
+    };
+    for (const Case &c : sorts)
+        EXPECT_EQ(check_sort_order(c.type, c.headword, c.previous), c.sorts)
+            << (char)c.type << " " << c.headword << " after " << c.previous;
+    struct KeyCase {
+        int type;
+        const char *previous, *key;
+        int follows;
+    } keys[] = {
+        {'E', "apple ", "APPLE ", 1}, {'E', "banana", "apple ", 0}, {'S', "Banana", "apple ", 0},
+        {'T', "ab    ", "ab    ", 1}, {'F', "apple ", "Apple ", 0}, {'P', "Apple ", "apple ", 1},
+        {'F', "ab    ", "ab    ", 1}, {'x', "b     ", "a     ", 1},
+    };
+    for (const KeyCase &c : keys)
+        EXPECT_EQ(check_key_order(c.type, c.previous, c.key), c.follows)
+            << (char)c.type << " " << c.key << " after " << c.previous;
+}
+
+} // namespace
