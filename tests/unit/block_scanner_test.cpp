@@ -1,0 +1,345 @@
+// scan_block over one-block dictionaries of every type.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dic_fixture.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+struct Scan {
+    int result;
+    int stop;
+    std::string text;
+};
+
+class BlockScanner : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        DicState.activeSettings = {};
+        DicState.resultText = text.data();
+        DicState.maxEntries = 100;
+        DicState.entryCount = 0;
+    }
+
+    void reset(const std::string &initial = "")
+    {
+        std::fill(text.begin(), text.end(), '\0');
+        memcpy(text.data(), initial.data(), initial.size());
+        DicState.entryCount = 0;
+    }
+
+    // Writes lines as the whole dictionary and scans it as one block.
+    Scan scan(char type, const std::string &lines, const char *word, const char *following = "",
+              int mode = 1, int previousResult = 0)
+    {
+        fixture::write_file(path, lines);
+        fixture::ImagePtr image = fixture::make_image(type, path, {});
+        Scan scan;
+        scan.stop = -1;
+        scan.result = scan_block(image.get(), word, following, 0, (uint16_t)lines.size(),
+                                 previousResult, mode, &scan.stop);
+        scan.text = text.data();
+        return scan;
+    }
+
+    fixture::TempDir dir;
+    std::string path = dir.file("dict.txt");
+    std::vector<char> text = std::vector<char>(YRDIC_RESULT_MAX + 64, '\0');
+};
+
+struct Case {
+    const char *what;
+    char type;
+    std::string lines;
+    const char *word;
+    const char *following;
+    int matchPhrases;
+    int mode;
+    int previousResult;
+    const char *text;
+    int result;
+    int stop;
+};
+
+const std::string phrases = "■take : A\r\n■take off : B\r\n■taken : C\r\n";
+const std::string prefixLines = "■take : A\r\n■take off : B\r\n■taken : C\r\n■tale : D\r\n";
+
+const Case cases[] = {
+    {"E match", 'E', "■take : 取る\r\n", "take", "", 0, 1, 0, "■take → 取る\n", 1, 0},
+    {"E ignores case", 'E', "■take : 取る\r\n", "TAKE", "", 0, 1, 0, "■take → 取る\n", 1, 0},
+    {"S ignores case", 'S', "take 取る\r\n", "TAKE", "", 0, 1, 0, "■take → 取る\n", 1, 0},
+    {"T ignores case", 'T', "take\t取る\r\n", "TAKE", "", 0, 1, 0, "■take → 取る\n", 1, 0},
+    {"F keeps case", 'F', "■take : 取る\r\n", "TAKE", "", 0, 1, 0, "", 0, 1},
+    {"P keeps case", 'P', "take\r\n取る\r\n", "TAKE", "", 0, 1, 0, "", 0, 1},
+
+    {"phrase passed over", 'E', phrases, "take", "", 0, 1, 0, "■take → A\n", 1, 1},
+    {"phrase with off", 'E', phrases, "take", "off", 1, 1, 0, "■take → A\n■take off → B\n", 1, 1},
+    {"phrase with OFF", 'E', phrases, "take", "OFF", 1, 1, 0, "■take → A\n■take off → B\n", 1, 1},
+    {"phrase with of", 'E', phrases, "take", "of", 1, 1, 0, "■take → A\n■take off → B\n", 1, 1},
+    {"phrase with up", 'E', phrases, "take", "up", 1, 1, 0, "■take → A\n", 1, 1},
+    {"phrase, nothing follows", 'E', phrases, "take", "", 1, 1, 0,
+     "■take → A\n■take off → B\n", 1, 1},
+    {"T phrase field keeps its spaces", 'T', "take\tA\r\ntake off\tB\r\n", "take", "off", 1, 1, 0,
+     "■take → A\n■take off → B\n", 1, 0},
+
+    {"E semicolon", 'E', "■take;took : A\r\n", "take", "", 0, 1, 0, "■take;took → A\n", 1, 0},
+    {"F semicolon", 'F', "■take;took : A\r\n", "take", "", 0, 1, 0, "■take;took → A\n", 1, 0},
+    {"S semicolon", 'S', "take;took A\r\n", "take", "", 0, 1, 0, "", 0, 0},
+    {"semicolon, nothing follows", 'E', "■take;took : A\r\n", "take", "", 1, 1, 0,
+     "■take;took → A\n", 1, 0},
+    {"semicolon, to follows", 'E', "■take;took : A\r\n", "take", "to", 1, 1, 0,
+     "■take;took → A\n", 1, 0},
+    {"semicolon, x follows", 'E', "■take;took : A\r\n", "take", "x", 1, 1, 0, "", 0, 0},
+
+    {"note in brackets", 'E', "■take (v.) : A\r\n", "take", "", 0, 1, 0, "", 0, 0},
+    {"note in brackets, phrases on", 'E', "■take (v.) : A\r\n", "take", "x", 1, 1, 0,
+     "■take (v.) → A\n", 1, 0},
+    {"exclamation", 'E', "■take! : A\r\n", "take", "", 0, 1, 0, "■take! → A\n", 1, 0},
+    {"comma, then a word", 'E', "■take, took : A\r\n", "take", "", 0, 1, 0, "", 0, 0},
+    {"other punctuation", 'E', "■take ?! : A\r\n", "take", "", 0, 1, 0, "■take ?! → A\n", 1, 0},
+    {"dash after the space", 'E', "■take - x : A\r\n", "take", "", 0, 1, 0,
+     "■take - x → A\n", 1, 0},
+    {"square bracket", 'E', "■take [x] : A\r\n", "take", "", 0, 1, 0, "", 0, 0},
+    {"Japanese after the space", 'E', "■take 取る : A\r\n", "take", "", 0, 1, 0, "", 0, 0},
+
+    {"E marked and colon-less lines", 'E',
+     "*zz : x\r\n■zz\r\n■-zz : x\r\n■9zz : x\r\n■take : A\r\n", "take", "", 0, 1, 0,
+     "■take → A\n", 1, 0},
+    {"S line with a tab first", 'S', "zz\tx\r\ntake A\r\n", "take", "", 0, 1, 0, "■take → A\n",
+     1, 0},
+    {"T line without a tab", 'T', "zz x\r\ntake\tA\r\n", "take", "", 0, 1, 0, "■take → A\n", 1,
+     0},
+
+    {"E layout spaces", 'E', "■  take   :   A  \r\n", "take", "", 0, 1, 0, "■take → A  \n", 1, 0},
+    {"S definition after blanks", 'S', "  take \t A\r\n", "take", "", 0, 1, 0, "■take → A\n", 1,
+     0},
+    {"T definition after blanks", 'T', "take\t \tA\r\n", "take", "", 0, 1, 0, "■take → A\n", 1,
+     0},
+    {"line ends", 'E', "■take : 1\r■take : 2\n■take : 3\r\n■take : 4\n\r■take : 5", "take", "", 0,
+     1, 0, "■take → 1\n■take → 2\n■take → 3\n■take → 4\n■take → 5\n", 1, 0},
+    {"P line ends, LF CR is two", 'P', "take\r1\ntake\r\n2\n\rtake\r\n3\r\n", "take", "", 0, 1,
+     0, "■take → 1\n■take → 2\n", 1, 0},
+
+    {"P Japanese prefix rule", 'P', "日本\r\na\r\n日本語\r\nb\r\n日本人\r\nc\r\n", "日本語を", "",
+     0, 1, 0, "■日本 → a\n■日本語 → b\n", 1, 1},
+    {"E Japanese prefix rule", 'E', "■日本 : a\r\n■日本語 : b\r\n■日本人 : c\r\n", "日本語を", "",
+     0, 1, 0, "■日本 → a\n■日本語 → b\n", 1, 1},
+    {"Japanese word, field opens with a note", 'P', "(日本)\r\nx\r\n", "日本語", "", 0, 1, 0, "",
+     0, 0},
+    {"Japanese word, field of punctuation", 'P', "(!)\r\nx\r\n", "日本語", "", 0, 1, 0,
+     "■(!) → x\n", 1, 0},
+
+    {"prefix listing", 'E', prefixLines, "tak", "", 0, 0, 0, "□take  → A\n□taken  → C\n", 2, 1},
+    {"prefix listing with phrases", 'E', prefixLines, "tak", "", 1, 0, 0,
+     "□take  → A\n□take off  → B\n□taken  → C\n", 2, 1},
+    {"prefix listing after a matching block", 'E', prefixLines, "tak", "", 0, 0, 1, "", 0, 1},
+    {"no listing in mode 1", 'E', prefixLines, "tak", "", 0, 1, 0, "", 0, 1},
+    {"no listing after a match", 'E', "■take : A\r\n■taken : C\r\n", "take", "", 0, 0, 0,
+     "■take → A\n", 1, 1},
+    {"empty word lists every headword", 'E', "■a : A\r\n■a b : AB\r\n■b : B\r\n", "", "", 0, 0, 0,
+     "□a  → A\n□b  → B\n", 2, 0},
+    {"empty headword matches the empty word", 'E', "■ : E\r\n", "", "", 0, 1, 0, "■ → E\n", 1, 0},
+
+    {"NUL ends a line", 'E', "■take : A\0■take : B\r\n"s, "take", "", 0, 1, 0,
+     "■take → A\n■take → B\n", 1, 0},
+    {"NUL inside a headword", 'E', "■ta\0■take : C\r\n"s, "take", "", 0, 1, 0, "■take → C\n", 1,
+     0},
+    {"NUL lines in P", 'P', "take\0A\0"s, "take", "", 0, 1, 0, "■take → A\n", 1, 0},
+    {"only NUL bytes", 'S', "\0\0\0\0"s, "take", "", 0, 1, 0, "", 0, 0},
+};
+
+TEST_F(BlockScanner, EntriesOfEveryType)
+{
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        DicState.activeSettings.matchPhrases = c.matchPhrases;
+        Scan s = scan(c.type, c.lines, c.word, c.following, c.mode, c.previousResult);
+        EXPECT_EQ(s.text, c.text);
+        EXPECT_EQ(s.result, c.result);
+        EXPECT_EQ(s.stop, c.stop);
+    }
+}
+
+TEST_F(BlockScanner, CutsLongFieldsAndDefinitions)
+{
+    // The definition's 1000th byte is the lead byte of a double-byte character.
+    std::string field = "take;" + std::string(1195, 'x');
+    std::string definition = "a";
+    for (int i = 0; i < 600; ++i)
+        definition += "あ";
+    Scan s = scan('E', "■" + field + " : " + definition + "\r\n", "take");
+    EXPECT_EQ(s.text, "■" + field.substr(0, 1000) + " → " + definition.substr(0, 1000) + "\n");
+
+    reset();
+    std::string listed = "take;" + std::string(595, 'x');
+    s = scan('E', "■" + listed + " : " + definition + "\r\n", "tak", "", 0);
+    EXPECT_EQ(s.text, "□" + listed.substr(0, 500) + "  → " + definition.substr(0, 1000) + "\n");
+    EXPECT_EQ(s.result, 2);
+}
+
+TEST_F(BlockScanner, BlockOfTheLargestLength)
+{
+    std::string lines;
+    while (lines.size() < DIC_BLOCK_LIMIT - 100)
+        lines += "■take : x\r\n";
+    // The last line has no line end: the zero behind the buffer ends it.
+    std::string last = "■take : LAST";
+    std::string pad(DIC_BLOCK_LIMIT - lines.size() - last.size(), 'z');
+    lines += last + pad;
+    ASSERT_EQ(lines.size(), (size_t)DIC_BLOCK_LIMIT);
+    DicState.maxEntries = 10000;
+    Scan s = scan('E', lines, "take");
+    EXPECT_EQ(s.result, 1);
+    EXPECT_EQ(s.stop, 0);
+    std::string tail = "■take → LAST" + pad + "\n";
+    ASSERT_GE(s.text.size(), tail.size());
+    EXPECT_EQ(s.text.substr(s.text.size() - tail.size()), tail);
+
+    // One byte more is refused before anything is read.
+    fixture::write_file(path, lines + "\r\n");
+    fixture::ImagePtr image = fixture::make_image('E', path, {});
+    reset("kept");
+    int stop = -1;
+    EXPECT_EQ(scan_block(image.get(), "take", "", 0, DIC_BLOCK_LIMIT + 1, 0, 1, &stop), 0);
+    EXPECT_EQ(stop, 1);
+    EXPECT_STREQ(text.data(), "kept");
+
+    stop = -1;
+    EXPECT_EQ(scan_block(image.get(), "take", "", 0, 0, 0, 1, &stop), 0);
+    EXPECT_EQ(stop, 0);
+}
+
+TEST_F(BlockScanner, UnreadableBlocksStopTheWalk)
+{
+    fixture::write_file(path, "■take : A\r\n");
+    fixture::ImagePtr image = fixture::make_image('E', path, {});
+    fixture::ImagePtr missing = fixture::make_image('E', dir.file("missing.txt"), {});
+    struct {
+        const char *what;
+        const DicIndexImage *image;
+        uint32_t offset;
+        uint16_t length;
+    } blocks[] = {
+        {"dictionary missing", missing.get(), 0, 12},
+        {"file shorter than the block", image.get(), 0, 13},
+        {"block beyond the end", image.get(), 100, 5},
+    };
+    for (const auto &b : blocks) {
+        SCOPED_TRACE(b.what);
+        reset("kept");
+        int stop = -1;
+        EXPECT_EQ(scan_block(b.image, "take", "", b.offset, b.length, 0, 1, &stop), 0);
+        EXPECT_EQ(stop, 1);
+        EXPECT_STREQ(text.data(), "kept");
+    }
+
+    fixture::FileTap tap;
+    plat_files.seek = [](FILE *, long) { return -1; };
+    reset("kept");
+    int stop = -1;
+    EXPECT_EQ(scan_block(image.get(), "take", "", 0, 12, 0, 1, &stop), 0);
+    EXPECT_EQ(stop, 1);
+    EXPECT_STREQ(text.data(), "kept");
+}
+
+TEST_F(BlockScanner, MaxEntriesEndsTheScanWithoutStop)
+{
+    const std::string lines = "■take : A\r\n■take : B\r\n■take : C\r\n";
+    DicState.maxEntries = 1;
+    Scan s = scan('E', lines, "take");
+    EXPECT_EQ(s.text, "■take → A\n");
+    EXPECT_EQ(s.result, 1);
+    EXPECT_EQ(s.stop, 0);
+    EXPECT_EQ(DicState.entryCount, 1);
+
+    // Already at the limit: the scan still appends its first entry.
+    reset();
+    DicState.maxEntries = 5;
+    DicState.entryCount = 5;
+    s = scan('E', lines, "take");
+    EXPECT_EQ(s.text, "■take → A\n");
+    EXPECT_EQ(DicState.entryCount, 6);
+}
+
+TEST_F(BlockScanner, TextLimit)
+{
+    const std::string lines = "■take : A\r\n■take : B\r\n■take : C\r\n";
+    const std::string entry = "■take → A\n";
+
+    // Crossed: the entry that passes the limit stays whole, nothing follows.
+    std::string filler(DIC_TEXT_LIMIT - 5, 'x');
+    reset(filler);
+    Scan s = scan('E', lines, "take");
+    EXPECT_EQ(s.text, filler + entry);
+    EXPECT_EQ(s.result, 1);
+    EXPECT_EQ(s.stop, 0);
+    EXPECT_EQ(DicState.entryCount, 1000);
+
+    // Reached exactly: the scan goes on.
+    filler.assign(DIC_TEXT_LIMIT - entry.size(), 'x');
+    reset(filler);
+    s = scan('E', lines, "take");
+    EXPECT_EQ(s.text, filler + entry + "■take → B\n");
+    EXPECT_EQ(DicState.entryCount, 1000);
+}
+
+TEST_F(BlockScanner, ResultNeverOutgrowsTheHostBuffer)
+{
+    // Entries of 2007 bytes, looked up again and again as the passes of a
+    // look-up do, each pass starting its count afresh.
+    std::string field = "take;" + std::string(995, 'f');
+    std::string definition(1000, 'd');
+    std::string entry = "■" + field + " → " + definition + "\n";
+    ASSERT_EQ(entry.size(), 2007u);
+    std::string lines;
+    for (int i = 0; i < 8; ++i)
+        lines += "■" + field + " : " + definition + "\r\n";
+    fixture::write_file(path, lines);
+    fixture::ImagePtr image = fixture::make_image('E', path, {});
+
+    std::vector<char> buffer(YRDIC_RESULT_MAX + 64, '\x5A');
+    buffer[0] = '\0';
+    DicState.resultText = buffer.data();
+    DicState.maxEntries = 1000;
+    const size_t reserve = YRDIC_SLOTS * DIC_SEPARATOR_MAX + 1;
+    size_t before = 0;
+    int lookups = 0;
+    for (;; ++lookups) {
+        ASSERT_LT(lookups, 100);
+        DicState.entryCount = 0;
+        int walked = 0;
+        int stop = 0;
+        int result = 0;
+        // One look-up: blocks until the count or the text ends it.
+        while (walked < DIC_MAX_WALK && DicState.entryCount < DicState.maxEntries) {
+            result |= scan_block(image.get(), "take", "", 0, (uint16_t)lines.size(), 0, 1, &stop);
+            ASSERT_EQ(stop, 0);
+            ++walked;
+        }
+        size_t after = strlen(buffer.data());
+        if (after == before) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(DicState.entryCount, 1000);
+            break;
+        }
+        before = after;
+    }
+    EXPECT_GT(lookups, 1);
+    size_t length = strlen(buffer.data());
+    EXPECT_LE(length + reserve, (size_t)YRDIC_RESULT_MAX);
+    EXPECT_GT(length + entry.size() + reserve, (size_t)YRDIC_RESULT_MAX);
+    ASSERT_EQ(length % entry.size(), 0u);
+    for (size_t at = 0; at < length; at += entry.size())
+        ASSERT_EQ(std::string(buffer.data() + at, entry.size()), entry);
+    for (size_t at = length + 1; at < buffer.size(); ++at)
+        ASSERT_EQ(buffer[at], '\x5A') << at;
+}
+
+}  // namespace

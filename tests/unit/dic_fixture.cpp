@@ -1,0 +1,191 @@
+#include "dic_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fixture {
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "yrdic-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void write_file(const std::string &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), (std::streamsize)bytes.size());
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+DosFileTime file_time(const std::string &path)
+{
+    FILE *file = plat_default_files.open(path.c_str(), "rb");
+    if (!file)
+        throw std::runtime_error("cannot open " + path);
+    DosFileTime time = 0;
+    plat_default_files.file_time(file, &time);
+    plat_default_files.close(file);
+    return time;
+}
+
+void shift_mtime(const std::string &path, long seconds)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0)
+        throw std::runtime_error("cannot stat " + path);
+    struct utimbuf times;
+    times.actime = status.st_atime;
+    times.modtime = status.st_mtime + seconds;
+    if (utime(path.c_str(), &times) != 0)
+        throw std::runtime_error("cannot set the time of " + path);
+}
+
+static std::string padded_key(const std::string &key)
+{
+    std::string six = key.substr(0, DIC_KEY_SIZE);
+    six.resize(DIC_KEY_SIZE, ' ');
+    return six;
+}
+
+Dictionary make_dictionary(const std::vector<Block> &blocks)
+{
+    Dictionary dictionary;
+    for (const Block &block : blocks) {
+        dictionary.entries.push_back({(uint32_t)dictionary.text.size(), block.key,
+                                      (uint16_t)block.text.size()});
+        dictionary.text += block.text;
+    }
+    return dictionary;
+}
+
+static void put_entry(std::string &out, const Entry &entry)
+{
+    DicIndexEntry record;
+    record.offset = entry.offset;
+    memcpy(record.key, padded_key(entry.key).data(), DIC_KEY_SIZE);
+    record.length = entry.length;
+    out.append(reinterpret_cast<const char *>(&record), sizeof record);
+}
+
+std::string index_bytes(char dictType, DosFileTime dictTime, const std::string &dictPath,
+                        const std::vector<Entry> &entries, uint16_t dataOffset)
+{
+    DicIndexHeader header;
+    memset(&header, 0, sizeof header);
+    memcpy(header.magic, dic_magic, DIC_MAGIC_SIZE);
+    header.dataOffset = dataOffset;
+    header.blockThreshold = DIC_BLOCK_THRESHOLD;
+    header.dictType = dictType;
+    header.dictTime = dictTime;
+    memcpy(header.dictPath, dictPath.data(), std::min(dictPath.size(), (size_t)DIC_PATH_FIELD));
+    std::string records;
+    for (const Entry &entry : entries)
+        put_entry(records, entry);
+    // The entries begin at dataOffset, also where that lies inside the header.
+    std::string out(reinterpret_cast<const char *>(&header), sizeof header);
+    out.resize(std::max<size_t>(dataOffset + records.size(), out.size()), '\0');
+    out.replace(dataOffset, records.size(), records);
+    return out;
+}
+
+ImagePtr make_image(char dictType, const std::string &dictPath, const std::vector<Entry> &entries)
+{
+    size_t size = sizeof(DicIndexImage) + entries.size() * DIC_ENTRY_SIZE;
+    ImagePtr image(static_cast<DicIndexImage *>(calloc(size, 1)));
+    image->header.dictType = dictType;
+    memcpy(image->header.dictPath, dictPath.data(),
+           std::min(dictPath.size(), (size_t)DIC_PATH_FIELD - 1));
+    std::string records;
+    for (const Entry &entry : entries)
+        put_entry(records, entry);
+    memcpy(image->entries, records.data(), records.size());
+    image->numEntries = (uint32_t)entries.size();
+    return image;
+}
+
+ImagePtr dictionary_image(const TempDir &dir, char dictType, const std::vector<Block> &blocks)
+{
+    Dictionary dictionary = make_dictionary(blocks);
+    std::string path = dir.file("dict.txt");
+    write_file(path, dictionary.text);
+    return make_image(dictType, path, dictionary.entries);
+}
+
+static FileTap *activeFileTap;
+
+static FILE *tap_open(const char *path, const char *mode)
+{
+    activeFileTap->opened.push_back(path);
+    return plat_default_files.open(path, mode);
+}
+
+static size_t tap_read(void *buffer, size_t size, FILE *file)
+{
+    size_t got = plat_default_files.read(buffer, size, file);
+    activeFileTap->bytesRead += got;
+    ++activeFileTap->reads;
+    return got;
+}
+
+static int tap_seek(FILE *file, long offset)
+{
+    activeFileTap->seeks.push_back(offset);
+    return plat_default_files.seek(file, offset);
+}
+
+FileTap::FileTap()
+{
+    activeFileTap = this;
+    plat_files = plat_default_files;
+    plat_files.open = tap_open;
+    plat_files.read = tap_read;
+    plat_files.seek = tap_seek;
+}
+
+FileTap::~FileTap()
+{
+    plat_files = plat_default_files;
+    activeFileTap = nullptr;
+}
+
+static void catch_message(void *context, DicWindow owner, const char *text, const char *caption)
+{
+    static_cast<MessageTap *>(context)->messages.push_back({owner, text, caption});
+}
+
+MessageTap::MessageTap()
+{
+    DicHost host = {};
+    host.context = this;
+    host.message = catch_message;
+    DicSetHost(&host);
+}
+
+MessageTap::~MessageTap() { DicSetHost(nullptr); }
+
+}  // namespace fixture
