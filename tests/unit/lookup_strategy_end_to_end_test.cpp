@@ -1,0 +1,76 @@
+// lookup_word over a real type E dictionary: built by DicMakeIndex, loaded,
+// searched and scanned; the result text is checked byte for byte.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dic_fixture.h"
+#include "readdic.h"
+
+namespace {
+
+const std::string mark = "\x81\xA1";       // ■
+const std::string arrow = " \x81\xA8 ";    // " → "
+const std::string past = "\x82\xCC\x89\xDF\x8B\x8E"; // の過去
+
+std::string entry(const std::string &headword, const std::string &definition)
+{
+    return mark + headword + arrow + definition + "\n";
+}
+
+TEST(LookupStrategyEndToEnd, ResultTextOfATypeEDictionary)
+{
+    fixture::TempDir dir;
+    const std::string dictPath = dir.file("eng.txt");
+    const std::string indexPath = dir.file("eng.YRI");
+    fixture::write_file(dictPath, "■dog : 犬\r\n"
+                                  "■dogma : 教義\r\n"
+                                  "■go : 行く\r\n"
+                                  "■stop : 止める\r\n"
+                                  "■study : 勉強する\r\n"
+                                  "■Tokyo : 東京\r\n"
+                                  "■went : go" + past + "\r\n");
+
+    // The build's report box goes here rather than to stderr.
+    std::vector<std::string> messages;
+    DicHost host = {};
+    host.context = &messages;
+    host.message = [](void *context, DicWindow, const char *text, const char *) {
+        static_cast<std::vector<std::string> *>(context)->push_back(text);
+    };
+    DicSetHost(&host);
+    DicState.pumpCounter = 0;
+    DicState.lastPercent = -1;
+    ASSERT_EQ(DicMakeIndex(nullptr, dictPath.c_str(), indexPath.c_str(), 'E'), 1);
+    DicIndexImage *image = nullptr;
+    ASSERT_EQ(load_index(indexPath.c_str(), &image), 1);
+    DicSetHost(nullptr);
+
+    const struct {
+        const char *word;
+        std::string text;
+    } cases[] = {
+        {"went", entry("went", "go" + past) + entry("go", "行く")},
+        {"dogs", entry("dog", "犬")},
+        {"stopped", entry("stop", "止める")},
+        {"studying", entry("study", "勉強する")},
+        {"Tokyo.", entry("Tokyo", "東京")},
+        {"tokyo", entry("Tokyo", "東京")},
+    };
+    std::string text;
+    DicState.activeSettings.matchPhrases = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.word);
+        text.assign(YRDIC_RESULT_MAX, '\0');
+        DicState.resultText = text.data();
+        DicState.maxEntries = 200;
+        lookup_word(image, 1, c.word, "", 0);
+        EXPECT_EQ(std::string(text.c_str()), c.text);
+    }
+    DicState.resultText = nullptr;
+    free(image);
+}
+
+} // namespace
