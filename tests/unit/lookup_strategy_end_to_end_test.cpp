@@ -11,8 +11,8 @@
 
 namespace {
 
-const std::string mark = "\x81\xA1";       // ■
-const std::string arrow = " \x81\xA8 ";    // " → "
+const std::string mark = "\x81\xA1";                 // ■
+const std::string arrow = " \x81\xA8 ";              // " → "
 const std::string past = "\x82\xCC\x89\xDF\x8B\x8E"; // の過去
 
 std::string entry(const std::string &headword, const std::string &definition)
