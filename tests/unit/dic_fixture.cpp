@@ -1,12 +1,10 @@
 #include "dic_fixture.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-#include <utime.h>
-
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -14,10 +12,16 @@ namespace fixture {
 
 TempDir::TempDir()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "yrdic-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("yrdic-" + std::to_string(random()));
+        if (std::filesystem::create_directory(path)) {
+            path_ = path.generic_string();
+            return;
+        }
+    }
+    throw std::runtime_error("no fresh temporary directory");
 }
 
 TempDir::~TempDir()
@@ -55,14 +59,8 @@ DosFileTime file_time(const std::string &path)
 
 void shift_mtime(const std::string &path, long seconds)
 {
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0)
-        throw std::runtime_error("cannot stat " + path);
-    struct utimbuf times;
-    times.actime = status.st_atime;
-    times.modtime = status.st_mtime + seconds;
-    if (utime(path.c_str(), &times) != 0)
-        throw std::runtime_error("cannot set the time of " + path);
+    auto time = std::filesystem::last_write_time(path);
+    std::filesystem::last_write_time(path, time + std::chrono::seconds(seconds));
 }
 
 static std::string padded_key(const std::string &key)
@@ -173,6 +171,7 @@ FileTap::~FileTap()
     activeFileTap = nullptr;
 }
 
+#ifndef _WIN32
 static void catch_message(void *context, DicWindow owner, const char *text, const char *caption)
 {
     static_cast<MessageTap *>(context)->messages.push_back({owner, text, caption});
@@ -187,5 +186,6 @@ MessageTap::MessageTap()
 }
 
 MessageTap::~MessageTap() { DicSetHost(nullptr); }
+#endif
 
 }  // namespace fixture

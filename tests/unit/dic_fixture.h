@@ -86,6 +86,9 @@ public:
     int reads = 0;
 };
 
+#ifndef _WIN32
+// Messages reach the host's callback only off Windows; there they are real
+// message boxes, which the Win32 test hosts catch.
 struct Message {
     DicWindow owner;
     std::string text;
@@ -101,6 +104,7 @@ public:
     MessageTap &operator=(const MessageTap &) = delete;
     std::vector<Message> messages;
 };
+#endif
 
 }  // namespace fixture
 

@@ -1,7 +1,7 @@
-// load_index and check_dictionary_time over hand-made index files.
+// load_index and check_dictionary_time over hand-made index files. The
+// messages are caught through the host's callback, so this runs off Windows.
+#ifndef _WIN32
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <climits>
 #include <cstring>
@@ -320,3 +320,4 @@ TEST_F(IndexLoader, CheckDictionaryTime)
 }
 
 }  // namespace
+#endif
