@@ -1,0 +1,59 @@
+# yrdic: three build trees from the same sources.
+#   build/linux  native (g++): core, libyrdic.so, the yrdic CLI, unit tests
+#   build/win32  i686-w64-mingw32: yrdic.dll, unit tests and Win32 hosts under wine
+#   build/win64  x86_64-w64-mingw32: the same for 64-bit hosts, under wine64
+#
+#   make check   install what is missing, configure, build and run every test
+#   make demo    show the library at work
+BUILD_TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc)
+TREES := build/linux build/win32 build/win64
+
+
+.PHONY: all deps configure build check demo clean
+
+all: build
+
+deps:
+	scripts/install-deps
+
+configure:
+	@for tree in $(TREES); do \
+	  case $$tree in \
+	    build/linux) toolchain= ;; \
+	    build/win32) toolchain=-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake ;; \
+	    build/win64) toolchain=-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64-w64-mingw32.cmake ;; \
+	  esac; \
+	  if [ -f $$tree/CMakeCache.txt ]; then toolchain=; fi; \
+	  cmake -S . -B $$tree -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $$toolchain >/dev/null || exit 1; \
+	  echo "configured $$tree"; \
+	done
+
+build: configure
+	@for tree in $(TREES); do \
+	  cmake --build $$tree -j$(JOBS) || exit 1; \
+	done
+
+# Every tree's tests run even when an earlier tree fails; the wine tests of
+# one tree take turns on its prefix.
+check: deps
+	@$(MAKE) --no-print-directory build
+	@status=0; \
+	for tree in $(TREES); do \
+	  echo "== ctest in $$tree"; \
+	  (cd $$tree && ctest --output-on-failure -j$(JOBS)) || status=1; \
+	done; \
+	exit $$status
+
+demo: deps configure
+	@cmake --build build/linux -j$(JOBS) --target yrdic_cli >/dev/null
+	@cmake --build build/win32 -j$(JOBS) --target c_host >/dev/null
+	@echo '$$ build/linux/yrdic --version'
+	@build/linux/yrdic --version
+	@echo '$$ scripts/wine-run build/win32/c_host.exe'
+	@scripts/wine-run build/win32/c_host.exe
+
+# The wine prefixes in build/wine/ stay: they hold no build output and take
+# half a minute each to make again (rm -rf build removes everything).
+clean:
+	rm -rf $(TREES)

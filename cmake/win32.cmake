@@ -1,0 +1,45 @@
+# The Windows build: yrdic.dll with its import library and the MAKEINDEX
+# dialog, linked with a static runtime so that the DLL needs no mingw DLL
+# beside it. Every program of the tree links the runtime statically too.
+if(NOT WIN32)
+  return()
+endif()
+
+enable_language(RC)
+
+# The DLL and every program in the top of the build tree: test hosts find
+# yrdic.dll beside them, as in a host's own folder.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+# windres reads the resources as CP932 (the file's pragma says so); the
+# source stays UTF-8 like every other source.
+find_program(YRDIC_ICONV iconv REQUIRED)
+set(YRDIC_RC ${CMAKE_BINARY_DIR}/resources/yrdic.rc)
+add_custom_command(OUTPUT ${YRDIC_RC}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/resources
+  COMMAND ${YRDIC_ICONV} -f UTF-8 -t CP932 -o ${YRDIC_RC} ${CMAKE_SOURCE_DIR}/resources/yrdic.rc
+  DEPENDS ${CMAKE_SOURCE_DIR}/resources/yrdic.rc
+  COMMENT "Converting resources/yrdic.rc to CP932"
+  VERBATIM)
+# Linked into the DLL and into the test programs, so that a program's own
+# module also holds MAKEINDEX.
+add_library(yrdic_resources OBJECT ${YRDIC_RC})
+target_include_directories(yrdic_resources PRIVATE ${CMAKE_SOURCE_DIR}/resources)
+
+add_library(yrdic_dll SHARED $<TARGET_OBJECTS:yrdic_core> $<TARGET_OBJECTS:yrdic_resources>
+            ${CMAKE_SOURCE_DIR}/resources/yrdic.def)
+target_link_libraries(yrdic_dll PRIVATE yrdic_core)
+target_include_directories(yrdic_dll INTERFACE ${CMAKE_SOURCE_DIR}/include)
+set_target_properties(yrdic_dll PROPERTIES OUTPUT_NAME yrdic PREFIX "")
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  # The .def names are plain; the __stdcall symbols are decorated.
+  target_link_options(yrdic_dll PRIVATE -Wl,--enable-stdcall-fixup)
+  add_custom_command(TARGET yrdic_dll POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DDLLTOOL=${CMAKE_DLLTOOL}
+            -DCORE=$<TARGET_FILE:yrdic_core> -DDEF=${CMAKE_SOURCE_DIR}/resources/yrdic.def
+            -DIMPLIB=$<TARGET_LINKER_FILE:yrdic_dll> -P ${CMAKE_CURRENT_LIST_DIR}/win32-implib.cmake
+    COMMENT "Writing the import library of yrdic.dll"
+    VERBATIM)
+endif()

@@ -1,0 +1,64 @@
+// Finding files, and the file operations of the library over the C runtime's
+// streams, with the file time taken from the stream's Win32 handle.
+#include <io.h>
+#include <windows.h>
+
+#include "platform.h"
+
+/* SearchPathA returns the length it needs when the buffer is too small;
+ * that is no result here. A directory of that name is found like a file,
+ * as SearchPathA finds it. */
+unsigned plat_search_path(const char *path, const char *fileName, unsigned bufferLength,
+                          char *buffer)
+{
+    char *filePart;
+    DWORD n = SearchPathA(path, fileName, nullptr, bufferLength, buffer, &filePart);
+    return n < bufferLength ? (unsigned)n : 0;
+}
+
+static FILE *file_open(const char *path, const char *mode) { return fopen(path, mode); }
+
+static int file_close(FILE *file) { return fclose(file); }
+
+static size_t file_read(void *buffer, size_t size, FILE *file)
+{
+    return fread(buffer, 1, size, file);
+}
+
+static size_t file_write(const void *buffer, size_t size, FILE *file)
+{
+    return fwrite(buffer, 1, size, file);
+}
+
+static int file_seek(FILE *file, long offset) { return fseek(file, offset, SEEK_SET); }
+
+static long file_size(FILE *file) { return _filelength(_fileno(file)); }
+
+/* FileTimeToDosDateTime fails outside the years 1980 to 2107: then 0. */
+static int file_time(FILE *file, DosFileTime *time)
+{
+    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(file));
+    FILETIME written, local;
+    WORD dosDate, dosTime;
+    *time = 0;
+    if (handle == INVALID_HANDLE_VALUE || !GetFileTime(handle, nullptr, nullptr, &written) ||
+        !FileTimeToLocalFileTime(&written, &local) ||
+        !FileTimeToDosDateTime(&local, &dosDate, &dosTime))
+        return 0;
+    *time = (DosFileTime)dosDate << 16 | dosTime;
+    return 1;
+}
+
+static int file_remove(const char *path) { return remove(path); }
+
+static int file_replace(const char *from, const char *to)
+{
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : -1;
+}
+
+static constexpr PlatFileOps default_files = {file_open,  file_close, file_read,
+                                              file_write, file_seek,  file_size,
+                                              file_time,  file_remove, file_replace};
+
+const PlatFileOps plat_default_files = default_files;
+PlatFileOps plat_files = default_files;

@@ -1,0 +1,35 @@
+// Message boxes and text formatting through USER32.
+#include <string.h>
+#include <windows.h>
+
+#include "platform.h"
+
+void plat_message_box(DicWindow owner, const char *text, const char *caption)
+{
+    MessageBoxA(owner, text, caption, MB_OK);
+}
+
+DicWindow plat_last_active_popup(DicWindow owner)
+{
+    return owner ? GetLastActivePopup(owner) : nullptr;
+}
+
+enum { FORMAT_MAX = 1024 };
+
+/* wvsprintfA writes at most 1024 bytes, its NUL included. When it fills
+ * them, what it returns differs between implementations (wine says 1024):
+ * the length is then the length of what was written. */
+int plat_vformat(char *out, const char *format, va_list args)
+{
+    int n = wvsprintfA(out, format, args);
+    return n >= FORMAT_MAX - 1 ? (int)strlen(out) : n;
+}
+
+int plat_format(char *out, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int n = plat_vformat(out, format, args);
+    va_end(args);
+    return n;
+}
