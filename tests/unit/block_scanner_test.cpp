@@ -304,7 +304,8 @@ TEST_F(BlockScanner, ResultNeverOutgrowsTheHostBuffer)
     fixture::write_file(path, lines);
     fixture::ImagePtr image = fixture::make_image('E', path, {});
 
-    std::vector<char> buffer(YRDIC_RESULT_MAX + 64, '\x5A');
+    // Room beyond the host's buffer, so that an overrun shows as a failure.
+    std::vector<char> buffer(2 * YRDIC_RESULT_MAX, '\x5A');
     buffer[0] = '\0';
     DicState.resultText = buffer.data();
     DicState.maxEntries = 1000;
@@ -312,7 +313,7 @@ TEST_F(BlockScanner, ResultNeverOutgrowsTheHostBuffer)
     size_t before = 0;
     int lookups = 0;
     for (;; ++lookups) {
-        ASSERT_LT(lookups, 100);
+        ASSERT_LT(lookups, 20);
         DicState.entryCount = 0;
         int walked = 0;
         int stop = 0;
