@@ -3,6 +3,17 @@
 
 #include "readdic.h"
 
+// The logic passes these values through unchanged.
+static_assert(PLAT_WM_PAINT == WM_PAINT && PLAT_WM_INITDIALOG == WM_INITDIALOG &&
+                  PLAT_WM_COMMAND == WM_COMMAND && PLAT_IDCANCEL == IDCANCEL,
+              "message numbers");
+static_assert(PLAT_SW_HIDE == SW_HIDE && PLAT_SW_SHOWNORMAL == SW_SHOWNORMAL &&
+                  PLAT_SW_SHOWNA == SW_SHOWNA,
+              "ShowWindow commands");
+static_assert(PLAT_SM_CXFULLSCREEN == SM_CXFULLSCREEN && PLAT_SM_CYFULLSCREEN == SM_CYFULLSCREEN &&
+                  PLAT_SM_CYCAPTION == SM_CYCAPTION,
+              "system metrics");
+
 static INT_PTR CALLBACK progress_thunk(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return progress_dialog_proc(dialog, message, wParam, lParam);
