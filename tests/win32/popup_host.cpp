@@ -12,7 +12,7 @@
 
 #include "message_catcher.h"
 #include "readdic.h"
-#include "screenshot.h"
+#include "../../examples/screenshot.h"
 
 namespace {
 
