@@ -216,6 +216,11 @@ static void words_at(int i, char *word, char *following, int size)
 
 static void hover(HWND window, int x, int y)
 {
+    /* A message box of a failed look-up dispatches our messages while
+     * DicStart waits for it; the library is not to be entered again. */
+    static int busy;
+    if (busy)
+        return;
     int found = -1;
     POINT point = {x, y};
     for (int i = 0; i < box_count; i++)
@@ -238,7 +243,9 @@ static void hover(HWND window, int x, int y)
     words_at(found, word, following, sizeof word);
     ClientToScreen(window, &point);
     fill_settings(window);
+    busy = 1;
     int ok = DicStart(word, following, point.x, point.y, 1, 100, result, &settings);
+    busy = 0;
     if (!ok && !settings.indexOk) {
         /* Asked again only after the next build. */
         indexes_ready = 0;
