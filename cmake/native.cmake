@@ -11,3 +11,5 @@ add_executable(yrdic_cli ${YRDIC_CLI_SOURCES})
 target_link_libraries(yrdic_cli PRIVATE yrdic_core)
 target_compile_options(yrdic_cli PRIVATE ${YRDIC_WARNINGS})
 set_target_properties(yrdic_cli PROPERTIES OUTPUT_NAME yrdic)
+
+add_subdirectory(bench)

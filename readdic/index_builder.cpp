@@ -10,6 +10,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "index_builder.h"
 #include "line_reader.h"
 #include "readdic.h"
@@ -25,6 +29,8 @@ enum {
     WRITE_BUFFER = 32768,
     PROGRESS_TEXT = 100,
     FIXED_AREA = DIC_DATA_OFFSET - 2, /* the 16-bit field at 1022 comes from the block rule */
+    SHORT_COPY = 32,
+    SJIS_COMPARE_MAX = 255, /* sjis_stricmp compares this many bytes at most */
     LOG_LINE = DIC_PATH_BUFFER + HEADWORD_BUFFER + LINE_BUFFER + 64
 };
 
@@ -69,6 +75,23 @@ static struct {
 } indexOut;
 
 int buildWithoutDialog;
+
+/* Byte tables of the two scans that run over every headword, filled from
+ * the character classes at the start of a build. */
+enum { STOP_NONE, STOP_END, STOP_CUT };
+static unsigned char headwordStop[256];
+enum { SORT_END, SORT_SINGLE, SORT_LEAD };
+static unsigned char sortFormByte[256];
+
+static void fill_byte_tables(void)
+{
+    for (int c = 0; c < 256; c++) {
+        headwordStop[c] = c < 0x20 || c == ':' ? STOP_END : c == ';' || c == ',' ? STOP_CUT : STOP_NONE;
+        sortFormByte[c] = is_ascii_alnum((unsigned char)c) || c == '[' ? SORT_SINGLE
+                          : is_sjis_lead((unsigned char)c)              ? SORT_LEAD
+                                                                        : SORT_END;
+    }
+}
 
 typedef struct BuildRun {
     const char *dictPath;
@@ -158,20 +181,66 @@ static void log_error(BuildRun *run, const char *format, const char *first, cons
     write_log_text(run->log, logLine, (size_t)n);
 }
 
+static int has_digit(const char *s) { return strpbrk(s, "0123456789") != nullptr; }
+
+/* sjis_stricmp(a, b), found faster: neighbouring headwords share long
+ * beginnings, which are passed sixteen bytes at a time when a lies in
+ * lineBuffer and b is prevHeadword, so that the bytes read lie inside them. Up to the first byte that differs the
+ * folded strings agree; that byte is taken unchanged when it is the second
+ * byte of a character (an odd run of lead bytes stands right before it),
+ * else folded. When folding makes the two equal, the comparison goes on
+ * after them. */
+static int headword_compare(const char *a, const char *b)
+{
+    const unsigned char *p = (const unsigned char *)a, *q = (const unsigned char *)b;
+    int i = 0;
+#if defined(__SSE2__)
+    const uintptr_t from = (uintptr_t)a, line = (uintptr_t)lineBuffer;
+    if (b == prevHeadword && from >= line && from + SJIS_COMPARE_MAX + 16 <= line + sizeof lineBuffer) {
+        for (; i < SJIS_COMPARE_MAX; i += 16) {
+            __m128i x = _mm_loadu_si128((const __m128i *)(p + i));
+            __m128i y = _mm_loadu_si128((const __m128i *)(q + i));
+            unsigned same = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(x, y));
+            unsigned nul = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128()));
+            unsigned stop = (~same & 0xFFFF) | nul;
+            if (stop) {
+                i += __builtin_ctz(stop);
+                break;
+            }
+        }
+        if (i >= SJIS_COMPARE_MAX)
+            return 0;
+    }
+#endif
+    for (;; i++) {
+        while (i < SJIS_COMPARE_MAX && p[i] == q[i] && p[i])
+            i++;
+        if (i == SJIS_COMPARE_MAX || p[i] == q[i])
+            return 0;
+        int leads = 0;
+        while (leads < i && is_sjis_lead(p[i - 1 - leads]))
+            leads++;
+        if (leads & 1)
+            return (int)p[i] - (int)q[i];
+        unsigned char x = ascii_upper(p[i]), y = ascii_upper(q[i]);
+        if (x != y)
+            return (int)x - (int)y;
+    }
+}
+
 int check_sort_order(int dictType, const char *headword, const char *previous)
 {
-    const int digit = strpbrk(headword, "0123456789") != nullptr;
     switch (dictType) {
     case 'E':
-        return sjis_stricmp(headword, previous) >= 0 || digit;
+        return headword_compare(headword, previous) >= 0 || has_digit(headword);
     case 'F':
-        return strcmp(headword, previous) >= 0 || digit;
+        return strcmp(headword, previous) >= 0 || has_digit(headword);
     case 'P':
         return strcmp(headword, previous) >= 0;
     case 'S':
-        return sjis_stricmp(headword, previous) >= 0;
+        return headword_compare(headword, previous) >= 0;
     case 'T':
-        return strcmp(headword, previous) >= 0 || sjis_stricmp(headword, previous) >= 0;
+        return strcmp(headword, previous) >= 0 || headword_compare(headword, previous) >= 0;
     default:
         return 1;
     }
@@ -257,24 +326,114 @@ static void write_header(BuildRun *run)
         put_byte(0);
 }
 
-/* Reads the next line (type P: the next pair) and cuts its headword in
- * place. Null at the end of the data. *marked is set for a line that can
- * begin no block; its headword is not used. */
-static char *read_entry(BuildRun *run, int *marked)
+#if defined(__SSE2__)
+/* Scans of ASCII text go sixteen bytes at a time while those lie inside
+ * lineBuffer; a byte that needs a closer look leaves the rest to the byte
+ * by byte scan. */
+static int whole_piece(const unsigned char *p)
 {
-    *marked = 0;
+    return p + 16 <= (const unsigned char *)lineBuffer + sizeof lineBuffer;
+}
+
+static __m128i bytes_below(__m128i v, unsigned char bound)
+{
+    const __m128i bias = _mm_set1_epi8((char)0x80);
+    return _mm_cmplt_epi8(_mm_xor_si128(v, bias), _mm_set1_epi8((char)(bound ^ 0x80)));
+}
+
+/* Bit i set when byte i is an ASCII letter or digit or '['. */
+static unsigned sort_form_bytes(__m128i v)
+{
+    __m128i letter = bytes_below(_mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 26);
+    __m128i digit = bytes_below(_mm_sub_epi8(v, _mm_set1_epi8('0')), 10);
+    __m128i bracket = _mm_cmpeq_epi8(v, _mm_set1_epi8('['));
+    return (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), bracket));
+}
+#endif
+
+/* Types E and F sort by the leading run of double-byte characters, ASCII
+ * letters, digits and '['. */
+static unsigned char *sort_form_end(unsigned char *p)
+{
+#if defined(__SSE2__)
+    while (whole_piece(p)) {
+        unsigned run = sort_form_bytes(_mm_loadu_si128((const __m128i *)p));
+        if (run != 0xFFFF) {
+            p += __builtin_ctz(~run);
+            break;
+        }
+        p += 16;
+    }
+#endif
+    for (;;) {
+        unsigned char kind = sortFormByte[*p];
+        if (kind == SORT_SINGLE)
+            p++;
+        else if (kind == SORT_LEAD && is_sjis_trail(p[1]))
+            p += 2;
+        else
+            return p;
+    }
+}
+
+/* The end of a headword of type E or F from p on: the first ':' or byte
+ * below 0x20. *cut is set to the first ';' or ',' before it, if any. None of
+ * these is ever a trail byte, so what is found byte by byte is what is found
+ * character by character. */
+static unsigned char *headword_end(unsigned char *p, unsigned char **cut)
+{
+    *cut = nullptr;
+#if defined(__SSE2__)
+    for (; whole_piece(p); p += 16) {
+        __m128i v = _mm_loadu_si128((const __m128i *)p);
+        unsigned ends = (unsigned)_mm_movemask_epi8(
+            _mm_or_si128(bytes_below(v, 0x20), _mm_cmpeq_epi8(v, _mm_set1_epi8(':'))));
+        unsigned cuts = (unsigned)_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(';')), _mm_cmpeq_epi8(v, _mm_set1_epi8(','))));
+        if (ends)
+            cuts &= (ends & (0u - ends)) - 1;
+        if (cuts && !*cut)
+            *cut = p + __builtin_ctz(cuts);
+        if (ends)
+            return p + __builtin_ctz(ends);
+    }
+#endif
+    for (;; p++) {
+        unsigned char kind = headwordStop[*p];
+        if (kind == STOP_END)
+            return p;
+        if (kind == STOP_CUT && !*cut)
+            *cut = p;
+    }
+}
+
+/* The line that was read, cut into its headword. */
+typedef struct BuildLine {
+    char *headword;
+    char *sortEnd; /* the end of the headword's sort form */
+    int marked;    /* the line can begin no block; headword and sortEnd are not set */
+} BuildLine;
+
+/* Reads the next line (type P: the next pair) and cuts its headword in
+ * place. 0 at the end of the data. */
+static int read_entry(BuildRun *run, BuildLine *entry)
+{
+    entry->headword = entry->sortEnd = nullptr;
+    entry->marked = 0;
     run->lineBytes = read_text_line(lineBuffer, LINE_LIMIT, &dictReader);
     if (!run->lineBytes)
-        return nullptr;
+        return 0;
     unsigned char *p = (unsigned char *)lineBuffer;
     unsigned char *end;
     switch (run->dictType) {
     case 'P': {
         int second = read_text_line(secondLineBuffer, LINE_LIMIT, &dictReader);
         if (!second)
-            return nullptr;
+            return 0;
         run->lineBytes += second;
-        return lineBuffer;
+        entry->headword = lineBuffer;
+        entry->sortEnd = lineBuffer + strlen(lineBuffer);
+        return 1;
     }
     case 'S':
         while (*p == ' ')
@@ -282,65 +441,55 @@ static char *read_entry(BuildRun *run, int *marked)
         for (end = p; *end && *end != ' '; end++) {
         }
         *end = 0;
-        return (char *)p;
+        entry->headword = (char *)p;
+        entry->sortEnd = (char *)end;
+        return 1;
     case 'T':
         while (*p == ' ')
             p++;
         for (end = p; *end >= 0x20; end++) {
         }
         *end = 0;
-        return (char *)p;
+        entry->headword = (char *)p;
+        entry->sortEnd = (char *)end;
+        return 1;
     }
 
     if (p[0] == 0x81 && p[1] == 0xA1) {
         p += 2;
         if (*p == '-' || is_ascii_digit(*p)) {
-            *marked = 1;
-            return (char *)p;
+            entry->marked = 1;
+            return 1;
         }
     } else if (p[0] == '*') {
-        *marked = 1;
-        return (char *)p + 1;
+        entry->marked = 1;
+        return 1;
     } else {
         log_error(run, badLineFormat, lineBuffer, nullptr);
     }
     while (*p == ' ')
         p++;
-    // Neither ':' nor a byte below 0x20 is ever a trail byte, so the end
-    // found byte by byte is the one found character by character.
-    for (end = p; *end >= 0x20 && *end != ':'; end++) {
+    // The sort form holds none of the bytes that end or cut the headword, nor
+    // a space, so the headword's end is looked for after it. The first ';'
+    // or ',' stands before the spaces that the end loses, so cutting there
+    // leaves the same headword.
+    unsigned char *sortEnd = sort_form_end(p);
+    unsigned char *cut;
+    end = headword_end(sortEnd, &cut);
+    if (!cut) {
+        while (end > p && end[-1] == ' ')
+            end--;
+        cut = end;
     }
-    while (end > p && end[-1] == ' ')
-        end--;
-    *end = 0;
-    for (unsigned char *q = p; q < end; q++) {
-        if (*q == ';' || *q == ',') {
-            *q = 0;
-            break;
-        }
-    }
-    return (char *)p;
+    *cut = 0;
+    entry->headword = (char *)p;
+    entry->sortEnd = (char *)sortEnd;
+    return 1;
 }
 
-/* Types E and F sort by the leading run of double-byte characters, ASCII
- * letters, digits and '['. */
-static char *sort_form_end(char *headword)
+static void sort_check(BuildRun *run, const BuildLine *entry)
 {
-    const unsigned char *p = (const unsigned char *)headword;
-    for (;;) {
-        if (is_sjis_lead(p[0]) && is_sjis_trail(p[1]))
-            p += 2;
-        else if (is_ascii_alnum(*p) || *p == '[')
-            p++;
-        else
-            return (char *)p;
-    }
-}
-
-static void sort_check(BuildRun *run, char *headword)
-{
-    char *end = run->dictType == 'E' || run->dictType == 'F' ? sort_form_end(headword)
-                                                              : headword + strlen(headword);
+    char *headword = entry->headword, *end = entry->sortEnd;
     if (end == headword)
         return;
     char saved = *end;
@@ -348,9 +497,13 @@ static void sort_check(BuildRun *run, char *headword)
     if (!check_sort_order(run->dictType, headword, prevHeadword))
         log_error(run, sortErrorFormat, prevHeadword, headword);
     size_t n = (size_t)(end - headword);
-    if (n > HEADWORD_BUFFER - 1)
-        n = HEADWORD_BUFFER - 1;
-    memcpy(prevHeadword, headword, n);
+    if (n < SHORT_COPY && headword + SHORT_COPY <= lineBuffer + sizeof lineBuffer) {
+        memcpy(prevHeadword, headword, SHORT_COPY); // one fixed-size move instead of a sized one
+    } else {
+        if (n > HEADWORD_BUFFER - 1)
+            n = HEADWORD_BUFFER - 1;
+        memcpy(prevHeadword, headword, n);
+    }
     prevHeadword[n] = 0;
     *end = saved;
 }
@@ -432,6 +585,7 @@ int build_index(const char *dictPath, const char *indexPath, int dictType)
     run.dictPath = dictPath;
     run.dictType = dictType;
     prevHeadword[0] = 0;
+    fill_byte_tables();
     if (!make_log_path(dictPath, run.logPath))
         return refuse(pathTooLongText, dictPath);
     if (!known_type(dictType))
@@ -480,17 +634,16 @@ int build_index(const char *dictPath, const char *indexPath, int dictType)
                 plat_files.close(run.log);
             return 1;
         }
-        int marked;
-        char *headword = read_entry(&run, &marked);
-        if (!headword) {
+        BuildLine entry;
+        if (!read_entry(&run, &entry)) {
             endOfData = 1;
             break;
         }
         run.blockBytes += run.lineBytes;
         run.bytesRead += run.lineBytes;
-        if (!marked)
-            sort_check(&run, headword);
-        block_rule(&run, headword, marked);
+        if (!entry.marked)
+            sort_check(&run, &entry);
+        block_rule(&run, entry.headword, entry.marked);
         run.lineNo += run.dictType == 'P' ? 2 : 1;
     }
     if (endOfData && !run.pending)

@@ -1,7 +1,12 @@
-// Lines are found with memchr over a large buffer rather than byte by byte;
-// where each of CR and LF next occurs is remembered, so a file that has only
-// one kind of line end is searched once for the other per buffer.
+// Line ends are not looked for byte by byte: each piece of the file gets a
+// bitmap of where its CRs and LFs stand (with SSE2, sixteen bytes at a
+// time), and a line's end is the next bit set in it. The lines that the
+// header's fast way leaves are read here, at the edges of the pieces.
 #include <string.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "line_reader.h"
 #include "platform.h"
@@ -10,8 +15,36 @@ void line_reader_start(DicLineReader *reader, FILE *file)
 {
     reader->file = file;
     reader->position = reader->end = 0;
-    reader->nextCR = reader->nextLF = -1;
     reader->atEnd = 0;
+    reader->lineEnds[0] = 0;
+}
+
+static void map_line_ends(DicLineReader *reader)
+{
+    const ptrdiff_t n = reader->end;
+    ptrdiff_t i = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; i + 64 <= n; i += 64) {
+        const __m128i *p = (const __m128i *)(reader->data + i);
+        __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1);
+        __m128i c = _mm_loadu_si128(p + 2), d = _mm_loadu_si128(p + 3);
+        uint64_t ha = (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, cr), _mm_cmpeq_epi8(a, lf)));
+        uint64_t hb = (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, lf)));
+        uint64_t hc = (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(c, cr), _mm_cmpeq_epi8(c, lf)));
+        uint64_t hd = (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(d, cr), _mm_cmpeq_epi8(d, lf)));
+        reader->lineEnds[i / 64] = ha | hb << 16 | hc << 32 | hd << 48;
+    }
+#endif
+    for (; i < n; i += 64) {
+        uint64_t bits = 0;
+        for (ptrdiff_t k = 0; k < 64 && i + k < n; k++) {
+            unsigned char c = reader->data[i + k];
+            if (c == '\r' || c == '\n')
+                bits |= (uint64_t)1 << k;
+        }
+        reader->lineEnds[i / 64] = bits;
+    }
 }
 
 /* 0 at the end of the file; a failed read ends the file as it ends getc. */
@@ -22,23 +55,30 @@ static int refill(DicLineReader *reader)
     size_t n = plat_files.read(reader->data, sizeof reader->data, reader->file);
     reader->position = 0;
     reader->end = (ptrdiff_t)n;
-    reader->nextCR = reader->nextLF = -1;
-    if (!n)
+    if (!n) {
         reader->atEnd = 1;
-    return n != 0;
-}
-
-static ptrdiff_t next_of(DicLineReader *reader, ptrdiff_t *cached, int c)
-{
-    if (*cached < reader->position) {
-        const void *p = memchr(reader->data + reader->position, c,
-                               (size_t)(reader->end - reader->position));
-        *cached = p ? (const unsigned char *)p - reader->data : reader->end;
+        return 0;
     }
-    return *cached;
+    map_line_ends(reader);
+    return 1;
 }
 
-int read_text_line(char *buffer, int limit, DicLineReader *reader)
+/* The position of the first CR or LF from the reader's position on, or
+ * limit when there is none before it. */
+static ptrdiff_t next_line_end(const DicLineReader *reader, ptrdiff_t limit)
+{
+    ptrdiff_t word = reader->position / 64;
+    uint64_t bits = reader->lineEnds[word] & (~(uint64_t)0 << (reader->position % 64));
+    while (!bits) {
+        if (++word * 64 >= limit)
+            return limit;
+        bits = reader->lineEnds[word];
+    }
+    ptrdiff_t at = word * 64 + __builtin_ctzll(bits);
+    return at < limit ? at : limit;
+}
+
+int read_text_line_slowly(char *buffer, int limit, DicLineReader *reader)
 {
     int stored = 0, count = 0;
     for (;;) {
@@ -51,22 +91,17 @@ int read_text_line(char *buffer, int limit, DicLineReader *reader)
         ptrdiff_t available = reader->end - reader->position;
         if (available > limit - stored)
             available = limit - stored;
-        ptrdiff_t cr = next_of(reader, &reader->nextCR, '\r');
-        ptrdiff_t lf = next_of(reader, &reader->nextLF, '\n');
-        ptrdiff_t lineEnd = cr < lf ? cr : lf;
-        if (lineEnd >= reader->position + available) {
-            memcpy(buffer + stored, reader->data + reader->position, (size_t)available);
-            stored += (int)available;
-            count += (int)available;
-            reader->position += available;
-            continue;
-        }
-        int n = (int)(lineEnd - reader->position);
+        ptrdiff_t n = next_line_end(reader, reader->position + available) - reader->position;
         memcpy(buffer + stored, reader->data + reader->position, (size_t)n);
-        buffer[stored + n] = 0;
-        count += n + 1;
-        reader->position = lineEnd + 1;
-        if (lineEnd == lf)
+        stored += (int)n;
+        count += (int)n;
+        reader->position += n;
+        if (n == available)
+            continue;
+        unsigned char lineEnd = reader->data[reader->position++];
+        buffer[stored] = 0;
+        count++;
+        if (lineEnd == '\n')
             return count;
         if (reader->position == reader->end && !refill(reader))
             return count + 1;

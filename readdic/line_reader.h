@@ -7,17 +7,19 @@
 #define YRDIC_LINE_READER_H
 
 #include <stddef.h>
+#include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
-enum { DIC_READ_BUFFER = 32768 };
+enum { DIC_READ_BUFFER = 32768, DIC_SHORT_LINE = 128 };
 
 /* A file read through plat_files in pieces of DIC_READ_BUFFER bytes. */
 typedef struct DicLineReader {
     FILE *file;
-    ptrdiff_t position, end;   /* the unread bytes are data[position, end) */
-    ptrdiff_t nextCR, nextLF;  /* where the next CR and LF stand; end when none, -1 unknown */
-    int atEnd;                 /* the file has no more bytes */
+    ptrdiff_t position, end; /* the unread bytes are data[position, end) */
+    int atEnd;               /* the file has no more bytes */
     unsigned char data[DIC_READ_BUFFER];
+    uint64_t lineEnds[DIC_READ_BUFFER / 64]; /* bit i % 64 of word i / 64: data[i] is CR or LF */
 } DicLineReader;
 
 #ifdef __cplusplus
@@ -25,6 +27,13 @@ extern "C" {
 #endif
 
 void line_reader_start(DicLineReader *reader, FILE *file);
+
+/* read_text_line for every line that the fast way below does not take. */
+int read_text_line_slowly(char *buffer, int limit, DicLineReader *reader);
+
+#ifdef __cplusplus
+}
+#endif
 
 /*
  * Reads the next line into buffer (at least limit + 1 bytes), without its
@@ -38,11 +47,36 @@ void line_reader_start(DicLineReader *reader, FILE *file);
  *  - a CR at the very end of the file counts 2, as the byte after it that
  *    was asked for is counted too;
  *  - a NUL is stored and counted like any other byte.
+ * A line that lies whole in the piece read, shorter than limit, with a line
+ * end that is LF, or CR with a byte after it in the piece, is taken here.
  */
-int read_text_line(char *buffer, int limit, DicLineReader *reader);
-
-#ifdef __cplusplus
+static inline int read_text_line(char *buffer, int limit, DicLineReader *reader)
+{
+    ptrdiff_t position = reader->position;
+    ptrdiff_t word = position / 64;
+    ptrdiff_t words = (reader->end + 63) / 64;
+    uint64_t bits = 0;
+    if (position < reader->end) {
+        bits = reader->lineEnds[word] & (~(uint64_t)0 << (position % 64));
+        while (!bits && ++word < words)
+            bits = reader->lineEnds[word];
+    }
+    if (bits) {
+        ptrdiff_t at = word * 64 + __builtin_ctzll(bits);
+        ptrdiff_t n = at - position;
+        if (at + 1 < reader->end && n < limit) {
+            // Most lines are short: one move of a fixed size costs less than a sized one.
+            if (n < DIC_SHORT_LINE && DIC_SHORT_LINE <= limit && position + DIC_SHORT_LINE <= DIC_READ_BUFFER)
+                memcpy(buffer, reader->data + position, DIC_SHORT_LINE);
+            else
+                memcpy(buffer, reader->data + position, (size_t)n);
+            buffer[n] = 0;
+            int lf = reader->data[at] == '\r' && reader->data[at + 1] == '\n';
+            reader->position = at + 1 + lf;
+            return (int)n + 1 + lf;
+        }
+    }
+    return read_text_line_slowly(buffer, limit, reader);
 }
-#endif
 
 #endif

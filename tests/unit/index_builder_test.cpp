@@ -6,12 +6,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "index_builder_support.h"
 #include "readdic.h"
+#include "wstr.h"
 
 namespace {
 
@@ -207,6 +210,7 @@ TEST_F(IndexBuilder, Headwords)
         {'E', mark + "a : x", "a     "},
         {'E', mark + "  apple pie : x", "apple "},
         {'E', mark + "abc;def : x", "abc   "},
+        {'E', mark + "ab : c;d,e", "ab    "},
         {'E', mark + "ab , cd : x", "ab    "},
         {'E', mark + "abcdefgh : x", "abcdef"},
         {'E', mark + "日本語です : x", "日本語"},
@@ -405,6 +409,44 @@ TEST_F(IndexBuilder, DefaultIndexAndPercentInTheReport)
     ASSERT_EQ(chdir(cwd.c_str()), 0);
     EXPECT_EQ(messages.at(0).first, built("YDIC.YRI"));
     EXPECT_EQ(messages.at(1).first, built("x%d%s.YRI"));
+}
+
+// Neighbouring headwords that share long beginnings, differ in case only, or
+// hold double-byte characters whose second byte is a letter: the sort check
+// of a build must log exactly the pairs that sjis_stricmp puts out of order.
+TEST_F(IndexBuilder, SortCheckAgreesWithTheComparisonOnRandomHeadwords)
+{
+    const std::vector<std::string> pieces = {"a", "A", "b", "B", "z", "[", "_", "\x83\x61", "\x83\x41",
+                                             "\x95\x5C", "\x83", "ab", std::string(20, 'q')};
+    std::mt19937 random(11);
+    for (int round = 0; round < 20; round++) {
+        std::vector<std::string> words;
+        const std::string stem = round % 2 ? std::string(random() % 300, 'm') : "";
+        for (int n = 0; n < 400; n++) {
+            std::string w = stem;
+            for (int k = 1 + random() % 6; k > 0; k--)
+                w += pieces[random() % pieces.size()];
+            words.push_back(w);
+        }
+        std::sort(words.begin(), words.end(),
+                  [](const std::string &a, const std::string &b) { return sjis_stricmp(a.c_str(), b.c_str()) < 0; });
+        for (int n = 0; n < 40; n++)
+            std::swap(words[random() % words.size()], words[random() % words.size()]);
+        std::string text, log;
+        int errors = 0;
+        std::string previous;
+        for (size_t n = 0; n < words.size(); n++) {
+            text += words[n] + " x\r\n";
+            if (sjis_stricmp(words[n].c_str(), previous.c_str()) < 0 && errors < 99) {
+                errors++;
+                log += logLine((long)n + 1, "SortErr [" + previous.substr(0, 511) + "][" + words[n] + "]");
+            }
+            previous = words[n];
+        }
+        ASSERT_LT(errors, 99);
+        ASSERT_EQ(build(text, 'S'), 1);
+        EXPECT_EQ(read_file(file("YMKDIC.LOG")).value_or(""), log) << "round " << round;
+    }
 }
 
 TEST(IndexBuilderOrder, SortAndKeyChecks)

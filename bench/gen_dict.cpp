@@ -1,0 +1,190 @@
+// Writes a large type E dictionary (Shift-JIS, CR LF), the same bytes for the
+// same options on every machine: English-like headwords in the order that a
+// build accepts without errors, definitions of Japanese text with some ASCII,
+// a few comment lines at the start, and now and then a past-tense reference
+// ("goの過去"). The options set the number of entries and, roughly, the size.
+//
+//   gen_dict [--seed N] [--entries N] [--size BYTES] [--output FILE]
+//
+// Defaults: seed 1, 2000000 entries, 150000000 bytes, standard output.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// std::mt19937_64's sequence is fixed by the standard; the distributions of
+// <random> are not, so only the engine's raw output is used.
+struct Random {
+    std::mt19937_64 engine;
+    explicit Random(uint64_t seed) : engine(seed) {}
+    uint64_t below(uint64_t n) { return engine() % n; }
+    bool chance(int percent) { return below(100) < (uint64_t)percent; }
+};
+
+const char *const onsets[] = {"b",  "c",  "d",  "f",  "g",  "h",  "j",  "k",  "l",  "m",
+                              "n",  "p",  "qu", "r",  "s",  "t",  "v",  "w",  "y",  "z",
+                              "bl", "br", "ch", "cl", "cr", "dr", "fl", "fr", "gl", "gr",
+                              "pl", "pr", "sc", "sh", "sl", "sp", "st", "str", "th", "tr"};
+const char *const nuclei[] = {"a", "e", "i", "o", "u", "ai", "ea", "ee", "io", "ou", "oo", "y"};
+const char *const codas[] = {"", "", "", "n", "r", "s", "t", "l", "m", "ck", "nd", "ng", "st", "x"};
+const char *const suffixes[] = {"", "", "", "", "s", "ed", "ing", "er", "est", "ly", "ness", "tion"};
+
+// Japanese pieces of definitions (the sources are compiled to Shift-JIS).
+const char *const pieces[] = {
+    "名詞", "動詞", "形容詞", "副詞", "〔…を〕", "…する", "…の", "ことに", "ものの", "人",
+    "場所", "時間", "考え", "行う", "作る", "見る", "言う", "持つ", "大きい", "小さい",
+    "新しい", "古い", "速く", "静かに", "〈米〉", "〈英〉", "《俗》", "《古》", "【医】", "【法】",
+    "〔主に〕", "〔比喩的に〕", "～に関して", "～として", "、", "。", "；", "・", "ｱｲｳ", "ｶﾀｶﾅ"};
+const char *const english[] = {" (a ~)", " (the ~)", " 〔of〕", " 〔to〕", " cf. ", " = ", " e.g. "};
+
+std::string syllable(Random &r)
+{
+    std::string s = onsets[r.below(sizeof onsets / sizeof *onsets)];
+    s += nuclei[r.below(sizeof nuclei / sizeof *nuclei)];
+    s += codas[r.below(sizeof codas / sizeof *codas)];
+    return s;
+}
+
+std::string word(Random &r)
+{
+    std::string w;
+    for (int n = 1 + (int)r.below(3); n > 0; n--)
+        w += syllable(r);
+    return w + suffixes[r.below(sizeof suffixes / sizeof *suffixes)];
+}
+
+std::string headword(Random &r)
+{
+    std::string h = word(r);
+    int kind = (int)r.below(100);
+    if (kind < 12)
+        h += " " + word(r); // a phrase
+    else if (kind < 14)
+        h += "-" + word(r);
+    else if (kind < 15)
+        h += "'s";
+    else if (kind < 16)
+        h += std::to_string(r.below(100));
+    if (r.chance(8))
+        h[0] = (char)(h[0] - 0x20);
+    return h;
+}
+
+// ASCII letters compared without case, as the build's sort check does; the
+// bytes decide between words that differ only in case.
+bool headword_less(const std::string &a, const std::string &b)
+{
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; i++) {
+        unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
+        unsigned char fx = x >= 'a' && x <= 'z' ? x - 0x20 : x;
+        unsigned char fy = y >= 'a' && y <= 'z' ? y - 0x20 : y;
+        if (fx != fy)
+            return fx < fy;
+    }
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+std::string definition(Random &r, size_t length, const std::vector<std::string> &words)
+{
+    std::string d;
+    if (r.chance(3)) {
+        d = words[r.below(words.size())];
+        d += "の過去";
+    }
+    while (d.size() < length) {
+        if (r.chance(10))
+            d += english[r.below(sizeof english / sizeof *english)] + words[r.below(words.size())];
+        else
+            d += pieces[r.below(sizeof pieces / sizeof *pieces)];
+    }
+    return d;
+}
+
+bool number_argument(const char *text, uint64_t &value)
+{
+    char *end;
+    unsigned long long n = strtoull(text, &end, 10);
+    if (!*text || *end)
+        return false;
+    value = n;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    uint64_t seed = 1, entries = 2000000, size = 150000000;
+    const char *output = nullptr;
+    for (int i = 1; i < argc; i++) {
+        const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
+        bool ok = value != nullptr;
+        if (!strcmp(argv[i], "--seed") && ok)
+            ok = number_argument(value, seed);
+        else if (!strcmp(argv[i], "--entries") && ok)
+            ok = number_argument(value, entries) && entries > 0;
+        else if (!strcmp(argv[i], "--size") && ok)
+            ok = number_argument(value, size);
+        else if (!strcmp(argv[i], "--output") && ok)
+            output = value;
+        else
+            ok = false;
+        if (!ok) {
+            fputs("usage: gen_dict [--seed N] [--entries N] [--size BYTES] [--output FILE]\n", stderr);
+            return 2;
+        }
+        i++;
+    }
+
+    Random r(seed);
+    std::vector<std::string> headwords;
+    while (headwords.size() < entries) {
+        for (uint64_t n = entries - headwords.size() + entries / 10; n > 0; n--)
+            headwords.push_back(headword(r));
+        std::sort(headwords.begin(), headwords.end(), headword_less);
+        headwords.erase(std::unique(headwords.begin(), headwords.end()), headwords.end());
+    }
+    if (headwords.size() > entries) {
+        // Drop evenly spread words so that the order stays and the count fits.
+        std::vector<std::string> kept;
+        kept.reserve(entries);
+        for (uint64_t i = 0; i < entries; i++)
+            kept.push_back(std::move(headwords[i * headwords.size() / entries]));
+        headwords.swap(kept);
+    }
+
+    FILE *out = output ? fopen(output, "wb") : stdout;
+    if (!out) {
+        perror(output);
+        return 1;
+    }
+    std::string text = "*generated by gen_dict, seed " + std::to_string(seed) + "\r\n";
+    text += "\x81\xA1-comment line\r\n";
+    // Each line: ■, the headword, " : ", the definition, CR LF.
+    uint64_t fixedBytes = 0;
+    for (const std::string &h : headwords)
+        fixedBytes += 2 + h.size() + 3 + 2;
+    // A definition overshoots its length by half a piece on average.
+    uint64_t definitionBytes = size > fixedBytes + 4 * headwords.size() ? (size - fixedBytes) / headwords.size() - 4 : 1;
+    for (const std::string &h : headwords) {
+        size_t length = (size_t)(definitionBytes / 2 + r.below(definitionBytes + 1));
+        text += "\x81\xA1" + h + " : " + definition(r, length ? length : 1, headwords) + "\r\n";
+        if (text.size() > (1 << 20)) {
+            fwrite(text.data(), 1, text.size(), out);
+            text.clear();
+        }
+    }
+    fwrite(text.data(), 1, text.size(), out);
+    if (out != stdout && fclose(out) != 0) {
+        perror(output);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,219 @@
+// yrdic index: builds a dictionary's index file through DicMakeIndex.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli.h"
+#include "encoding.h"
+#include "wfnsplit.h"
+#include "yrdic.h"
+
+static const char index_usage[] =
+    "usage: yrdic index [--type E|F|P|S|T] [--output INDEX] DICT\n"
+    "\n"
+    "Builds the index file that look-ups need for the dictionary text file DICT\n"
+    "(Shift-JIS). The index is DICT's name with the extension .YRI in DICT's\n"
+    "directory, where a look-up finds it, unless --output names another file.\n"
+    "Problems in the dictionary are written, one a line, to YMKDIC.LOG in DICT's\n"
+    "directory; at 100 of them the build stops.\n"
+    "\n"
+    "  --type T       the dictionary's layout, one of the five below (default E)\n"
+    "  --output INDEX the index file to write\n"
+    "\n"
+    "Types (headwords of E, S and T sort ignoring ASCII case, of F and P byte by byte):\n"
+    "  E  entries open with a line that begins with ■; the headword ends at a colon\n"
+    "       ■apple : りんご\n"
+    "  F  as E, sorted byte by byte (upper case before lower case)\n"
+    "       ■Apple : アップル社\n"
+    "  P  a headword line followed by one definition line\n"
+    "       apple\n"
+    "       りんご\n"
+    "  S  headword and text on one line, separated by a space\n"
+    "       apple りんご\n"
+    "  T  headword and text on one line, separated by a tab\n"
+    "       apple pie<TAB>アップルパイ\n"
+    "\n"
+    "In E and F a line that begins with ■- or ■ and a digit, or with *, is a comment.\n"
+    "\n"
+    "Exit status: 0 built without errors, 1 built with errors (see the log), 2 not\n"
+    "built (usage, a dictionary that cannot be read, an index that cannot be\n"
+    "written, too many errors, or cancelled with Ctrl-C).\n";
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void on_interrupt(int)
+{
+    interrupted = 1;
+    std::signal(SIGINT, SIG_DFL); // a second Ctrl-C ends the program at once
+}
+
+struct Build {
+    std::string dict;
+    std::string index;
+    std::vector<std::string> messages; // Shift-JIS, as the library shows them
+    bool progressShown = false;
+};
+
+// The library's texts are Shift-JIS, but the paths in them are the bytes
+// given on the command line: those are kept, the rest converted.
+std::string to_utf8(const std::string &text, const Build &build)
+{
+    std::string out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t best = std::string::npos, length = 0;
+        for (const std::string *path : {&build.dict, &build.index}) {
+            size_t at = path->empty() ? std::string::npos : text.find(*path, start);
+            if (at < best || (at == best && path->size() > length)) {
+                best = at;
+                length = path->size();
+            }
+        }
+        if (best == std::string::npos) {
+            out += sjis_to_utf8(text.substr(start));
+            break;
+        }
+        out += sjis_to_utf8(text.substr(start, best - start));
+        out += text.substr(best, length);
+        start = best + length;
+    }
+    return out;
+}
+
+void clear_progress(Build &build)
+{
+    if (build.progressShown)
+        fputs("\r\x1b[K", stderr);
+    build.progressShown = false;
+}
+
+void on_message(void *context, DicWindow, const char *text, const char *)
+{
+    static_cast<Build *>(context)->messages.push_back(text);
+}
+
+void on_dialog_text(void *context, int control, const char *text)
+{
+    Build &build = *static_cast<Build *>(context);
+    if (control != 100)
+        return;
+    fprintf(stderr, "\r%s", sjis_to_utf8(text).c_str());
+    fflush(stderr);
+    build.progressShown = true;
+}
+
+int on_cancel(void *) { return interrupted; }
+
+int usage_error(const std::string &text)
+{
+    fprintf(stderr, "yrdic index: %s\nRun 'yrdic index --help' for the options.\n", text.c_str());
+    return 2;
+}
+
+// dict's drive and directory joined with name and extension (dict's own name
+// when name is null); "" when that does not fit.
+std::string beside(const std::string &dict, const char *name, const char *extension)
+{
+    char drive[WFN_DRIVE], directory[WFN_PART], dictName[WFN_PART], path[WFN_PATH];
+    if (!split_path(dict.c_str(), drive, directory, dictName, nullptr) ||
+        !join_path(path, drive, directory, name ? name : dictName, extension))
+        return "";
+    return path;
+}
+
+bool non_empty_file(const std::string &path)
+{
+    struct stat status;
+    return !path.empty() && stat(path.c_str(), &status) == 0 && status.st_size > 0;
+}
+
+} // namespace
+
+int cmd_index(int argc, char **argv)
+{
+    int type = 'E';
+    std::string dict, output;
+    bool haveOutput = false, optionsEnd = false;
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        if (!optionsEnd && arg == "--") {
+            optionsEnd = true;
+        } else if (!optionsEnd && (arg == "--help" || arg == "-h")) {
+            fputs(index_usage, stdout);
+            return 0;
+        } else if (!optionsEnd && arg == "--type") {
+            if (i + 1 == argc)
+                return usage_error("--type needs one of E, F, P, S, T");
+            std::string t = argv[++i];
+            if (t.size() != 1 || !strchr("EFPSTefpst", t[0]))
+                return usage_error("unknown type '" + t + "': one of E, F, P, S, T");
+            type = t[0] & ~0x20;
+        } else if (!optionsEnd && arg == "--output") {
+            if (i + 1 == argc)
+                return usage_error("--output needs an index file");
+            output = argv[++i];
+            haveOutput = true;
+        } else if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
+            return usage_error("unknown option '" + arg + "'");
+        } else if (dict.empty()) {
+            dict = arg;
+            if (dict.empty())
+                return usage_error("the dictionary's name is empty");
+        } else {
+            return usage_error("only one dictionary can be indexed at a time");
+        }
+    }
+    if (dict.empty())
+        return usage_error("no dictionary given");
+
+    Build build;
+    build.dict = dict;
+    build.index = haveOutput ? output : beside(dict, nullptr, ".YRI");
+    if (build.index.empty())
+        return usage_error("the index's path for " + dict + " is too long; name it with --output");
+    const std::string log = beside(dict, "YMKDIC", ".LOG");
+
+    DicHost host = {};
+    host.context = &build;
+    host.message = on_message;
+    if (isatty(STDERR_FILENO))
+        host.dialog_text = on_dialog_text;
+    host.cancel_requested = on_cancel;
+    DicSetHost(&host);
+    interrupted = 0;
+    auto previous = std::signal(SIGINT, on_interrupt);
+    int result = DicMakeIndex(nullptr, dict.c_str(), build.index.c_str(), type);
+    std::signal(SIGINT, previous);
+    DicSetHost(nullptr);
+    clear_progress(build);
+
+    // Which outcome it was is told by the one message that closes a build.
+    const std::string builtText = utf8_to_sjis("辞書のインデックス(") + build.index +
+                                  utf8_to_sjis(")を作成しました\n");
+    const bool built = result == 1 && build.messages.size() == 1 &&
+                       build.messages[0].compare(0, builtText.size(), builtText) == 0;
+    const bool withErrors = built && build.messages[0].size() > builtText.size();
+    for (const std::string &message : build.messages) {
+        std::string text = to_utf8(message, build);
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        if (built)
+            printf("%s\n", text.c_str());
+        else
+            fprintf(stderr, "yrdic: %s\n", text.c_str());
+    }
+    if (result == 1 && build.messages.empty())
+        fputs("yrdic: cancelled; the index was not written\n", stderr);
+    if ((withErrors || (result == 1 && !built)) && non_empty_file(log))
+        fprintf(stderr, "yrdic: the errors are listed in %s\n", log.c_str());
+    if (!built)
+        return 2;
+    return withErrors ? 1 : 0;
+}
