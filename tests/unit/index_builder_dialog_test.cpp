@@ -1,5 +1,7 @@
 // DicMakeIndex through the host's dialog callbacks: the texts of the
-// dialog, the progress line, the pump and the cancel.
+// dialog, the progress line, the pump and the cancel. (On Windows the real
+// dialog is tested by tests/win32/build_dialog_host.cpp.)
+#ifndef _WIN32
 #include <gtest/gtest.h>
 
 #include <string>
@@ -109,3 +111,5 @@ TEST_F(BuildDialog, MissingDialog)
 }
 
 } // namespace
+
+#endif

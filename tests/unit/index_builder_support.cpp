@@ -4,9 +4,35 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace builder_test {
+
+#ifdef _WIN32
+// The message boxes of the library, caught on this thread and closed with OK.
+static BuildTest *current;
+static HHOOK boxHook;
+
+static LRESULT CALLBACK catch_box(int code, WPARAM wParam, LPARAM lParam)
+{
+    HWND box = reinterpret_cast<HWND>(wParam);
+    char className[16] = "";
+    if (code == HCBT_ACTIVATE && current && GetClassNameA(box, className, sizeof className) &&
+        !strcmp(className, "#32770") && GetDlgItem(box, 0xFFFF)) {
+        char text[4096] = "", caption[256] = "";
+        GetWindowTextA(GetDlgItem(box, 0xFFFF), text, sizeof text);
+        GetWindowTextA(box, caption, sizeof caption);
+        current->messages.emplace_back(text, caption);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+    }
+    return CallNextHookEx(boxHook, code, wParam, lParam);
+}
+#endif
 
 static void put_le(std::string &out, uint32_t value, int bytes)
 {
@@ -63,11 +89,18 @@ DosFileTime file_time(const std::string &path)
 
 void BuildTest::SetUp()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "yrdic-build-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    static std::mt19937 random(std::random_device{}());
+    std::filesystem::path path;
+    do
+        path = std::filesystem::temp_directory_path() / ("yrdic-build-" + std::to_string(random()));
+    while (!std::filesystem::create_directory(path));
+    dir = path.string();
     DicState.pumpCounter = 0;
     DicState.lastPercent = -1;
+#ifdef _WIN32
+    current = this;
+    boxHook = SetWindowsHookExA(WH_CBT, catch_box, nullptr, GetCurrentThreadId());
+#else
     DicHost host = {};
     host.context = this;
     host.message = [](void *context, DicWindow, const char *text, const char *caption) {
@@ -82,11 +115,17 @@ void BuildTest::SetUp()
         return test->cancelAt && test->cancelCalls >= test->cancelAt ? 1 : 0;
     };
     DicSetHost(&host);
+#endif
 }
 
 void BuildTest::TearDown()
 {
+#ifdef _WIN32
+    UnhookWindowsHookEx(boxHook);
+    current = nullptr;
+#else
     DicSetHost(nullptr);
+#endif
     plat_files = plat_default_files;
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

@@ -29,14 +29,19 @@ std::optional<std::string> read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &bytes);
 DosFileTime file_time(const std::string &path);
 
-// A scratch directory and a host that records messages and dialog texts;
-// every build state that carries over between builds is reset first.
+// A scratch directory and a host that records messages and dialog texts
+// (on Windows the message boxes, caught as they open); every build state
+// that carries over between builds is reset first.
 class BuildTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
+#ifdef _WIN32
+    std::string file(const std::string &name) const { return dir + "\\" + name; }
+#else
     std::string file(const std::string &name) const { return dir + "/" + name; }
+#endif
     // Writes text as dictName and builds dictName's index indexName through DicMakeIndex.
     int build(const std::string &text, int type, const std::string &indexName = "d.YRI",
               const std::string &dictName = "d.txt");
@@ -46,6 +51,8 @@ protected:
     std::vector<std::string> progress() const;
 
     std::string dir;
+
+public:
     std::vector<std::pair<std::string, std::string>> messages; // text, caption
     std::vector<std::pair<int, std::string>> dialogTexts;
     int cancelAt = 0; // cancel_requested answers 1 from this call on (0: never)

@@ -2,8 +2,6 @@
 // made in each test.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -370,16 +368,17 @@ TEST_F(IndexBuilder, RefusedWithNothingCreated)
     }
 }
 
+#ifndef _WIN32
 // The header holds at most 269 bytes of full path; a relative name in a deep
 // directory is refused once its full path is longer.
 TEST_F(IndexBuilder, FullPathOfTheHeaderField)
 {
-    const std::string cwd = std::filesystem::current_path().string();
+    const std::filesystem::path cwd = std::filesystem::current_path();
     for (size_t length : {269u, 270u}) {
         const std::string deep = dir + "/" + std::string(length - dir.size() - 7, 'x');
         ASSERT_EQ(deep.size() + 6, length);
         std::filesystem::create_directory(deep);
-        ASSERT_EQ(chdir(deep.c_str()), 0);
+        std::filesystem::current_path(deep);
         write_file("d.txt", mark + "a : x\r\n");
         messages.clear();
         int result = DicMakeIndex(nullptr, "d.txt", "d.YRI", 'E');
@@ -393,20 +392,21 @@ TEST_F(IndexBuilder, FullPathOfTheHeaderField)
             EXPECT_FALSE(std::filesystem::exists("d.YRI"));
             EXPECT_FALSE(std::filesystem::exists("YMKDIC.LOG"));
         }
-        ASSERT_EQ(chdir(cwd.c_str()), 0);
+        std::filesystem::current_path(cwd);
     }
 }
+#endif
 
 TEST_F(IndexBuilder, DefaultIndexAndPercentInTheReport)
 {
-    const std::string cwd = std::filesystem::current_path().string();
-    ASSERT_EQ(chdir(dir.c_str()), 0);
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
     write_file("d.txt", mark + "a : x\r\n");
     EXPECT_EQ(DicMakeIndex(nullptr, "d.txt", nullptr, 'E'), 1);
     EXPECT_EQ(read_file("YDIC.YRI"), expected('E', {{0, "a     ", 9}}));
     EXPECT_EQ(DicMakeIndex(nullptr, "d.txt", "x%d%s.YRI", 'E'), 1);
     EXPECT_EQ(read_file("x%d%s.YRI"), expected('E', {{0, "a     ", 9}}));
-    ASSERT_EQ(chdir(cwd.c_str()), 0);
+    std::filesystem::current_path(cwd);
     EXPECT_EQ(messages.at(0).first, built("YDIC.YRI"));
     EXPECT_EQ(messages.at(1).first, built("x%d%s.YRI"));
 }
