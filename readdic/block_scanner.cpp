@@ -17,14 +17,96 @@ enum {
 // The block's bytes, always followed by at least one zero byte.
 static char blockBuffer[DIC_BLOCK_LIMIT + 1];
 
+enum { CACHED_BLOCKS = 4 };
+
+// A block as read from the dictionary; the scan writes into blockBuffer only,
+// so a block found here again is what the file holds.
+typedef struct CachedBlock {
+    int filled;
+    uint32_t offset;
+    uint16_t length;
+    char bytes[DIC_BLOCK_LIMIT];
+} CachedBlock;
+
+// The strategy looks several forms of a word up in the same few blocks, so
+// within one DicStart call the dictionary file stays open and the blocks read
+// are kept. Nothing of it outlives the call: no file stays open between calls.
+static struct {
+    int active;
+    FILE *file;
+    char dictPath[DIC_PATH_FIELD];
+    CachedBlock blocks[CACHED_BLOCKS];
+    int nextBlock;
+} callCache;
+
+static void forget_file(void)
+{
+    if (callCache.file)
+        plat_files.close(callCache.file);
+    callCache.file = nullptr;
+    for (CachedBlock &block : callCache.blocks)
+        block.filled = 0;
+    callCache.nextBlock = 0;
+}
+
+void scan_begin_call(void)
+{
+    forget_file();
+    callCache.active = 1;
+}
+
+void scan_end_call(void)
+{
+    forget_file();
+    callCache.active = 0;
+}
+
+// Fills blockBuffer with the block and the zero byte after it; 0 when the
+// block cannot be read. Outside a DicStart call the file is opened and closed
+// here; the scan never reads past the zero byte, so the rest of the buffer
+// need not be cleared.
+static int read_block(const char *dictPath, uint32_t offset, uint16_t length)
+{
+    if (callCache.file && strcmp(callCache.dictPath, dictPath) != 0)
+        forget_file();
+    for (const CachedBlock &block : callCache.blocks) {
+        if (block.filled && block.offset == offset && block.length == length) {
+            memcpy(blockBuffer, block.bytes, length);
+            blockBuffer[length] = '\0';
+            return 1;
+        }
+    }
+    if (!callCache.file) {
+        callCache.file = plat_files.open(dictPath, "rb");
+        if (!callCache.file)
+            return 0;
+        strcpy(callCache.dictPath, dictPath);
+    }
+    int read = plat_files.seek(callCache.file, (long)offset) == 0 && length <= DIC_BLOCK_LIMIT &&
+               plat_files.read(blockBuffer, length, callCache.file) == length;
+    if (!callCache.active) {
+        forget_file();
+    } else if (read) {
+        CachedBlock &block = callCache.blocks[callCache.nextBlock];
+        callCache.nextBlock = (callCache.nextBlock + 1) % CACHED_BLOCKS;
+        block.filled = 1;
+        block.offset = offset;
+        block.length = length;
+        memcpy(block.bytes, blockBuffer, length);
+    }
+    if (!read)
+        return 0;
+    blockBuffer[length] = '\0';
+    return 1;
+}
+
 // Ends the line that holds position and returns the start of the next one.
 // CR LF, a lone CR and a lone LF end one line each. A NUL inside the block
 // ends its line as well, so the scan always moves on; the zero byte at the
 // block's end is never stepped over.
 static char *end_line(char *position, const char *blockEnd)
 {
-    while (*position != '\r' && *position != '\n' && *position != '\0')
-        ++position;
+    position += strcspn(position, "\r\n");
     if (*position == '\0') {
         if (position < blockEnd)
             ++position;
@@ -172,13 +254,48 @@ static int order_against(char dictType, const char *word, char *headword, int va
 
 static int compare_headword(char dictType, int japanese, const char *word, const char *headword)
 {
-    size_t headwordLength = strlen(headword);
+    size_t headwordLength = japanese ? strlen(headword) : 0;
     if (japanese && strlen(word) > headwordLength) {
         if (byte_order_type(dictType))
             return strncmp(word, headword, headwordLength);
         return sjis_strnicmp(word, headword, (int)headwordLength);
     }
     return byte_order_type(dictType) ? strcmp(word, headword) : sjis_stricmp(word, headword);
+}
+
+// Most lines of a block sort before the word and only need their end found.
+// While the field's bytes are single-byte word bytes they are also the
+// headword's (and for E and F its single-byte run's), so where the word
+// first differs from them, or where the run ends before the word does, the
+// comparisons of the full steps (sjis_stricmp or byte order, no Japanese
+// flag) give the same sign. A lead byte, or a sign the word sorts first,
+// leaves the line to the full steps.
+int sorts_after_headword(char dictType, const char *line, const char *word)
+{
+    const unsigned char *field = (const unsigned char *)line;
+    if (dictType == 'E' || dictType == 'F') {
+        if (field[0] != 0x81 || field[1] != 0xA1 || field[2] == '-' || is_ascii_digit(field[2]))
+            return 1;
+        field += 2;
+    }
+    while (*field == ' ')
+        ++field;
+    const unsigned char *w = (const unsigned char *)word;
+    int foldsCase = !byte_order_type(dictType);
+    int colonEnds = dictType == 'E' || dictType == 'F';
+    // Within the first bytes, where no comparison is cut at 255 bytes.
+    for (int i = 0; i < 64; ++i) {
+        unsigned char h = field[i];
+        if (is_sjis_lead(h))
+            return 0;
+        if (!is_word_byte(h) || (colonEnds && h == ':'))
+            return w[i] != 0;
+        unsigned char x = foldsCase ? ascii_upper(w[i]) : w[i];
+        unsigned char y = foldsCase ? ascii_upper(h) : h;
+        if (x != y)
+            return x > y;
+    }
+    return 0;
 }
 
 int scan_block(const DicIndexImage *image, const char *word, const char *following,
@@ -188,30 +305,24 @@ int scan_block(const DicIndexImage *image, const char *word, const char *followi
     int japanese = has_japanese(word);
     char dictType = image->header.dictType;
 
-    FILE *file = plat_files.open(image->header.dictPath, "rb");
-    if (!file) {
+    if (!read_block(image->header.dictPath, offset, length)) {
         *stop = 1;
         return 0;
     }
-    if (plat_files.seek(file, (long)offset) != 0) {
-        plat_files.close(file);
-        *stop = 1;
-        return 0;
-    }
-    memset(blockBuffer, 0, sizeof blockBuffer);
-    if (length > DIC_BLOCK_LIMIT || plat_files.read(blockBuffer, length, file) < length) {
-        plat_files.close(file);
-        *stop = 1;
-        return 0;
-    }
-    plat_files.close(file);
 
     char *text = DicState.resultText;
     size_t textLength = strlen(text);
     int result = 0;
     const char *blockEnd = blockBuffer + length;
     char *position = blockBuffer;
+    int quickPass = !japanese && *word;
     while (position < blockEnd) {
+        if (quickPass && sorts_after_headword(dictType, position, word)) {
+            position = end_line(position, blockEnd);
+            if (dictType == 'P')
+                position = end_line(position, blockEnd);
+            continue;
+        }
         char *field, *definition, *next;
         if (!split_entry(dictType, position, blockEnd, &field, &definition, &next)) {
             position = next;

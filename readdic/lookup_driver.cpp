@@ -34,6 +34,7 @@ extern "C" int DICAPI DicStart(const char *word, const char *following, int x, i
     settings->indexOk = 1;
 
     const DicSettings &active = DicState.activeSettings;
+    scan_begin_call();
     for (int i = 0; i < YRDIC_SLOTS; i++) {
         const char *dictPath = active.dictPath[i];
         if (!active.enabled[i] || !dictPath || !dictPath[0])
@@ -61,6 +62,7 @@ extern "C" int DICAPI DicStart(const char *word, const char *following, int x, i
         if (after > before)
             plat_format(resultText + after, dic_separator_format, i + 1);
     }
+    scan_end_call();
 
     if (!used)
         return 0;

@@ -61,6 +61,15 @@ typedef struct DicIndexEntry {
     uint16_t length;
 } DicIndexEntry;
 
+/* How far an image's keys are in order, noted by the first search of the
+ * image so that searches can bisect them; all zero until then. */
+typedef struct DicKeyOrder {
+    uint8_t noted;
+    uint8_t typeOrder;      /* no key sorts below the one before it under the type's comparison */
+    uint16_t japaneseBound; /* the keys' first two bytes rise, as far as the Japanese rule can
+                               tell, for every word whose first two bytes sort above this */
+} DicKeyOrder;
+
 /* One index file in memory: a single zero-filled heap block of
  * (index file size + DIC_IMAGE_SLACK) bytes. */
 typedef struct DicIndexImage {
@@ -68,6 +77,7 @@ typedef struct DicIndexImage {
     char indexPath[DIC_PATH_FIELD];
     uint32_t numEntries;
     uint32_t indexTime; /* DosFileTime */
+    DicKeyOrder keyOrder;
     DicIndexEntry entries[1];
 } DicIndexImage;
 #pragma pack(pop)
@@ -77,6 +87,8 @@ static_assert(sizeof(DicIndexHeader) == DIC_HEADER_SIZE, "header layout");
 static_assert(sizeof(DicIndexEntry) == DIC_ENTRY_SIZE, "entry layout");
 static_assert(offsetof(DicIndexHeader, dictTime) == 23, "header layout");
 static_assert(offsetof(DicIndexHeader, dictPath) == 59, "header layout");
+static_assert(offsetof(DicIndexImage, entries) <= DIC_MIN_DATA_OFFSET + DIC_IMAGE_SLACK,
+              "the entry area fits the image's block");
 #endif
 
 /* The one module-wide state. */
@@ -114,6 +126,19 @@ int search_index(const DicIndexImage *image, const char *word, const char *follo
                  int *stop);
 int scan_block(const DicIndexImage *image, const char *word, const char *following,
                uint32_t offset, uint16_t length, int previousResult, int mode, int *stop);
+/* Where a walk begins (-1: before the first entry): the linear pass over the
+ * keys, and the same choice made by bisection where the keys are in order. */
+long find_start_linear(const DicIndexImage *image, const char *searchKey, int japanese);
+long find_start(const DicIndexImage *image, const char *searchKey, int japanese);
+void note_key_order(DicIndexImage *image);
+/* 1 when the scan can pass the line at line over without splitting it: the
+ * entry there is passed over, or the word (not empty, no Japanese text)
+ * sorts after its headword. 0 when the full comparison must decide. */
+int sorts_after_headword(char dictType, const char *line, const char *word);
+/* Between these two calls (one DicStart) the dictionary file stays open and
+ * the blocks read are kept; outside them every scan opens and reads anew. */
+void scan_begin_call(void);
+void scan_end_call(void);
 void lookup_word(const DicIndexImage *image, int inflect, const char *word, const char *following,
                  int prefixFallback);
 int lookup_inflections(const DicIndexImage *image, const char *word, const char *following);
