@@ -29,7 +29,6 @@ enum {
     WRITE_BUFFER = 32768,
     PROGRESS_TEXT = 100,
     FIXED_AREA = DIC_DATA_OFFSET - 2, /* the 16-bit field at 1022 comes from the block rule */
-    SHORT_COPY = 32,
     SJIS_COMPARE_MAX = 255, /* sjis_stricmp compares this many bytes at most */
     LOG_LINE = DIC_PATH_BUFFER + HEADWORD_BUFFER + LINE_BUFFER + 64
 };
@@ -183,67 +182,143 @@ static void log_error(BuildRun *run, const char *format, const char *first, cons
 
 static int has_digit(const char *s) { return strpbrk(s, "0123456789") != nullptr; }
 
-/* sjis_stricmp(a, b), found faster: neighbouring headwords share long
- * beginnings, which are passed sixteen bytes at a time when a lies in
- * lineBuffer and b is prevHeadword, so that the bytes read lie inside them. Up to the first byte that differs the
- * folded strings agree; that byte is taken unchanged when it is the second
- * byte of a character (an odd run of lead bytes stands right before it),
- * else folded. When folding makes the two equal, the comparison goes on
- * after them. */
-static int headword_compare(const char *a, const char *b)
-{
-    const unsigned char *p = (const unsigned char *)a, *q = (const unsigned char *)b;
-    int i = 0;
-#if defined(__SSE2__)
-    const uintptr_t from = (uintptr_t)a, line = (uintptr_t)lineBuffer;
-    if (b == prevHeadword && from >= line && from + SJIS_COMPARE_MAX + 16 <= line + sizeof lineBuffer) {
-        for (; i < SJIS_COMPARE_MAX; i += 16) {
-            __m128i x = _mm_loadu_si128((const __m128i *)(p + i));
-            __m128i y = _mm_loadu_si128((const __m128i *)(q + i));
-            unsigned same = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(x, y));
-            unsigned nul = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128()));
-            unsigned stop = (~same & 0xFFFF) | nul;
-            if (stop) {
-                i += __builtin_ctz(stop);
-                break;
-            }
-        }
-        if (i >= SJIS_COMPARE_MAX)
-            return 0;
-    }
-#endif
-    for (;; i++) {
-        while (i < SJIS_COMPARE_MAX && p[i] == q[i] && p[i])
-            i++;
-        if (i == SJIS_COMPARE_MAX || p[i] == q[i])
-            return 0;
-        int leads = 0;
-        while (leads < i && is_sjis_lead(p[i - 1 - leads]))
-            leads++;
-        if (leads & 1)
-            return (int)p[i] - (int)q[i];
-        unsigned char x = ascii_upper(p[i]), y = ascii_upper(q[i]);
-        if (x != y)
-            return (int)x - (int)y;
-    }
-}
-
 int check_sort_order(int dictType, const char *headword, const char *previous)
 {
     switch (dictType) {
     case 'E':
-        return headword_compare(headword, previous) >= 0 || has_digit(headword);
+        return sjis_stricmp(headword, previous) >= 0 || has_digit(headword);
     case 'F':
         return strcmp(headword, previous) >= 0 || has_digit(headword);
     case 'P':
         return strcmp(headword, previous) >= 0;
     case 'S':
-        return headword_compare(headword, previous) >= 0;
+        return sjis_stricmp(headword, previous) >= 0;
     case 'T':
-        return strcmp(headword, previous) >= 0 || headword_compare(headword, previous) >= 0;
+        return strcmp(headword, previous) >= 0 || sjis_stricmp(headword, previous) >= 0;
     default:
         return 1;
     }
+}
+
+/*
+ * The sort check of the build, check_sort_order(dictType, sort form,
+ * prevHeadword) found faster. Neighbouring headwords share long
+ * beginnings: these are passed sixteen bytes at a time. The sort form is
+ * given as its length bytes at a, which need not be followed by a NUL (the
+ * bytes up to limit may be read); it holds no NUL of its own.
+ */
+typedef struct SortForm {
+    const unsigned char *bytes;
+    int length;
+    const unsigned char *limit;
+} SortForm;
+
+static unsigned char form_byte(const SortForm *form, int i) { return i < form->length ? form->bytes[i] : 0; }
+
+/* The first position from i on, below limit, at which the sort form and
+ * prevHeadword differ or both end; limit when there is none. */
+static int first_difference(const SortForm *form, int i, int limit)
+{
+    const unsigned char *previous = (const unsigned char *)prevHeadword;
+#if defined(__SSE2__)
+    while (i + 16 <= limit && i + 16 <= HEADWORD_BUFFER && form->bytes + i + 16 <= form->limit) {
+        __m128i x = _mm_loadu_si128((const __m128i *)(form->bytes + i));
+        __m128i y = _mm_loadu_si128((const __m128i *)(previous + i));
+        unsigned same = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(x, y));
+        int left = form->length - i;
+        unsigned inside = left >= 16 ? 0xFFFFu : left <= 0 ? 0u : (1u << left) - 1;
+        unsigned stop = ~(same & inside) & 0xFFFFu;
+        if (stop)
+            return i + __builtin_ctz(stop);
+        i += 16;
+    }
+#endif
+    while (i < limit && form_byte(form, i) == previous[i] && previous[i])
+        i++;
+    return i;
+}
+
+/* The sign of sjis_stricmp(sort form, prevHeadword). Up to the first byte
+ * that differs the folded strings agree; that byte is taken unchanged when
+ * it is the second byte of a character (an odd run of lead bytes stands
+ * right before it), else folded. When folding makes the two equal, the
+ * comparison goes on after them. */
+static int folded_order(const SortForm *form)
+{
+    for (int i = 0;; i++) {
+        i = first_difference(form, i, SJIS_COMPARE_MAX);
+        if (i == SJIS_COMPARE_MAX)
+            return 0;
+        unsigned char x = form_byte(form, i), y = (unsigned char)prevHeadword[i];
+        if (x == y)
+            return 0;
+        int leads = 0;
+        while (leads < i && is_sjis_lead(form->bytes[i - 1 - leads]))
+            leads++;
+        if (leads & 1)
+            return (int)x - (int)y;
+        x = ascii_upper(x);
+        y = ascii_upper(y);
+        if (x != y)
+            return (int)x - (int)y;
+    }
+}
+
+/* The sign of strcmp(sort form, prevHeadword); prevHeadword ends within
+ * its buffer, so a difference is always found there. */
+static int byte_order(const SortForm *form)
+{
+    int i = first_difference(form, 0, HEADWORD_BUFFER);
+    return (int)form_byte(form, i) - (int)(unsigned char)prevHeadword[i];
+}
+
+static int form_has_digit(const SortForm *form)
+{
+    for (int i = 0; i < form->length; i++)
+        if (is_ascii_digit(form->bytes[i]))
+            return 1;
+    return 0;
+}
+
+static int sort_follows(int dictType, const SortForm *form)
+{
+    switch (dictType) {
+    case 'E':
+        return folded_order(form) >= 0 || form_has_digit(form);
+    case 'F':
+        return byte_order(form) >= 0 || form_has_digit(form);
+    case 'P':
+        return byte_order(form) >= 0;
+    case 'S':
+        return folded_order(form) >= 0;
+    case 'T':
+        return byte_order(form) >= 0 || folded_order(form) >= 0;
+    default:
+        return 1;
+    }
+}
+
+/* prevHeadword = the sort form, cut to HEADWORD_BUFFER - 1 bytes. A short
+ * one is moved with its terminator in two whole 16-byte stores, which the
+ * next line's loads take from the store queue as they are. */
+static void keep_sort_form(const SortForm *form)
+{
+#if defined(__SSE2__)
+    if (form->length < 32 && form->bytes + 32 <= form->limit) {
+        const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m128i length = _mm_set1_epi8((char)form->length);
+        __m128i low = _mm_loadu_si128((const __m128i *)form->bytes);
+        __m128i high = _mm_loadu_si128((const __m128i *)(form->bytes + 16));
+        low = _mm_and_si128(low, _mm_cmplt_epi8(index, length));
+        high = _mm_and_si128(high, _mm_cmplt_epi8(_mm_add_epi8(index, _mm_set1_epi8(16)), length));
+        _mm_storeu_si128((__m128i *)prevHeadword, low);
+        _mm_storeu_si128((__m128i *)(prevHeadword + 16), high);
+        return;
+    }
+#endif
+    int n = form->length < HEADWORD_BUFFER - 1 ? form->length : HEADWORD_BUFFER - 1;
+    memcpy(prevHeadword, form->bytes, (size_t)n);
+    prevHeadword[n] = 0;
 }
 
 int check_key_order(int dictType, const char *previousKey, const char *key)
@@ -327,14 +402,9 @@ static void write_header(BuildRun *run)
 }
 
 #if defined(__SSE2__)
-/* Scans of ASCII text go sixteen bytes at a time while those lie inside
- * lineBuffer; a byte that needs a closer look leaves the rest to the byte
- * by byte scan. */
-static int whole_piece(const unsigned char *p)
-{
-    return p + 16 <= (const unsigned char *)lineBuffer + sizeof lineBuffer;
-}
-
+/* Scans of ASCII text go sixteen bytes at a time while those lie before
+ * limit; a byte that needs a closer look leaves the rest to the byte by
+ * byte scan. */
 static __m128i bytes_below(__m128i v, unsigned char bound)
 {
     const __m128i bias = _mm_set1_epi8((char)0x80);
@@ -353,10 +423,10 @@ static unsigned sort_form_bytes(__m128i v)
 
 /* Types E and F sort by the leading run of double-byte characters, ASCII
  * letters, digits and '['. */
-static unsigned char *sort_form_end(unsigned char *p)
+static const unsigned char *sort_form_end(const unsigned char *p, const unsigned char *limit)
 {
 #if defined(__SSE2__)
-    while (whole_piece(p)) {
+    while (p + 16 <= limit) {
         unsigned run = sort_form_bytes(_mm_loadu_si128((const __m128i *)p));
         if (run != 0xFFFF) {
             p += __builtin_ctz(~run);
@@ -380,11 +450,12 @@ static unsigned char *sort_form_end(unsigned char *p)
  * below 0x20. *cut is set to the first ';' or ',' before it, if any. None of
  * these is ever a trail byte, so what is found byte by byte is what is found
  * character by character. */
-static unsigned char *headword_end(unsigned char *p, unsigned char **cut)
+static const unsigned char *headword_end(const unsigned char *p, const unsigned char *limit,
+                                         const unsigned char **cut)
 {
     *cut = nullptr;
 #if defined(__SSE2__)
-    for (; whole_piece(p); p += 16) {
+    for (; p + 16 <= limit; p += 16) {
         __m128i v = _mm_loadu_si128((const __m128i *)p);
         unsigned ends = (unsigned)_mm_movemask_epi8(
             _mm_or_si128(bytes_below(v, 0x20), _mm_cmpeq_epi8(v, _mm_set1_epi8(':'))));
@@ -409,16 +480,17 @@ static unsigned char *headword_end(unsigned char *p, unsigned char **cut)
 
 /* The line that was read, cut into its headword. */
 typedef struct BuildLine {
-    char *headword;
-    char *sortEnd; /* the end of the headword's sort form */
-    int marked;    /* the line can begin no block; headword and sortEnd are not set */
+    char *headword; /* in lineBuffer, NUL-terminated */
+    int sortLength; /* the length of the headword's sort form */
+    SortForm form;  /* the sort form where the line's bytes were read, for the sort check */
+    int marked;     /* the line can begin no block; the rest is not set */
 } BuildLine;
 
 /* Reads the next line (type P: the next pair) and cuts its headword in
  * place. 0 at the end of the data. */
 static int read_entry(BuildRun *run, BuildLine *entry)
 {
-    entry->headword = entry->sortEnd = nullptr;
+    entry->headword = nullptr;
     entry->marked = 0;
     run->lineBytes = read_text_line(lineBuffer, LINE_LIMIT, &dictReader);
     if (!run->lineBytes)
@@ -431,9 +503,8 @@ static int read_entry(BuildRun *run, BuildLine *entry)
         if (!second)
             return 0;
         run->lineBytes += second;
-        entry->headword = lineBuffer;
-        entry->sortEnd = lineBuffer + strlen(lineBuffer);
-        return 1;
+        end = p + strlen(lineBuffer);
+        break;
     }
     case 'S':
         while (*p == ' ')
@@ -441,71 +512,71 @@ static int read_entry(BuildRun *run, BuildLine *entry)
         for (end = p; *end && *end != ' '; end++) {
         }
         *end = 0;
-        entry->headword = (char *)p;
-        entry->sortEnd = (char *)end;
-        return 1;
+        break;
     case 'T':
         while (*p == ' ')
             p++;
         for (end = p; *end >= 0x20; end++) {
         }
         *end = 0;
-        entry->headword = (char *)p;
-        entry->sortEnd = (char *)end;
-        return 1;
-    }
-
-    if (p[0] == 0x81 && p[1] == 0xA1) {
-        p += 2;
-        if (*p == '-' || is_ascii_digit(*p)) {
+        break;
+    default:
+        if (p[0] == 0x81 && p[1] == 0xA1) {
+            p += 2;
+            if (*p == '-' || is_ascii_digit(*p)) {
+                entry->marked = 1;
+                return 1;
+            }
+        } else if (p[0] == '*') {
             entry->marked = 1;
             return 1;
+        } else {
+            log_error(run, badLineFormat, lineBuffer, nullptr);
         }
-    } else if (p[0] == '*') {
-        entry->marked = 1;
-        return 1;
-    } else {
-        log_error(run, badLineFormat, lineBuffer, nullptr);
+        while (*p == ' ')
+            p++;
+        {
+            // The scans read the line where the reader found it, which holds
+            // the same bytes up to the line end, a CR or LF that stops both
+            // scans as the NUL in lineBuffer does; lineBuffer is only cut.
+            // The sort form holds none of the bytes that end or cut the
+            // headword, nor a space, so the headword's end is looked for
+            // after it. The first ';' or ',' stands before the spaces that
+            // the end loses, so cutting there leaves the same headword.
+            const unsigned char *source = dictReader.lineStart + (p - (unsigned char *)lineBuffer);
+            const unsigned char *sortEnd = sort_form_end(source, dictReader.lineLimit);
+            const unsigned char *cut;
+            const unsigned char *last = headword_end(sortEnd, dictReader.lineLimit, &cut);
+            if (!cut) {
+                while (last > source && last[-1] == ' ')
+                    last--;
+                cut = last;
+            }
+            p[cut - source] = 0;
+            entry->headword = (char *)p;
+            entry->sortLength = (int)(sortEnd - source);
+            entry->form = {source, entry->sortLength, dictReader.lineLimit};
+            return 1;
+        }
     }
-    while (*p == ' ')
-        p++;
-    // The sort form holds none of the bytes that end or cut the headword, nor
-    // a space, so the headword's end is looked for after it. The first ';'
-    // or ',' stands before the spaces that the end loses, so cutting there
-    // leaves the same headword.
-    unsigned char *sortEnd = sort_form_end(p);
-    unsigned char *cut;
-    end = headword_end(sortEnd, &cut);
-    if (!cut) {
-        while (end > p && end[-1] == ' ')
-            end--;
-        cut = end;
-    }
-    *cut = 0;
     entry->headword = (char *)p;
-    entry->sortEnd = (char *)sortEnd;
+    entry->sortLength = (int)(end - p);
+    entry->form = {p, entry->sortLength, (const unsigned char *)lineBuffer + sizeof lineBuffer};
     return 1;
 }
 
 static void sort_check(BuildRun *run, const BuildLine *entry)
 {
-    char *headword = entry->headword, *end = entry->sortEnd;
-    if (end == headword)
+    if (!entry->sortLength)
         return;
-    char saved = *end;
-    *end = 0;
-    if (!check_sort_order(run->dictType, headword, prevHeadword))
-        log_error(run, sortErrorFormat, prevHeadword, headword);
-    size_t n = (size_t)(end - headword);
-    if (n < SHORT_COPY && headword + SHORT_COPY <= lineBuffer + sizeof lineBuffer) {
-        memcpy(prevHeadword, headword, SHORT_COPY); // one fixed-size move instead of a sized one
-    } else {
-        if (n > HEADWORD_BUFFER - 1)
-            n = HEADWORD_BUFFER - 1;
-        memcpy(prevHeadword, headword, n);
+    if (!sort_follows(run->dictType, &entry->form)) {
+        char *end = entry->headword + entry->sortLength;
+        char saved = *end;
+        *end = 0;
+        log_error(run, sortErrorFormat, prevHeadword, entry->headword);
+        *end = saved;
     }
-    prevHeadword[n] = 0;
-    *end = saved;
+    keep_sort_form(&entry->form);
 }
 
 static void update_progress(BuildRun *run)

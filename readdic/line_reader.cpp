@@ -21,8 +21,8 @@ void line_reader_start(DicLineReader *reader, FILE *file)
 
 static void map_line_ends(DicLineReader *reader)
 {
-    const ptrdiff_t n = reader->end;
-    ptrdiff_t i = 0;
+    const size_t n = reader->end;
+    size_t i = 0;
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
     for (; i + 64 <= n; i += 64) {
@@ -38,7 +38,7 @@ static void map_line_ends(DicLineReader *reader)
 #endif
     for (; i < n; i += 64) {
         uint64_t bits = 0;
-        for (ptrdiff_t k = 0; k < 64 && i + k < n; k++) {
+        for (size_t k = 0; k < 64 && i + k < n; k++) {
             unsigned char c = reader->data[i + k];
             if (c == '\r' || c == '\n')
                 bits |= (uint64_t)1 << k;
@@ -54,7 +54,7 @@ static int refill(DicLineReader *reader)
         return 0;
     size_t n = plat_files.read(reader->data, sizeof reader->data, reader->file);
     reader->position = 0;
-    reader->end = (ptrdiff_t)n;
+    reader->end = n;
     if (!n) {
         reader->atEnd = 1;
         return 0;
@@ -65,16 +65,16 @@ static int refill(DicLineReader *reader)
 
 /* The position of the first CR or LF from the reader's position on, or
  * limit when there is none before it. */
-static ptrdiff_t next_line_end(const DicLineReader *reader, ptrdiff_t limit)
+static size_t next_line_end(const DicLineReader *reader, size_t limit)
 {
-    ptrdiff_t word = reader->position / 64;
+    size_t word = reader->position / 64;
     uint64_t bits = reader->lineEnds[word] & (~(uint64_t)0 << (reader->position % 64));
     while (!bits) {
         if (++word * 64 >= limit)
             return limit;
         bits = reader->lineEnds[word];
     }
-    ptrdiff_t at = word * 64 + __builtin_ctzll(bits);
+    size_t at = word * 64 + (size_t)__builtin_ctzll(bits);
     return at < limit ? at : limit;
 }
 
@@ -88,10 +88,10 @@ int read_text_line_slowly(char *buffer, int limit, DicLineReader *reader)
         }
         if (reader->position == reader->end && !refill(reader))
             return 0;
-        ptrdiff_t available = reader->end - reader->position;
-        if (available > limit - stored)
-            available = limit - stored;
-        ptrdiff_t n = next_line_end(reader, reader->position + available) - reader->position;
+        size_t available = reader->end - reader->position;
+        if (available > (size_t)(limit - stored))
+            available = (size_t)(limit - stored);
+        size_t n = next_line_end(reader, reader->position + available) - reader->position;
         memcpy(buffer + stored, reader->data + reader->position, (size_t)n);
         stored += (int)n;
         count += (int)n;

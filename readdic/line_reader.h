@@ -16,8 +16,12 @@ enum { DIC_READ_BUFFER = 32768, DIC_SHORT_LINE = 128 };
 /* A file read through plat_files in pieces of DIC_READ_BUFFER bytes. */
 typedef struct DicLineReader {
     FILE *file;
-    ptrdiff_t position, end; /* the unread bytes are data[position, end) */
+    size_t position, end;    /* the unread bytes are data[position, end) */
     int atEnd;               /* the file has no more bytes */
+    /* The line last read, as it stood: in data when it lay there whole (then
+     * followed by its CR or LF), else the caller's buffer; bytes may be read
+     * up to lineLimit. */
+    const unsigned char *lineStart, *lineLimit;
     unsigned char data[DIC_READ_BUFFER];
     uint64_t lineEnds[DIC_READ_BUFFER / 64]; /* bit i % 64 of word i / 64: data[i] is CR or LF */
 } DicLineReader;
@@ -52,30 +56,31 @@ int read_text_line_slowly(char *buffer, int limit, DicLineReader *reader);
  */
 static inline int read_text_line(char *buffer, int limit, DicLineReader *reader)
 {
-    ptrdiff_t position = reader->position;
-    ptrdiff_t word = position / 64;
-    ptrdiff_t words = (reader->end + 63) / 64;
-    uint64_t bits = 0;
+    const size_t position = reader->position;
     if (position < reader->end) {
-        bits = reader->lineEnds[word] & (~(uint64_t)0 << (position % 64));
-        while (!bits && ++word < words)
-            bits = reader->lineEnds[word];
-    }
-    if (bits) {
-        ptrdiff_t at = word * 64 + __builtin_ctzll(bits);
-        ptrdiff_t n = at - position;
-        if (at + 1 < reader->end && n < limit) {
+        size_t word = position / 64;
+        const size_t last = (reader->end - 1) / 64;
+        uint64_t bits = reader->lineEnds[word] & (~(uint64_t)0 << (position % 64));
+        while (!bits && word < last)
+            bits = reader->lineEnds[++word];
+        const size_t at = word * 64 + (bits ? (size_t)__builtin_ctzll(bits) : 64);
+        const size_t n = at - position;
+        if (at + 1 < reader->end && n < (size_t)limit) {
             // Most lines are short: one move of a fixed size costs less than a sized one.
             if (n < DIC_SHORT_LINE && DIC_SHORT_LINE <= limit && position + DIC_SHORT_LINE <= DIC_READ_BUFFER)
                 memcpy(buffer, reader->data + position, DIC_SHORT_LINE);
             else
-                memcpy(buffer, reader->data + position, (size_t)n);
+                memcpy(buffer, reader->data + position, n);
             buffer[n] = 0;
-            int lf = reader->data[at] == '\r' && reader->data[at + 1] == '\n';
+            reader->lineStart = reader->data + position;
+            reader->lineLimit = reader->data + DIC_READ_BUFFER;
+            const size_t lf = reader->data[at] == '\r' && reader->data[at + 1] == '\n';
             reader->position = at + 1 + lf;
-            return (int)n + 1 + lf;
+            return (int)(n + 1 + lf);
         }
     }
+    reader->lineStart = (const unsigned char *)buffer;
+    reader->lineLimit = (const unsigned char *)buffer + limit + 1;
     return read_text_line_slowly(buffer, limit, reader);
 }
 
