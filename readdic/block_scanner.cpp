@@ -17,14 +17,18 @@ enum {
 // The block's bytes, always followed by at least one zero byte.
 static char blockBuffer[DIC_BLOCK_LIMIT + 1];
 
-enum { CACHED_BLOCKS = 4 };
+enum { CACHED_BLOCKS = 4, KEPT_LINE_STARTS = 1024 };
 
 // A block as read from the dictionary; the scan writes into blockBuffer only,
-// so a block found here again is what the file holds.
+// so a block found here again is what the file holds. The starts of its
+// first lines are kept as the scans find them, so that a later scan passes
+// those lines without looking for their ends.
 typedef struct CachedBlock {
     int filled;
     uint32_t offset;
     uint16_t length;
+    int lineStarts;
+    uint16_t lineStart[KEPT_LINE_STARTS];
     char bytes[DIC_BLOCK_LIMIT];
 } CachedBlock;
 
@@ -62,17 +66,20 @@ void scan_end_call(void)
 }
 
 // Fills blockBuffer with the block and the zero byte after it; 0 when the
-// block cannot be read. Outside a DicStart call the file is opened and closed
-// here; the scan never reads past the zero byte, so the rest of the buffer
-// need not be cleared.
-static int read_block(const char *dictPath, uint32_t offset, uint16_t length)
+// block cannot be read. *kept is the block's copy within a DicStart call,
+// else null. Outside a call the file is opened and closed here. The scan
+// never reads past the zero byte, so the rest of the buffer need not be
+// cleared.
+static int read_block(const char *dictPath, uint32_t offset, uint16_t length, CachedBlock **kept)
 {
+    *kept = nullptr;
     if (callCache.file && strcmp(callCache.dictPath, dictPath) != 0)
         forget_file();
-    for (const CachedBlock &block : callCache.blocks) {
+    for (CachedBlock &block : callCache.blocks) {
         if (block.filled && block.offset == offset && block.length == length) {
             memcpy(blockBuffer, block.bytes, length);
             blockBuffer[length] = '\0';
+            *kept = &block;
             return 1;
         }
     }
@@ -92,7 +99,10 @@ static int read_block(const char *dictPath, uint32_t offset, uint16_t length)
         block.filled = 1;
         block.offset = offset;
         block.length = length;
+        block.lineStarts = 1;
+        block.lineStart[0] = 0;
         memcpy(block.bytes, blockBuffer, length);
+        *kept = &block;
     }
     if (!read)
         return 0;
@@ -117,6 +127,21 @@ static char *end_line(char *position, const char *blockEnd)
     if (*position == '\n')
         *position++ = '\0';
     return position;
+}
+
+// The start of the line after the one that begins at position, line number
+// line of the block (-1: not known). The scan writes nothing into the lines
+// that it passes this way, and reads nothing of them again.
+static char *pass_line(CachedBlock *kept, int line, char *position, const char *blockEnd)
+{
+    if (!kept || line < 0)
+        return end_line(position, blockEnd);
+    if (line + 1 < kept->lineStarts)
+        return blockBuffer + kept->lineStart[line + 1];
+    char *next = end_line(position, blockEnd);
+    if (line + 1 == kept->lineStarts && kept->lineStarts < KEPT_LINE_STARTS)
+        kept->lineStart[kept->lineStarts++] = (uint16_t)(next - blockBuffer);
+    return next;
 }
 
 static char *skip_spaces(char *position)
@@ -305,7 +330,8 @@ int scan_block(const DicIndexImage *image, const char *word, const char *followi
     int japanese = has_japanese(word);
     char dictType = image->header.dictType;
 
-    if (!read_block(image->header.dictPath, offset, length)) {
+    CachedBlock *kept;
+    if (!read_block(image->header.dictPath, offset, length, &kept)) {
         *stop = 1;
         return 0;
     }
@@ -316,13 +342,19 @@ int scan_block(const DicIndexImage *image, const char *word, const char *followi
     const char *blockEnd = blockBuffer + length;
     char *position = blockBuffer;
     int quickPass = !japanese && *word;
+    // The number of the line at position while only quick passes have run.
+    int line = 0;
     while (position < blockEnd) {
         if (quickPass && sorts_after_headword(dictType, position, word)) {
-            position = end_line(position, blockEnd);
-            if (dictType == 'P')
-                position = end_line(position, blockEnd);
+            position = pass_line(kept, line, position, blockEnd);
+            line += line >= 0;
+            if (dictType == 'P') {
+                position = pass_line(kept, line, position, blockEnd);
+                line += line >= 0;
+            }
             continue;
         }
+        line = -1;
         char *field, *definition, *next;
         if (!split_entry(dictType, position, blockEnd, &field, &definition, &next)) {
             position = next;
