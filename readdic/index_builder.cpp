@@ -427,9 +427,14 @@ static const unsigned char *sort_form_end(const unsigned char *p, const unsigned
 {
 #if defined(__SSE2__)
     while (p + 16 <= limit) {
-        unsigned run = sort_form_bytes(_mm_loadu_si128((const __m128i *)p));
+        __m128i v = _mm_loadu_si128((const __m128i *)p);
+        unsigned run = sort_form_bytes(v);
         if (run != 0xFFFF) {
-            p += __builtin_ctz(~run);
+            int at = __builtin_ctz(~run);
+            // An ASCII byte ends the run here; one from 0x80 up may be a lead byte.
+            if (!((unsigned)_mm_movemask_epi8(v) >> at & 1))
+                return p + at;
+            p += at;
             break;
         }
         p += 16;
@@ -520,30 +525,31 @@ static int read_entry(BuildRun *run, BuildLine *entry)
         }
         *end = 0;
         break;
-    default:
-        if (p[0] == 0x81 && p[1] == 0xA1) {
-            p += 2;
-            if (*p == '-' || is_ascii_digit(*p)) {
+    default: {
+        // The line is read where the reader found it, which holds the same
+        // bytes up to the line end, a CR or LF that ends every scan below as
+        // the NUL in lineBuffer does; lineBuffer is only cut.
+        const unsigned char *source = dictReader.lineStart;
+        if (source[0] == 0x81 && source[1] == 0xA1) {
+            source += 2;
+            if (*source == '-' || is_ascii_digit(*source)) {
                 entry->marked = 1;
                 return 1;
             }
-        } else if (p[0] == '*') {
+        } else if (source[0] == '*') {
             entry->marked = 1;
             return 1;
         } else {
             log_error(run, badLineFormat, lineBuffer, nullptr);
         }
-        while (*p == ' ')
-            p++;
+        while (*source == ' ')
+            source++;
+        p += source - dictReader.lineStart;
         {
-            // The scans read the line where the reader found it, which holds
-            // the same bytes up to the line end, a CR or LF that stops both
-            // scans as the NUL in lineBuffer does; lineBuffer is only cut.
             // The sort form holds none of the bytes that end or cut the
             // headword, nor a space, so the headword's end is looked for
             // after it. The first ';' or ',' stands before the spaces that
             // the end loses, so cutting there leaves the same headword.
-            const unsigned char *source = dictReader.lineStart + (p - (unsigned char *)lineBuffer);
             const unsigned char *sortEnd = sort_form_end(source, dictReader.lineLimit);
             const unsigned char *cut;
             const unsigned char *last = headword_end(sortEnd, dictReader.lineLimit, &cut);
@@ -558,6 +564,7 @@ static int read_entry(BuildRun *run, BuildLine *entry)
             entry->form = {source, entry->sortLength, dictReader.lineLimit};
             return 1;
         }
+    }
     }
     entry->headword = (char *)p;
     entry->sortLength = (int)(end - p);
