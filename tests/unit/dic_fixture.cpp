@@ -8,6 +8,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace fixture {
 
 TempDir::TempDir()
@@ -171,7 +175,39 @@ FileTap::~FileTap()
     activeFileTap = nullptr;
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+static MessageTap *activeMessageTap;
+static HHOOK messageHook;
+
+// A message box announces itself to the thread's CBT hook before it shows:
+// its text and caption are read there and it is closed with OK.
+static LRESULT CALLBACK catch_message_box(int code, WPARAM wParam, LPARAM lParam)
+{
+    HWND box = reinterpret_cast<HWND>(wParam);
+    char className[16] = "";
+    if (code == HCBT_ACTIVATE && activeMessageTap && GetClassNameA(box, className, sizeof className) &&
+        !strcmp(className, "#32770") && GetDlgItem(box, 0xFFFF)) {
+        char text[4096] = "", caption[256] = "";
+        GetWindowTextA(GetDlgItem(box, 0xFFFF), text, sizeof text);
+        GetWindowTextA(box, caption, sizeof caption);
+        activeMessageTap->messages.push_back({GetWindow(box, GW_OWNER), text, caption});
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+    }
+    return CallNextHookEx(messageHook, code, wParam, lParam);
+}
+
+MessageTap::MessageTap()
+{
+    activeMessageTap = this;
+    messageHook = SetWindowsHookExA(WH_CBT, catch_message_box, nullptr, GetCurrentThreadId());
+}
+
+MessageTap::~MessageTap()
+{
+    UnhookWindowsHookEx(messageHook);
+    activeMessageTap = nullptr;
+}
+#else
 static void catch_message(void *context, DicWindow owner, const char *text, const char *caption)
 {
     static_cast<MessageTap *>(context)->messages.push_back({owner, text, caption});

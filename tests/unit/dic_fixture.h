@@ -86,9 +86,8 @@ public:
     int reads = 0;
 };
 
-#ifndef _WIN32
-// Messages reach the host's callback only off Windows; there they are real
-// message boxes, which the Win32 test hosts catch.
+// A message of the library: off Windows it reaches the host's callback; on
+// Windows it is a real message box, caught on this thread and closed.
 struct Message {
     DicWindow owner;
     std::string text;
@@ -104,7 +103,6 @@ public:
     MessageTap &operator=(const MessageTap &) = delete;
     std::vector<Message> messages;
 };
-#endif
 
 }  // namespace fixture
 

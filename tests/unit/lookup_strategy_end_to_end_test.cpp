@@ -33,20 +33,14 @@ TEST(LookupStrategyEndToEnd, ResultTextOfATypeEDictionary)
                                   "■Tokyo : 東京\r\n"
                                   "■went : go" + past + "\r\n");
 
-    // The build's report box goes here rather than to stderr.
-    std::vector<std::string> messages;
-    DicHost host = {};
-    host.context = &messages;
-    host.message = [](void *context, DicWindow, const char *text, const char *) {
-        static_cast<std::vector<std::string> *>(context)->push_back(text);
-    };
-    DicSetHost(&host);
     DicState.pumpCounter = 0;
     DicState.lastPercent = -1;
-    ASSERT_EQ(DicMakeIndex(nullptr, dictPath.c_str(), indexPath.c_str(), 'E'), 1);
     DicIndexImage *image = nullptr;
-    ASSERT_EQ(load_index(indexPath.c_str(), &image), 1);
-    DicSetHost(nullptr);
+    {
+        fixture::MessageTap reportBox; // the build's report is shown, not asserted here
+        ASSERT_EQ(DicMakeIndex(nullptr, dictPath.c_str(), indexPath.c_str(), 'E'), 1);
+        ASSERT_EQ(load_index(indexPath.c_str(), &image), 1);
+    }
 
     const struct {
         const char *word;
