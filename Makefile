@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 TREES := build/linux build/win32 build/win64
 
 
-.PHONY: all deps configure build check demo clean
+.PHONY: all deps configure build check demo demo-windows clean
 
 all: build
 
@@ -52,6 +52,13 @@ demo: deps configure
 	@build/linux/yrdic --version
 	@echo '$$ scripts/wine-run build/win32/c_host.exe'
 	@scripts/wine-run build/win32/c_host.exe
+	@scripts/demo build/linux/yrdic
+
+# The Win32 demo host under wine: the word under the mouse in a popup, saved
+# as a screenshot.
+demo-windows: deps configure
+	@cmake --build build/win32 -j$(JOBS) --target lookup_demo >/dev/null
+	@scripts/demo-windows build/win32
 
 # The wine prefixes in build/wine/ stay: they hold no build output and take
 # half a minute each to make again (rm -rf build removes everything).
