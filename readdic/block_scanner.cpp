@@ -14,8 +14,12 @@ enum {
     RESULT_RESERVE = YRDIC_SLOTS * DIC_SEPARATOR_MAX + 1
 };
 
+// The quick pass compares the first QUICK_BYTES bytes of a headword field
+// with the word, eight at a time, so it may read that far past the block.
+enum { QUICK_BYTES = 64 };
+
 // The block's bytes, always followed by at least one zero byte.
-static char blockBuffer[DIC_BLOCK_LIMIT + 1];
+static char blockBuffer[DIC_BLOCK_LIMIT + 1 + QUICK_BYTES];
 
 enum { CACHED_BLOCKS = 4, KEPT_LINE_STARTS = 1024 };
 
@@ -87,6 +91,9 @@ static int read_block(const char *dictPath, uint32_t offset, uint16_t length, Ca
         callCache.file = plat_files.open(dictPath, "rb");
         if (!callCache.file)
             return 0;
+        // A block is read whole and once: a stream buffer would only split
+        // the read into several around its own block boundaries.
+        setvbuf(callCache.file, nullptr, _IONBF, 0);
         strcpy(callCache.dictPath, dictPath);
     }
     int read = plat_files.seek(callCache.file, (long)offset) == 0 && length <= DIC_BLOCK_LIMIT &&
@@ -294,10 +301,11 @@ static int compare_headword(char dictType, int japanese, const char *word, const
 // first differs from them, or where the run ends before the word does, the
 // comparisons of the full steps (sjis_stricmp or byte order, no Japanese
 // flag) give the same sign. A lead byte, or a sign the word sorts first,
-// leaves the line to the full steps.
-int sorts_after_headword(char dictType, const char *line, const char *word)
+// leaves the line to the full steps. line and word can be read for
+// QUICK_BYTES + 8 bytes from where the field begins and from their start.
+static int passes_quickly(char dictType, const unsigned char *line, const unsigned char *word)
 {
-    const unsigned char *field = (const unsigned char *)line;
+    const unsigned char *field = line;
     if (dictType == 'E' || dictType == 'F') {
         if (field[0] != 0x81 || field[1] != 0xA1 || field[2] == '-' || is_ascii_digit(field[2]))
             return 1;
@@ -305,22 +313,60 @@ int sorts_after_headword(char dictType, const char *line, const char *word)
     }
     while (*field == ' ')
         ++field;
-    const unsigned char *w = (const unsigned char *)word;
     int foldsCase = !byte_order_type(dictType);
     int colonEnds = dictType == 'E' || dictType == 'F';
+
+    // Eight bytes at a time while the field's are ASCII letters equal to the
+    // word's (ASCII case ignored where the type ignores it).
+    const uint64_t ones = 0x0101010101010101ull, highs = ones * 0x80, lows = ones * 0x7F;
+    int i = 0;
+    for (; i < QUICK_BYTES; i += 8) {
+        uint64_t h, w;
+        memcpy(&h, field + i, sizeof h);
+        memcpy(&w, word + i, sizeof w);
+        uint64_t h7 = (h | ones * 0x20) & lows;
+        uint64_t letters = (h7 + ones * (0x80 - 'a')) & ~(h7 + ones * (0x80 - 'z' - 1)) & ~h & highs;
+        if (foldsCase) {
+            uint64_t w7 = w & lows;
+            uint64_t small = (w7 + ones * (0x80 - 'a')) & ~(w7 + ones * (0x80 - 'z' - 1)) & ~w & highs;
+            h &= ~(letters >> 2);
+            w -= small >> 2;
+        }
+        uint64_t d = h ^ w;
+        uint64_t stop = ((((d & lows) + lows) | d) & highs) | (~letters & highs);
+        if (stop) {
+            i += __builtin_ctzll(stop) / 8;
+            break;
+        }
+    }
     // Within the first bytes, where no comparison is cut at 255 bytes.
-    for (int i = 0; i < 64; ++i) {
+    for (; i < QUICK_BYTES; ++i) {
         unsigned char h = field[i];
         if (is_sjis_lead(h))
             return 0;
         if (!is_word_byte(h) || (colonEnds && h == ':'))
-            return w[i] != 0;
-        unsigned char x = foldsCase ? ascii_upper(w[i]) : w[i];
+            return word[i] != 0;
+        unsigned char x = foldsCase ? ascii_upper(word[i]) : word[i];
         unsigned char y = foldsCase ? ascii_upper(h) : h;
         if (x != y)
             return x > y;
     }
     return 0;
+}
+
+// The word's first QUICK_BYTES bytes and zeros, for passes_quickly.
+static void quick_word(const char *word, unsigned char *copy)
+{
+    memset(copy, 0, QUICK_BYTES + 8);
+    size_t length = strlen(word);
+    memcpy(copy, word, length < (size_t)QUICK_BYTES ? length : (size_t)QUICK_BYTES);
+}
+
+int sorts_after_headword(char dictType, const char *line, const char *word)
+{
+    unsigned char quickWord[QUICK_BYTES + 8];
+    quick_word(word, quickWord);
+    return passes_quickly(dictType, (const unsigned char *)line, quickWord);
 }
 
 int scan_block(const DicIndexImage *image, const char *word, const char *following,
@@ -342,10 +388,13 @@ int scan_block(const DicIndexImage *image, const char *word, const char *followi
     const char *blockEnd = blockBuffer + length;
     char *position = blockBuffer;
     int quickPass = !japanese && *word;
+    unsigned char quickWord[QUICK_BYTES + 8];
+    if (quickPass)
+        quick_word(word, quickWord);
     // The number of the line at position while only quick passes have run.
     int line = 0;
     while (position < blockEnd) {
-        if (quickPass && sorts_after_headword(dictType, position, word)) {
+        if (quickPass && passes_quickly(dictType, (unsigned char *)position, quickWord)) {
             position = pass_line(kept, line, position, blockEnd);
             line += line >= 0;
             if (dictType == 'P') {

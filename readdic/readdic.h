@@ -133,7 +133,8 @@ long find_start(const DicIndexImage *image, const char *searchKey, int japanese)
 void note_key_order(DicIndexImage *image);
 /* 1 when the scan can pass the line at line over without splitting it: the
  * entry there is passed over, or the word (not empty, no Japanese text)
- * sorts after its headword. 0 when the full comparison must decide. */
+ * sorts after its headword. 0 when the full comparison must decide. Reads
+ * up to 72 bytes past the end of line, as the block buffer allows. */
 int sorts_after_headword(char dictType, const char *line, const char *word);
 /* Between these two calls (one DicStart) the dictionary file stays open and
  * the blocks read are kept; outside them every scan opens and reads anew. */

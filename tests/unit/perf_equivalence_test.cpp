@@ -220,7 +220,9 @@ void expect_quick_pass_sound(const std::string &line, const std::string &word, i
         std::string text = (type == 'E' || type == 'F') && line.compare(0, 1, "!") == 0
                                ? "\x81\xA1" + line.substr(1)
                                : line;
-        if (sorts_after_headword(type, text.c_str(), word.c_str())) {
+        // The block buffer has room behind every line for the quick pass.
+        std::string padded = text + std::string(80, '\0');
+        if (sorts_after_headword(type, padded.c_str(), word.c_str())) {
             quick++;
             ASSERT_EQ(plain_passes(type, text, word), 1)
                 << type << " line " << testing::PrintToString(text) << " word "
@@ -257,6 +259,9 @@ TEST(PerfEquivalence, QuickPassOverEveryShortLine)
     EXPECT_GT(quick, (int)(lines.size() * words.size() * 2 * 5 / 3));
 }
 
+// Random lines and words; and headwords that share long beginnings with
+// the word, as neighbours in a large dictionary do, across the eight-byte
+// steps and the 64 bytes that the quick pass looks at.
 TEST(PerfEquivalence, QuickPassOnRandomLines)
 {
     std::mt19937 random(11);
@@ -268,6 +273,25 @@ TEST(PerfEquivalence, QuickPassOnRandomLines)
         for (size_t n = 1 + random() % 8; n > 0; n--)
             word += wordPieces[random() % wordPieces.size()];
         expect_quick_pass_sound(line, word, quick);
+    }
+    EXPECT_GT(quick, 100000);
+
+    const char letters[] = "aAbBzZ";
+    quick = 0;
+    for (int i = 0; i < 100000; i++) {
+        std::string stem;
+        for (size_t n = random() % 80; n > 0; n--)
+            stem += letters[random() % 6];
+        std::string word = stem, line = "!" + std::string(random() % 3, ' ') + stem;
+        for (size_t n = random() % 3; n > 0; n--)
+            word += wordPieces[random() % wordPieces.size()];
+        for (size_t n = random() % 4; n > 0; n--)
+            line += linePieces[random() % linePieces.size()];
+        if (random() % 2 && !line.empty())
+            line[random() % line.size()] = letters[random() % 6];
+        if (word.empty())
+            word = "a";
+        expect_quick_pass_sound(line + " : x", word, quick);
     }
     EXPECT_GT(quick, 100000);
 }
