@@ -6,63 +6,32 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <set>
+#include <memory>
 
 #include "readdic.h"
 
 namespace {
 
-std::map<std::string, std::string> files;
+// A file's bytes are shared with its open handles, so that a file removed or
+// replaced while open keeps its bytes for them, as on POSIX.
+using Bytes = std::shared_ptr<std::string>;
+std::map<std::string, Bytes> files;
 
+// An open file. The table below reads and writes it directly; it is also a
+// real stdio stream (over the same bytes and position), so that the library
+// may call stdio on it, as on any file of the default table.
 struct MemHandle {
-    std::string path;
+    Bytes content;
     size_t position;
 };
-std::set<MemHandle *> openHandles;
+std::map<FILE *, MemHandle *> openFiles;
 
 int messageCount;
 std::string lastMessage;
 
-MemHandle *handle_of(FILE *file)
+size_t handle_read(MemHandle *handle, void *buffer, size_t size)
 {
-    MemHandle *handle = reinterpret_cast<MemHandle *>(file);
-    if (!openHandles.count(handle))
-        fuzz_fail("a file operation on a file that is not open");
-    return handle;
-}
-
-// A handle outlives the removal of its file, as an open file does.
-std::string &content_of(MemHandle *handle) { return files[handle->path]; }
-
-FILE *mem_open(const char *path, const char *mode)
-{
-    if (!path)
-        fuzz_fail("open with a null path");
-    if (!strcmp(mode, "rb")) {
-        if (!files.count(path))
-            return nullptr;
-    } else if (!strcmp(mode, "wb")) {
-        files[path].clear();
-    } else {
-        fuzz_fail("open with a mode other than rb and wb");
-    }
-    MemHandle *handle = new MemHandle{path, 0};
-    openHandles.insert(handle);
-    return reinterpret_cast<FILE *>(handle);
-}
-
-int mem_close(FILE *file)
-{
-    MemHandle *handle = handle_of(file);
-    openHandles.erase(handle);
-    delete handle;
-    return 0;
-}
-
-size_t mem_read(void *buffer, size_t size, FILE *file)
-{
-    MemHandle *handle = handle_of(file);
-    const std::string &content = content_of(handle);
+    const std::string &content = *handle->content;
     if (handle->position >= content.size())
         return 0;
     size_t n = std::min(size, content.size() - handle->position);
@@ -71,15 +40,91 @@ size_t mem_read(void *buffer, size_t size, FILE *file)
     return n;
 }
 
-size_t mem_write(const void *buffer, size_t size, FILE *file)
+size_t handle_write(MemHandle *handle, const void *buffer, size_t size)
 {
-    MemHandle *handle = handle_of(file);
-    std::string &content = content_of(handle);
+    std::string &content = *handle->content;
     if (content.size() < handle->position)
         content.resize(handle->position);
     content.replace(handle->position, size, static_cast<const char *>(buffer), size);
     handle->position += size;
     return size;
+}
+
+ssize_t cookie_read(void *cookie, char *buffer, size_t size)
+{
+    return static_cast<ssize_t>(handle_read(static_cast<MemHandle *>(cookie), buffer, size));
+}
+
+ssize_t cookie_write(void *cookie, const char *buffer, size_t size)
+{
+    return static_cast<ssize_t>(handle_write(static_cast<MemHandle *>(cookie), buffer, size));
+}
+
+int cookie_seek(void *cookie, off64_t *offset, int whence)
+{
+    MemHandle *handle = static_cast<MemHandle *>(cookie);
+    off64_t base = whence == SEEK_SET ? 0
+                   : whence == SEEK_CUR ? static_cast<off64_t>(handle->position)
+                                        : static_cast<off64_t>(handle->content->size());
+    if (base + *offset < 0)
+        return -1;
+    handle->position = static_cast<size_t>(base + *offset);
+    *offset = static_cast<off64_t>(handle->position);
+    return 0;
+}
+
+int cookie_close(void *cookie)
+{
+    delete static_cast<MemHandle *>(cookie);
+    return 0;
+}
+
+MemHandle *handle_of(FILE *file)
+{
+    auto it = openFiles.find(file);
+    if (it == openFiles.end())
+        fuzz_fail("a file operation on a file that is not open");
+    return it->second;
+}
+
+FILE *mem_open(const char *path, const char *mode)
+{
+    if (!path)
+        fuzz_fail("open with a null path");
+    Bytes content;
+    if (!strcmp(mode, "rb")) {
+        auto it = files.find(path);
+        if (it == files.end())
+            return nullptr;
+        content = it->second;
+    } else if (!strcmp(mode, "wb")) {
+        content = files[path] = std::make_shared<std::string>();
+    } else {
+        fuzz_fail("open with a mode other than rb and wb");
+    }
+    MemHandle *handle = new MemHandle{content, 0};
+    FILE *file = fopencookie(handle, mode, {cookie_read, cookie_write, cookie_seek, cookie_close});
+    if (!file)
+        fuzz_fail("fopencookie failed");
+    openFiles[file] = handle;
+    return file;
+}
+
+int mem_close(FILE *file)
+{
+    handle_of(file);
+    openFiles.erase(file);
+    return fclose(file);
+}
+
+size_t mem_read(void *buffer, size_t size, FILE *file)
+{
+    return handle_read(handle_of(file), buffer, size);
+}
+
+size_t mem_write(const void *buffer, size_t size, FILE *file)
+{
+    return handle_write(handle_of(file), buffer, size);
 }
 
 // As fseek: any offset from the start that is not negative, also past the end.
@@ -92,7 +137,7 @@ int mem_seek(FILE *file, long offset)
     return 0;
 }
 
-long mem_size(FILE *file) { return static_cast<long>(content_of(handle_of(file)).size()); }
+long mem_size(FILE *file) { return static_cast<long>(handle_of(file)->content->size()); }
 
 int mem_file_time(FILE *file, DosFileTime *time)
 {
@@ -108,9 +153,9 @@ int mem_replace(const char *from, const char *to)
     auto it = files.find(from);
     if (it == files.end())
         return -1;
-    std::string content = std::move(it->second);
+    Bytes content = it->second;
     files.erase(it);
-    files[to] = std::move(content);
+    files[to] = content;
     return 0;
 }
 
@@ -140,29 +185,32 @@ void fuzz_setup()
 
 void memfs_clear()
 {
-    if (!openHandles.empty())
+    if (!openFiles.empty())
         fuzz_fail("files left open");
     files.clear();
 }
 
 void memfs_put(const std::string &path, const void *data, size_t size)
 {
-    files[path].assign(static_cast<const char *>(data), size);
+    files[path] = std::make_shared<std::string>(static_cast<const char *>(data), size);
 }
 
-void memfs_put(const std::string &path, const std::string &data) { files[path] = data; }
+void memfs_put(const std::string &path, const std::string &data)
+{
+    files[path] = std::make_shared<std::string>(data);
+}
 
 const std::string *memfs_get(const std::string &path)
 {
     auto it = files.find(path);
-    return it == files.end() ? nullptr : &it->second;
+    return it == files.end() ? nullptr : it->second.get();
 }
 
 void memfs_remove(const std::string &path) { files.erase(path); }
 
 size_t memfs_file_count() { return files.size(); }
 
-int memfs_open_files() { return static_cast<int>(openHandles.size()); }
+int memfs_open_files() { return static_cast<int>(openFiles.size()); }
 
 int fuzz_messages() { return messageCount; }
 

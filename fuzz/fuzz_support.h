@@ -56,7 +56,8 @@ std::string synthetic_dictionary(char type);
 // The input layouts that the seed generator writes for the targets.
 enum {
     LOOKUP_HEADER = 9, // lookup_fuzz.cpp: settings bytes before the word
-    PATHS_HEADER = 1   // paths_fuzz.cpp: the null mask before the path
+    PATHS_HEADER = 1,  // paths_fuzz.cpp: the null mask before the path
+    SCANNER_HEADER = 6 // scanner_fuzz.cpp: settings bytes before the words
 };
 // The builder target's first byte for each type letter.
 inline unsigned char builder_selector(char type) { return static_cast<unsigned char>(strchr("EFPST", type) - "EFPST"); }

@@ -128,6 +128,15 @@ void seed_index_loader(const std::vector<Dictionary> &dictionaries)
             moved[17] = 0x01;
             write_seed("index_loader", stem + ".offset256", moved);
             write_seed("index_loader", stem + ".partial", index + std::string(5, '\x01'));
+
+            // The same entries with search keys from the headwords.
+            std::vector<std::string> words = headwords(d, type, 8);
+            std::string keys;
+            for (const std::string &w : words)
+                keys += (w + std::string(DIC_KEY_SIZE, '\0')).substr(0, DIC_KEY_SIZE);
+            write_seed("key_search", stem,
+                       std::string(1, static_cast<char>(builder_selector(type))) +
+                           static_cast<char>(words.size()) + keys + index.substr(DIC_DATA_OFFSET));
         }
     }
 }
@@ -181,6 +190,28 @@ void seed_lookup(const std::vector<Dictionary> &dictionaries)
     }
 }
 
+void seed_scanner(const std::vector<Dictionary> &dictionaries)
+{
+    int n = 0;
+    for (const Dictionary &d : dictionaries) {
+        char type = d.types[0];
+        std::vector<std::string> words = headwords(d, type, 4);
+        words.resize(4, "went");
+        const unsigned char flagSets[] = {0x00, 0x01, 0x06, 0x81};
+        for (unsigned char flags : flagSets) {
+            std::string seed(SCANNER_HEADER, '\0');
+            seed[0] = static_cast<char>(builder_selector(type));
+            seed[1] = static_cast<char>(flags);
+            seed[2] = 100;
+            for (const std::string &w : words)
+                seed += w + '\0';
+            seed += std::string(flags & 1 ? "off" : "") + '\0';
+            write_seed("scanner", d.name + "." + std::to_string(n++),
+                       seed + d.content.substr(0, DIC_BLOCK_LIMIT));
+        }
+    }
+}
+
 void seed_paths()
 {
     const char *const paths[] = {
@@ -225,6 +256,7 @@ int main(int argc, char **argv)
     seed_index_loader(dictionaries);
     seed_builder(dictionaries);
     seed_lookup(dictionaries);
+    seed_scanner(dictionaries);
     seed_paths();
     printf("make_seeds: %d seeds in %s\n", seedCount, outDir.c_str());
     return 0;

@@ -1,0 +1,299 @@
+// The block scanner as plain steps, without the shortcuts of the library's
+// own (the quick pass over lines that sort before the word, the blocks and
+// line starts kept within a call): the reference that the scanner target
+// compares scan_block with. Every file read opens, reads and closes anew.
+#include <string.h>
+
+#include "readdic.h"
+#include "reference_scanner.h"
+#include "wstr.h"
+
+enum {
+    FIELD_CUT = 1000,
+    LISTED_FIELD_CUT = 500,
+    DEFINITION_CUT = 1000,
+    TEXT_LIMIT_COUNT = 1000,
+    // What the driver may still append: a separator per slot and the NUL.
+    RESULT_RESERVE = YRDIC_SLOTS * DIC_SEPARATOR_MAX + 1
+};
+
+// The block's bytes, always followed by at least one zero byte.
+static char blockBuffer[DIC_BLOCK_LIMIT + 1];
+
+// Ends the line that holds position and returns the start of the next one.
+// CR LF, a lone CR and a lone LF end one line each. A NUL inside the block
+// ends its line as well, so the scan always moves on; the zero byte at the
+// block's end is never stepped over.
+static char *end_line(char *position, const char *blockEnd)
+{
+    while (*position != '\r' && *position != '\n' && *position != '\0')
+        ++position;
+    if (*position == '\0') {
+        if (position < blockEnd)
+            ++position;
+        return position;
+    }
+    if (*position == '\r')
+        *position++ = '\0';
+    if (*position == '\n')
+        *position++ = '\0';
+    return position;
+}
+
+static char *skip_spaces(char *position)
+{
+    while (*position == ' ')
+        ++position;
+    return position;
+}
+
+static char *skip_blanks(char *position)
+{
+    while (*position == ' ' || *position == '\t')
+        ++position;
+    return position;
+}
+
+// Bytes after a headword's first word that make the field a phrase or a note.
+static int is_phrase_byte(unsigned char c)
+{
+    if (is_ascii_alnum(c) || c >= 0x80)
+        return 1;
+    switch (c) {
+    case '"': case '$': case '\'': case '(': case '.': case '@': case '[': case '\\': case '~':
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+static int byte_order_type(char dictType) { return dictType == 'F' || dictType == 'P'; }
+
+// Splits the entry at the start of line into its headword field and the
+// start of its definition. 0 when the line is passed over; next is then the
+// start of the following line.
+static int split_entry(char dictType, char *line, const char *blockEnd, char **field,
+                       char **definition, char **next)
+{
+    char *position = line;
+    if (dictType == 'E' || dictType == 'F') {
+        if ((unsigned char)position[0] != 0x81 || (unsigned char)position[1] != 0xA1) {
+            *next = end_line(position, blockEnd);
+            return 0;
+        }
+        position += 2;
+        if (*position == '-' || is_ascii_digit((unsigned char)*position)) {
+            *next = end_line(position, blockEnd);
+            return 0;
+        }
+        *field = skip_spaces(position);
+        char *colon = *field;
+        while (*colon != ':' && *colon != '\r' && *colon != '\n' && *colon != '\0')
+            ++colon;
+        if (*colon != ':') {
+            *next = end_line(colon, blockEnd);
+            return 0;
+        }
+        *colon = '\0';
+        char *fieldEnd = colon;
+        while (fieldEnd > *field && fieldEnd[-1] == ' ')
+            --fieldEnd;
+        *fieldEnd = '\0';
+        *definition = skip_spaces(colon + 1);
+        return 1;
+    }
+    if (dictType == 'P') {
+        *field = skip_spaces(position);
+        *definition = end_line(*field, blockEnd);
+        return 1;
+    }
+    // S ends the field at the first space, T at the first tab.
+    char separator = dictType == 'S' ? ' ' : '\t';
+    *field = skip_spaces(position);
+    char *end = *field;
+    while (*end != '\r' && *end != '\n' && *end != '\0' && *end != '\t' && *end != separator)
+        ++end;
+    if (*end != separator) {
+        *next = end_line(end, blockEnd);
+        return 0;
+    }
+    *end = '\0';
+    *definition = skip_blanks(end + 1);
+    return 1;
+}
+
+// Whether the rest of a field after its first word lets the entry match:
+// the comparison value that the entry keeps (0) or gets instead.
+static int judge_rest(char dictType, char cutByte, char *rest, const char *following)
+{
+    if (DicState.activeSettings.matchPhrases) {
+        if (*following == '\0')
+            return 0;
+        char *runEnd = (char *)word_end(rest);
+        char saved = *runEnd;
+        *runEnd = '\0';
+        int value = 0;
+        if (runEnd != rest && is_ascii_letter((unsigned char)*rest) &&
+            sjis_strnicmp(following, rest, (int)strlen(following)) != 0)
+            value = 1;
+        *runEnd = saved;
+        return value;
+    }
+    if ((dictType == 'E' || dictType == 'F') && cutByte == ';')
+        return 0;
+    return is_phrase_byte((unsigned char)*rest) ? -1 : 0;
+}
+
+// Where the word stands against a headword that did not match, with
+// equality counted as the word sorting after it.
+static int order_against(char dictType, const char *word, char *headword, int value)
+{
+    switch (dictType) {
+    case 'P':
+        value = strcmp(word, headword);
+        break;
+    case 'S':
+        value = sjis_stricmp(word, headword);
+        break;
+    case 'T':
+        if (*headword)
+            value = sjis_stricmp(word, headword);
+        break;
+    default: {
+        char *runEnd = (char *)single_byte_word_end(headword);
+        if (runEnd != headword) {
+            char saved = *runEnd;
+            *runEnd = '\0';
+            value = dictType == 'F' ? strcmp(word, headword) : sjis_stricmp(word, headword);
+            *runEnd = saved;
+        }
+        break;
+    }
+    }
+    return value == 0 ? 1 : value;
+}
+
+static int compare_headword(char dictType, int japanese, const char *word, const char *headword)
+{
+    size_t headwordLength = strlen(headword);
+    if (japanese && strlen(word) > headwordLength) {
+        if (byte_order_type(dictType))
+            return strncmp(word, headword, headwordLength);
+        return sjis_strnicmp(word, headword, (int)headwordLength);
+    }
+    return byte_order_type(dictType) ? strcmp(word, headword) : sjis_stricmp(word, headword);
+}
+
+int reference_scan_block(const DicIndexImage *image, const char *word, const char *following,
+               uint32_t offset, uint16_t length, int previousResult, int mode, int *stop)
+{
+    *stop = 0;
+    int japanese = has_japanese(word);
+    char dictType = image->header.dictType;
+
+    FILE *file = plat_files.open(image->header.dictPath, "rb");
+    if (!file) {
+        *stop = 1;
+        return 0;
+    }
+    if (plat_files.seek(file, (long)offset) != 0) {
+        plat_files.close(file);
+        *stop = 1;
+        return 0;
+    }
+    memset(blockBuffer, 0, sizeof blockBuffer);
+    if (length > DIC_BLOCK_LIMIT || plat_files.read(blockBuffer, length, file) < length) {
+        plat_files.close(file);
+        *stop = 1;
+        return 0;
+    }
+    plat_files.close(file);
+
+    char *text = DicState.resultText;
+    size_t textLength = strlen(text);
+    int result = 0;
+    const char *blockEnd = blockBuffer + length;
+    char *position = blockBuffer;
+    while (position < blockEnd) {
+        char *field, *definition, *next;
+        if (!split_entry(dictType, position, blockEnd, &field, &definition, &next)) {
+            position = next;
+            continue;
+        }
+
+        char *cut = (char *)word_end(field);
+        char cutByte = *cut;
+        if (cutByte)
+            *cut = '\0';
+        const char *headword = field;
+
+        int value = compare_headword(dictType, japanese, word, headword);
+        if (value == 0 && cutByte)
+            value = judge_rest(dictType, cutByte, skip_spaces(cut + 1), following);
+        if (value != 0)
+            value = order_against(dictType, word, field, value);
+
+        int listed = 0;
+        if (value > 0) {
+            position = end_line(definition, blockEnd);
+            continue;
+        }
+        if (value < 0) {
+            size_t wordLength = strlen(word);
+            if (mode != 0 || previousResult == 1 || result == 1 ||
+                strlen(headword) <= wordLength ||
+                sjis_memicmp(word, headword, (int)wordLength) != 0) {
+                *stop = 1;
+                return result;
+            }
+            if (cutByte)
+                *cut = cutByte;
+            if (!DicState.activeSettings.matchPhrases &&
+                is_word_byte((unsigned char)*skip_spaces((char *)single_byte_word_end(field)))) {
+                position = end_line(definition, blockEnd);
+                continue;
+            }
+            listed = 1;
+        } else if (cutByte) {
+            *cut = cutByte;
+        }
+
+        next = end_line(definition, blockEnd);
+        size_t fieldLength = strlen(field);
+        size_t definitionLength = strlen(definition);
+        size_t fieldCut = listed ? LISTED_FIELD_CUT : FIELD_CUT;
+        if (fieldLength > fieldCut)
+            fieldLength = fieldCut;
+        if (definitionLength > DEFINITION_CUT)
+            definitionLength = DEFINITION_CUT;
+        // "■" or "□" with the field (and a space for a listing), then " → ",
+        // the definition and the line feed.
+        size_t entryLength = 2 + fieldLength + listed + 4 + definitionLength + 1;
+        // The host's buffer is YRDIC_RESULT_MAX bytes: an entry that would
+        // crowd out the separators the driver still adds is left out whole.
+        if (textLength + entryLength + RESULT_RESERVE > YRDIC_RESULT_MAX) {
+            DicState.entryCount = TEXT_LIMIT_COUNT;
+            return result;
+        }
+        field[fieldLength] = '\0';
+        definition[definitionLength] = '\0';
+        if (listed) {
+            result = 2;
+            textLength += plat_format(text + textLength, "□%.500s ", field);
+        } else {
+            if (result == 0)
+                result = 1;
+            textLength += plat_format(text + textLength, "■%s", field);
+        }
+        textLength += plat_format(text + textLength, " → %s\n", definition);
+        ++DicState.entryCount;
+        if (textLength > DIC_TEXT_LIMIT) {
+            DicState.entryCount = TEXT_LIMIT_COUNT;
+            return result;
+        }
+        if (DicState.entryCount >= DicState.maxEntries)
+            return result;
+        position = next;
+    }
+    return result;
+}
