@@ -1,6 +1,6 @@
 // Benchmarks of the look-up library on the generated dictionaries, with the
 // ratios that say whether a look-up's cost is independent of the
-// dictionary's size:
+// dictionary's size (and what a fresh load costs beyond reading the file):
 //   DicStart, cached image, large dictionary / small dictionary, same words
 //   a fresh index load of the large dictionary / reading its index file once
 //
@@ -124,6 +124,23 @@ void choose_start(benchmark::State &state, long (*find)(const DicIndexImage *, c
     free(image);
 }
 
+// What the first search of a freshly loaded image pays once: noting how far
+// its keys are in order.
+void BM_KeyOrderNote(benchmark::State &state)
+{
+    std::string index = data("large.YRI");
+    DicIndexImage *image = nullptr;
+    if (!load_index(index.c_str(), &image)) {
+        state.SkipWithError("the index cannot be loaded");
+        return;
+    }
+    for (auto _ : state) {
+        note_key_order(image);
+        benchmark::ClobberMemory();
+    }
+    free(image);
+}
+
 void BM_FindStartLinear(benchmark::State &state) { choose_start(state, find_start_linear); }
 void BM_FindStartBisect(benchmark::State &state) { choose_start(state, find_start); }
 
@@ -131,6 +148,7 @@ BENCHMARK(BM_DicStartLarge);
 BENCHMARK(BM_DicStartSmall);
 BENCHMARK(BM_IndexLoadFresh);
 BENCHMARK(BM_IndexFileRead);
+BENCHMARK(BM_KeyOrderNote);
 BENCHMARK(BM_FindStartLinear);
 BENCHMARK(BM_FindStartBisect);
 
