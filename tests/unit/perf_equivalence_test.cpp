@@ -302,9 +302,9 @@ protected:
     {
         DicState.activeSettings = {};
         DicState.resultText = text.data();
-        // A sorted type E dictionary of some 40 blocks: words, their
-        // phrases and notes, shared six-byte beginnings, capitals.
-        std::string dictionary;
+        // A sorted type E dictionary of 40 blocks: words, their phrases and
+        // notes, shared six-byte beginnings, capitals.
+        std::vector<fixture::Block> blocks;
         const char *const tails[] = {"", " (v.)", " off", ";x", "ed", "ing", "s"};
         for (int i = 0; i < 2000; i++) {
             std::string word = "w" + std::to_string(100000 + i / 7 * 3);
@@ -312,25 +312,25 @@ protected:
                 word[0] = 'W';
             std::string tail = tails[i % 7];
             headwords.push_back(word + tail);
-            dictionary += "■" + word + tail + " : 意味" + std::to_string(i) + " " +
-                          std::string(i % 300, 'x') + (i % 50 == 0 ? " w100000の過去" : "") + "\r\n";
+            if (i % 50 == 0)
+                blocks.push_back({word + tail, ""});
+            blocks.back().text += "■" + word + tail + " : 意味" + std::to_string(i) + " " +
+                                  std::string(i % 300, 'x') +
+                                  (i % 50 == 0 ? " w100000の過去" : "") + "\r\n";
         }
+        fixture::Dictionary dictionary = fixture::make_dictionary(blocks);
         dictPath = dir.file("dict.txt");
-        fixture::write_file(dictPath, dictionary);
-        // The build's report box goes here.
-        DicHost host = {};
-        host.message = [](void *, DicWindow, const char *, const char *) {};
-        DicSetHost(&host);
-        ASSERT_EQ(DicMakeIndex(nullptr, dictPath.c_str(), dir.file("dict.YRI").c_str(), 'E'), 1);
-        ASSERT_EQ(load_index(dir.file("dict.YRI").c_str(), &image), 1);
-        ASSERT_GT(image->numEntries, 20u);
+        fixture::write_file(dictPath, dictionary.text);
+        std::string indexPath = dir.file("dict.YRI");
+        fixture::write_file(indexPath, fixture::index_bytes('E', fixture::file_time(dictPath),
+                                                            dictPath, dictionary.entries));
+        ASSERT_EQ(load_index(indexPath.c_str(), &image), 1);
     }
 
     void TearDown() override
     {
         scan_end_call();
         free(image);
-        DicSetHost(nullptr);
     }
 
     std::string look_up(const std::string &word, int prefix)
