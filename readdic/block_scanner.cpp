@@ -96,8 +96,15 @@ static int read_block(const char *dictPath, uint32_t offset, uint16_t length, Ca
         setvbuf(callCache.file, nullptr, _IONBF, 0);
         strcpy(callCache.dictPath, dictPath);
     }
-    int read = plat_files.seek(callCache.file, (long)offset) == 0 && length <= DIC_BLOCK_LIMIT &&
-               plat_files.read(blockBuffer, length, callCache.file) == length;
+    size_t got = 0;
+    if (plat_files.seek(callCache.file, (long)offset) == 0 && length <= DIC_BLOCK_LIMIT)
+        got = plat_files.read(blockBuffer, length, callCache.file);
+    // A dictionary that ends in a lone CR: the builder counted the byte it
+    // looked for after the CR, so the last block ends one byte past the
+    // file. That byte reads as a zero, which ends the block's last line.
+    if (got > 0 && got == (size_t)length - 1u && blockBuffer[got - 1] == '\r')
+        blockBuffer[got++] = '\0';
+    int read = length <= DIC_BLOCK_LIMIT && got == length;
     if (!callCache.active) {
         forget_file();
     } else if (read) {
