@@ -51,7 +51,8 @@ long find_start_linear(const DicIndexImage *image, const char *searchKey, int ja
     return last;
 }
 
-// The folding below for keys that hold a NUL or a byte of 0x80 or above.
+// key_number's folding, byte by byte, for keys that hold a NUL or a byte of
+// 0x80 or above.
 static uint64_t fold_key_bytes(uint64_t bytes)
 {
     unsigned char c[sizeof bytes];
@@ -140,6 +141,8 @@ long find_start(const DicIndexImage *image, const char *searchKey, int japanese)
     char dictType = image->header.dictType;
     uint64_t number = 0;
     unsigned pair = 0;
+    // The first search of an image notes its key order, a pass over all its
+    // keys that would cost a fresh load as much again as reading the file.
     if (!order.noted)
         note_key_order((DicIndexImage *)image);
     if (japanese) {
