@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 TREES := build/linux build/win32 build/win64
 
 
-.PHONY: all deps configure build check demo demo-windows clean
+.PHONY: all deps configure build check demo demo-windows bench clean
 
 all: build
 
@@ -59,6 +59,10 @@ demo: deps configure
 demo-windows: deps configure
 	@cmake --build build/win32 -j$(JOBS) --target lookup_demo >/dev/null
 	@scripts/demo-windows build/win32
+
+# Benchmarks on a generated 150 MB dictionary; prints ratios measured in one run.
+bench: deps
+	bench/run.sh
 
 # The wine prefixes in build/wine/ stay: they hold no build output and take
 # half a minute each to make again (rm -rf build removes everything).
