@@ -202,7 +202,12 @@ int reference_scan_block(const DicIndexImage *image, const char *word, const cha
         return 0;
     }
     memset(blockBuffer, 0, sizeof blockBuffer);
-    if (length > DIC_BLOCK_LIMIT || plat_files.read(blockBuffer, length, file) < length) {
+    size_t got = length > DIC_BLOCK_LIMIT ? 0 : plat_files.read(blockBuffer, length, file);
+    // A block one byte past a file that ends in a lone CR (the builder counts
+    // the byte it looked for after the CR): that byte reads as the zero.
+    if (got > 0 && got + 1 == length && blockBuffer[got - 1] == '\r')
+        got = length;
+    if (length > DIC_BLOCK_LIMIT || got < length) {
         plat_files.close(file);
         *stop = 1;
         return 0;
