@@ -158,7 +158,8 @@ TEST(PerfEquivalence, JapaneseRuleOnKeysOutOfByteOrder)
                                     "\x88\xA0", "\x81\x40", "\x97\x40", "ap\x93\xFA",
                                     "Ap\x93\xFA", "b\x93\xFA"});
     EXPECT_EQ(image->keyOrder.typeOrder, 1);
-    EXPECT_EQ(image->keyOrder.japaneseBound, 'a' << 8 | 'p');
+    // Copied out: a reference to the packed field would be misaligned.
+    EXPECT_EQ(unsigned(image->keyOrder.japaneseBound), unsigned('a' << 8 | 'p'));
 }
 
 // The plain steps of the scanner for one line (no line end) and a word
