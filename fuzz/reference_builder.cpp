@@ -1,0 +1,346 @@
+// The index builder step by step, as plainly as it can be written: every
+// line read a byte at a time, every check done on NUL-terminated strings.
+#include "reference_builder.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "wstr.h"
+
+namespace {
+
+const int errorLimit = 100;
+const long blockThreshold = 11264;
+const int lineLimit = 4086;
+
+const char badLineFormat[] = "%s %ld : 不正な行 %s\n";
+const char sortErrorFormat[] = "%s %ld : SortErr [%s][%s]\n";
+const char keyErrorFormat[] = "%s %ld : IndexErr [%s][%s]\n";
+const char blockKeyErrorFormat[] = "%s %ld : IndexErr1 [%s][%s]\n";
+const char errorLimitText[] = "エラーが多数発生したため処理を中止しました。\n"
+                              "辞書がソートされているか、または「辞書のタイプ」が正しいか確認して下さい\n";
+const char builtText[] = "辞書のインデックス(%s)を作成しました\n";
+const char errorCountText[] = "エラー数 %d個\n";
+const char progressText[] = "%3ld%% 処理中　エラー %d個";
+
+// The dictionary as a stream of bytes with getc and ungetc.
+struct ByteStream {
+    const std::string *bytes;
+    size_t position;
+};
+
+int get_byte(ByteStream &file)
+{
+    if (file.position >= file.bytes->size())
+        return EOF;
+    return static_cast<unsigned char>((*file.bytes)[file.position++]);
+}
+
+void unget_byte(ByteStream &file) { file.position--; }
+
+int read_text_line(char *buffer, int limit, ByteStream &file)
+{
+    int count = 0;
+    int stored = 0;
+    for (;;) {
+        if (stored == limit) {
+            buffer[stored] = 0;
+            return count;
+        }
+        int c = get_byte(file);
+        count++;
+        if (c == EOF)
+            return 0;
+        if (c == '\r') {
+            buffer[stored] = 0;
+            c = get_byte(file);
+            count++;
+            if (c == EOF || c == '\n')
+                return count;
+            unget_byte(file);
+            return count - 1;
+        }
+        if (c == '\n') {
+            buffer[stored] = 0;
+            return count;
+        }
+        buffer[stored++] = static_cast<char>(c);
+    }
+}
+
+int byte_order(const char *a, const char *b)
+{
+    const unsigned char *x = reinterpret_cast<const unsigned char *>(a);
+    const unsigned char *y = reinterpret_cast<const unsigned char *>(b);
+    while (*x && *x == *y) {
+        x++;
+        y++;
+    }
+    return static_cast<int>(*x) - static_cast<int>(*y);
+}
+
+bool holds_digit(const char *s)
+{
+    for (; *s; s++)
+        if (*s >= '0' && *s <= '9')
+            return true;
+    return false;
+}
+
+int check_sort_order(int dictType, const char *headword, const char *previous)
+{
+    switch (dictType) {
+    case 'E':
+        return sjis_stricmp(headword, previous) >= 0 || holds_digit(headword);
+    case 'F':
+        return byte_order(headword, previous) >= 0 || holds_digit(headword);
+    case 'P':
+        return byte_order(headword, previous) >= 0;
+    case 'S':
+        return sjis_stricmp(headword, previous) >= 0;
+    case 'T':
+        return byte_order(headword, previous) >= 0 || sjis_stricmp(headword, previous) >= 0;
+    default:
+        return 1;
+    }
+}
+
+int check_key_order(int dictType, const char *previousKey, const char *key)
+{
+    switch (dictType) {
+    case 'E':
+    case 'S':
+    case 'T':
+        return sjis_memicmp(previousKey, key, 6) > 0 ? 0 : 1;
+    case 'F':
+    case 'P':
+        for (int i = 0; i < 6; i++) {
+            unsigned char x = static_cast<unsigned char>(previousKey[i]);
+            unsigned char y = static_cast<unsigned char>(key[i]);
+            if (x != y)
+                return x > y ? 0 : 1;
+        }
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+bool is_char(const char *p)
+{
+    return is_sjis_lead(static_cast<unsigned char>(p[0])) && is_sjis_trail(static_cast<unsigned char>(p[1]));
+}
+
+std::string format(const char *fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    va_list again;
+    va_copy(again, args);
+    int n = vsnprintf(nullptr, 0, fmt, args);
+    va_end(args);
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    vsnprintf(&out[0], out.size(), fmt, again);
+    va_end(again);
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+struct Build {
+    const std::string *dictPath;
+    std::string log;
+    int errorCount;
+    long lineNo;
+
+    void error(const char *fmt, const char *first, const char *second)
+    {
+        errorCount++;
+        std::string line = format(fmt, dictPath->c_str(), lineNo, first, second);
+        for (char c : line) {
+            if (c == '\n')
+                log += '\r';
+            log += c;
+        }
+    }
+};
+
+void put_16(std::string &out, unsigned value)
+{
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>(value >> 8 & 0xFF);
+}
+
+void put_32(std::string &out, uint32_t value)
+{
+    put_16(out, value & 0xFFFF);
+    put_16(out, value >> 16);
+}
+
+} // namespace
+
+ReferenceBuild reference_build_index(const std::string &dictionary, int dictType,
+                                     const std::string &dictPath, const std::string &headerPath,
+                                     uint32_t dictTime, const std::string &indexPath,
+                                     int lastPercent)
+{
+    static char lineBuffer[4096];
+    static char secondLineBuffer[4096];
+    static char prevHeadword[512];
+
+    ReferenceBuild result = {};
+    Build build = {&dictPath, "", 0, 1};
+    prevHeadword[0] = 0;
+    char prevKey[7] = "      ";
+    ByteStream file = {&dictionary, 0};
+    long long fileSize = static_cast<long long>(dictionary.size());
+
+    std::string index("YR DicIndex    \x1A", 16);
+    put_16(index, 1024);
+    put_32(index, 11264);
+    index += static_cast<char>(dictType & 0xFF);
+    put_32(index, dictTime);
+    index.append(32, '\0');
+    index += headerPath;
+    index.resize(1022, '\0');
+
+    bool pending = false;
+    long long blockBytes = 0, bytesRead = 0;
+    bool endOfData = false;
+    while (build.errorCount < errorLimit) {
+        int lineBytes = read_text_line(lineBuffer, lineLimit, file);
+        if (!lineBytes) {
+            endOfData = true;
+            break;
+        }
+        char *headword = lineBuffer;
+        bool marked = false;
+        if (dictType == 'P') {
+            int second = read_text_line(secondLineBuffer, lineLimit, file);
+            if (!second) {
+                endOfData = true;
+                break;
+            }
+            lineBytes += second;
+        } else if (dictType == 'S') {
+            while (*headword == ' ')
+                headword++;
+            char *end = headword;
+            while (*end && *end != ' ')
+                end++;
+            *end = 0;
+        } else if (dictType == 'T') {
+            while (*headword == ' ')
+                headword++;
+            char *end = headword;
+            while (*end && static_cast<unsigned char>(*end) >= 0x20 && *end != '\t')
+                end++;
+            *end = 0;
+        } else {
+            if (static_cast<unsigned char>(lineBuffer[0]) == 0x81 &&
+                static_cast<unsigned char>(lineBuffer[1]) == 0xA1) {
+                headword = lineBuffer + 2;
+                if (*headword == '-' || (*headword >= '0' && *headword <= '9'))
+                    marked = true;
+            } else if (lineBuffer[0] == '*') {
+                marked = true;
+                headword = lineBuffer + 1;
+            } else {
+                build.error(badLineFormat, lineBuffer, nullptr);
+            }
+            while (*headword == ' ')
+                headword++;
+            char *end = headword;
+            while (*end != ':' && static_cast<unsigned char>(*end) >= 0x20)
+                end += is_char(end) ? 2 : 1;
+            while (end > headword && end[-1] == ' ')
+                end--;
+            *end = 0;
+            for (char *p = headword; *p; p += is_char(p) ? 2 : 1) {
+                if (*p == ';' || *p == ',') {
+                    *p = 0;
+                    break;
+                }
+            }
+        }
+        blockBytes += lineBytes;
+        bytesRead += lineBytes;
+
+        if (!marked) {
+            char sortForm[4096];
+            strcpy(sortForm, headword);
+            if (dictType == 'E' || dictType == 'F') {
+                char *p = sortForm;
+                for (;;) {
+                    if (is_char(p))
+                        p += 2;
+                    else if (is_ascii_alnum(static_cast<unsigned char>(*p)) || *p == '[')
+                        p++;
+                    else
+                        break;
+                }
+                *p = 0;
+            }
+            if (sortForm[0]) {
+                if (!check_sort_order(dictType, sortForm, prevHeadword))
+                    build.error(sortErrorFormat, prevHeadword, sortForm);
+                strncpy(prevHeadword, sortForm, 511);
+                prevHeadword[511] = 0;
+            }
+        }
+
+        long long offset = bytesRead - lineBytes;
+        char key[7];
+        snprintf(key, sizeof key, "%-*.*s", 6, 6, headword);
+        if (pending && !marked) {
+            put_32(index, static_cast<uint32_t>(offset));
+            index.append(key, 6);
+            if (!check_key_order(dictType, prevKey, key))
+                build.error(keyErrorFormat, prevKey, headword);
+            memcpy(prevKey, key, 7);
+            pending = false;
+            blockBytes = lineBytes;
+        } else if (build.lineNo == 1 || blockBytes >= blockThreshold) {
+            if (!(marked && pending)) {
+                put_16(index, static_cast<unsigned>(blockBytes - lineBytes));
+                if (marked) {
+                    pending = true;
+                } else {
+                    put_32(index, static_cast<uint32_t>(offset));
+                    index.append(key, 6);
+                    if (!check_key_order(dictType, prevKey, key))
+                        build.error(blockKeyErrorFormat, prevKey, headword);
+                    memcpy(prevKey, key, 7);
+                }
+                blockBytes = lineBytes;
+                if (fileSize) {
+                    long percent = static_cast<long>(bytesRead * 100 / fileSize);
+                    if (percent != lastPercent) {
+                        result.progress.push_back(format(progressText, percent, build.errorCount));
+                        lastPercent = static_cast<int>(percent);
+                    }
+                }
+            }
+        }
+        build.lineNo += dictType == 'P' ? 2 : 1;
+    }
+    if (endOfData && !pending)
+        put_16(index, static_cast<unsigned>(blockBytes));
+
+    result.lastPercent = lastPercent;
+    result.log = build.log;
+    if (build.errorCount >= errorLimit) {
+        result.message = errorLimitText;
+        result.logKept = true;
+    } else {
+        result.indexKept = true;
+        result.index = index;
+        result.message = format(builtText, indexPath.c_str());
+        if (build.errorCount)
+            result.message += format(errorCountText, build.errorCount);
+        result.logKept = build.errorCount != 0;
+    }
+    if (!result.logKept)
+        result.log.clear();
+    return result;
+}
