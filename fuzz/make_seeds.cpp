@@ -2,7 +2,7 @@
 // dictionaries and the test fixtures, in the layouts that the targets read.
 //
 // usage: make_seeds SAMPLES FIXTURES OUT
-// OUT receives index_loader/, builder/, lookup/ and paths/.
+// OUT receives a folder for each target.
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -143,10 +143,12 @@ void seed_index_loader(const std::vector<Dictionary> &dictionaries)
 
 void seed_builder(const std::vector<Dictionary> &dictionaries)
 {
-    for (const Dictionary &d : dictionaries)
-        for (char type : std::string("EFPST"))
-            write_seed("builder", d.name + "." + type,
-                       std::string(1, static_cast<char>(builder_selector(type))) + d.content);
+    // The builder's target and its comparison with the plain steps read the same layout.
+    for (const char *target : {"builder", "builder_diff"})
+        for (const Dictionary &d : dictionaries)
+            for (char type : std::string("EFPST"))
+                write_seed(target, d.name + "." + type,
+                           std::string(1, static_cast<char>(builder_selector(type))) + d.content);
 }
 
 std::string lookup_header(unsigned enabled, unsigned flags, const char types[YRDIC_SLOTS],
