@@ -35,6 +35,14 @@ enum {
 
 static const char tempSuffix[] = ".tmp";
 
+/* The steps that run for every line are made once for each type, with the
+ * type a constant that takes its tests out. */
+#if defined(__GNUC__)
+#define LINE_STEP static inline __attribute__((always_inline))
+#else
+#define LINE_STEP static inline
+#endif
+
 static const char badLineFormat[] = "%s %ld : 不正な行 %s\n";
 static const char sortErrorFormat[] = "%s %ld : SortErr [%s][%s]\n";
 static const char keyErrorFormat[] = "%s %ld : IndexErr [%s][%s]\n";
@@ -238,12 +246,21 @@ static int first_difference(const SortForm *form, int i, int limit)
     return i;
 }
 
+#if defined(__SSE2__)
+/* The lanes of v below bound, the bytes taken as unsigned. */
+static __m128i bytes_below(__m128i v, unsigned char bound)
+{
+    const __m128i bias = _mm_set1_epi8((char)0x80);
+    return _mm_cmplt_epi8(_mm_xor_si128(v, bias), _mm_set1_epi8((char)(bound ^ 0x80)));
+}
+#endif
+
 /* The sign of sjis_stricmp(sort form, prevHeadword). Up to the first byte
  * that differs the folded strings agree; that byte is taken unchanged when
  * it is the second byte of a character (an odd run of lead bytes stands
  * right before it), else folded. When folding makes the two equal, the
  * comparison goes on after them. */
-static int folded_order(const SortForm *form)
+static int folded_order_slowly(const SortForm *form)
 {
     for (int i = 0;; i++) {
         i = first_difference(form, i, SJIS_COMPARE_MAX);
@@ -264,6 +281,35 @@ static int folded_order(const SortForm *form)
     }
 }
 
+LINE_STEP int folded_order(const SortForm *form)
+{
+#if defined(__SSE2__)
+    // Mostly the forms are short and ASCII up to where their folded bytes
+    // first differ, so that no byte before is a trail byte.
+    if (form->length < 16 && form->bytes + 16 <= form->limit) {
+        const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m128i lowA = _mm_set1_epi8('a'), caseBit = _mm_set1_epi8(0x20);
+        __m128i x = _mm_loadu_si128((const __m128i *)form->bytes);
+        x = _mm_and_si128(x, _mm_cmplt_epi8(index, _mm_set1_epi8((char)form->length)));
+        __m128i y = _mm_loadu_si128((const __m128i *)prevHeadword);
+        __m128i upperX = _mm_sub_epi8(x, _mm_and_si128(bytes_below(_mm_sub_epi8(x, lowA), 26), caseBit));
+        __m128i upperY = _mm_sub_epi8(y, _mm_and_si128(bytes_below(_mm_sub_epi8(y, lowA), 26), caseBit));
+        unsigned differ = ~(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(upperX, upperY)) & 0xFFFFu;
+        int at = differ ? __builtin_ctz(differ) : 16;
+        if (!((unsigned)_mm_movemask_epi8(x) & ((1u << at) - 1))) {
+            // Both end at length when they agree up to it.
+            if (at > form->length)
+                return 0;
+            alignas(16) unsigned char folded[2][16];
+            _mm_store_si128((__m128i *)folded[0], upperX);
+            _mm_store_si128((__m128i *)folded[1], upperY);
+            return (int)folded[0][at] - (int)folded[1][at];
+        }
+    }
+#endif
+    return folded_order_slowly(form);
+}
+
 /* The sign of strcmp(sort form, prevHeadword); prevHeadword ends within
  * its buffer, so a difference is always found there. */
 static int byte_order(const SortForm *form)
@@ -280,7 +326,7 @@ static int form_has_digit(const SortForm *form)
     return 0;
 }
 
-static int sort_follows(int dictType, const SortForm *form)
+LINE_STEP int sort_follows(int dictType, const SortForm *form)
 {
     switch (dictType) {
     case 'E':
@@ -299,14 +345,19 @@ static int sort_follows(int dictType, const SortForm *form)
 }
 
 /* prevHeadword = the sort form, cut to HEADWORD_BUFFER - 1 bytes. A short
- * one is moved with its terminator in two whole 16-byte stores, which the
+ * one is moved with its terminator in whole 16-byte stores, which the
  * next line's loads take from the store queue as they are. */
-static void keep_sort_form(const SortForm *form)
+LINE_STEP void keep_sort_form(const SortForm *form)
 {
 #if defined(__SSE2__)
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i length = _mm_set1_epi8((char)form->length);
+    if (form->length < 16 && form->bytes + 16 <= form->limit) {
+        __m128i low = _mm_loadu_si128((const __m128i *)form->bytes);
+        _mm_storeu_si128((__m128i *)prevHeadword, _mm_and_si128(low, _mm_cmplt_epi8(index, length)));
+        return;
+    }
     if (form->length < 32 && form->bytes + 32 <= form->limit) {
-        const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        const __m128i length = _mm_set1_epi8((char)form->length);
         __m128i low = _mm_loadu_si128((const __m128i *)form->bytes);
         __m128i high = _mm_loadu_si128((const __m128i *)(form->bytes + 16));
         low = _mm_and_si128(low, _mm_cmplt_epi8(index, length));
@@ -405,12 +456,6 @@ static void write_header(BuildRun *run)
 /* Scans of ASCII text go sixteen bytes at a time while those lie before
  * limit; a byte that needs a closer look leaves the rest to the byte by
  * byte scan. */
-static __m128i bytes_below(__m128i v, unsigned char bound)
-{
-    const __m128i bias = _mm_set1_epi8((char)0x80);
-    return _mm_cmplt_epi8(_mm_xor_si128(v, bias), _mm_set1_epi8((char)(bound ^ 0x80)));
-}
-
 /* Bit i set when byte i is an ASCII letter or digit or '['. */
 static unsigned sort_form_bytes(__m128i v)
 {
@@ -423,7 +468,7 @@ static unsigned sort_form_bytes(__m128i v)
 
 /* Types E and F sort by the leading run of double-byte characters, ASCII
  * letters, digits and '['. */
-static const unsigned char *sort_form_end(const unsigned char *p, const unsigned char *limit)
+LINE_STEP const unsigned char *sort_form_end(const unsigned char *p, const unsigned char *limit)
 {
 #if defined(__SSE2__)
     while (p + 16 <= limit) {
@@ -455,8 +500,8 @@ static const unsigned char *sort_form_end(const unsigned char *p, const unsigned
  * below 0x20. *cut is set to the first ';' or ',' before it, if any. None of
  * these is ever a trail byte, so what is found byte by byte is what is found
  * character by character. */
-static const unsigned char *headword_end(const unsigned char *p, const unsigned char *limit,
-                                         const unsigned char **cut)
+LINE_STEP const unsigned char *headword_end(const unsigned char *p, const unsigned char *limit,
+                                            const unsigned char **cut)
 {
     *cut = nullptr;
 #if defined(__SSE2__)
@@ -493,16 +538,18 @@ typedef struct BuildLine {
 
 /* Reads the next line (type P: the next pair) and cuts its headword in
  * place. 0 at the end of the data. */
-static int read_entry(BuildRun *run, BuildLine *entry)
+LINE_STEP int read_entry(BuildRun *run, int dictType, BuildLine *entry)
 {
     entry->headword = nullptr;
     entry->marked = 0;
-    run->lineBytes = read_text_line(lineBuffer, LINE_LIMIT, &dictReader);
+    // Types E and F cut their headword where the line lies and copy only that.
+    run->lineBytes = dictType == 'E' || dictType == 'F' ? read_text_line_in_place(lineBuffer, LINE_LIMIT, &dictReader)
+                                                        : read_text_line(lineBuffer, LINE_LIMIT, &dictReader);
     if (!run->lineBytes)
         return 0;
     unsigned char *p = (unsigned char *)lineBuffer;
     unsigned char *end;
-    switch (run->dictType) {
+    switch (dictType) {
     case 'P': {
         int second = read_text_line(secondLineBuffer, LINE_LIMIT, &dictReader);
         if (!second)
@@ -528,8 +575,10 @@ static int read_entry(BuildRun *run, BuildLine *entry)
     default: {
         // The line is read where the reader found it, which holds the same
         // bytes up to the line end, a CR or LF that ends every scan below as
-        // the NUL in lineBuffer does; lineBuffer is only cut.
+        // the NUL in lineBuffer does. When that is not lineBuffer, what is
+        // needed of the line is copied there.
         const unsigned char *source = dictReader.lineStart;
+        const int inPlace = source != (const unsigned char *)lineBuffer;
         if (source[0] == 0x81 && source[1] == 0xA1) {
             source += 2;
             if (*source == '-' || is_ascii_digit(*source)) {
@@ -540,6 +589,10 @@ static int read_entry(BuildRun *run, BuildLine *entry)
             entry->marked = 1;
             return 1;
         } else {
+            if (inPlace) {
+                memcpy(lineBuffer, source, dictReader.lineLength);
+                lineBuffer[dictReader.lineLength] = 0;
+            }
             log_error(run, badLineFormat, lineBuffer, nullptr);
         }
         while (*source == ' ')
@@ -558,6 +611,14 @@ static int read_entry(BuildRun *run, BuildLine *entry)
                     last--;
                 cut = last;
             }
+            if (inPlace) {
+                const unsigned char *line = dictReader.lineStart;
+                size_t n = (size_t)(cut - line);
+                if (n < 32 && line + 32 <= dictReader.lineLimit)
+                    memcpy(lineBuffer, line, 32);
+                else
+                    memcpy(lineBuffer, line, n);
+            }
             p[cut - source] = 0;
             entry->headword = (char *)p;
             entry->sortLength = (int)(sortEnd - source);
@@ -572,11 +633,11 @@ static int read_entry(BuildRun *run, BuildLine *entry)
     return 1;
 }
 
-static void sort_check(BuildRun *run, const BuildLine *entry)
+LINE_STEP void sort_check(BuildRun *run, int dictType, const BuildLine *entry)
 {
     if (!entry->sortLength)
         return;
-    if (!sort_follows(run->dictType, &entry->form)) {
+    if (!sort_follows(dictType, &entry->form)) {
         char *end = entry->headword + entry->sortLength;
         char saved = *end;
         *end = 0;
@@ -618,7 +679,7 @@ static void begin_block(BuildRun *run, const char *headword, const char *errorFo
     memcpy(run->prevKey, key, sizeof key);
 }
 
-static void block_rule(BuildRun *run, const char *headword, int marked)
+LINE_STEP void block_rule(BuildRun *run, const char *headword, int marked)
 {
     if (run->pending && !marked) {
         begin_block(run, headword, keyErrorFormat);
@@ -654,6 +715,28 @@ static int pump(void)
             return 1;
         }
     }
+}
+
+enum { LINES_ENDED, LINES_CANCELLED, LINES_ERROR_LIMIT };
+
+/* Builds from every line of the dictionary, to its end, a cancel or the
+ * error limit. */
+LINE_STEP int build_lines(BuildRun *run, int dictType)
+{
+    while (run->errorCount < ERROR_LIMIT) {
+        if (!pump())
+            return LINES_CANCELLED;
+        BuildLine entry;
+        if (!read_entry(run, dictType, &entry))
+            return LINES_ENDED;
+        run->blockBytes += run->lineBytes;
+        run->bytesRead += run->lineBytes;
+        if (!entry.marked)
+            sort_check(run, dictType, &entry);
+        block_rule(run, entry.headword, entry.marked);
+        run->lineNo += dictType == 'P' ? 2 : 1;
+    }
+    return LINES_ERROR_LIMIT;
 }
 
 int build_index(const char *dictPath, const char *indexPath, int dictType)
@@ -702,29 +785,16 @@ int build_index(const char *dictPath, const char *indexPath, int dictType)
     run.log = plat_files.open(run.logPath, "wb");
     run.lineNo = 1;
 
-    int endOfData = 0;
-    while (run.errorCount < ERROR_LIMIT) {
-        if (!pump()) {
-            plat_files.close(run.dict);
-            close_index();
-            plat_files.remove(tempPath);
-            if (run.log)
-                plat_files.close(run.log);
-            return 1;
-        }
-        BuildLine entry;
-        if (!read_entry(&run, &entry)) {
-            endOfData = 1;
-            break;
-        }
-        run.blockBytes += run.lineBytes;
-        run.bytesRead += run.lineBytes;
-        if (!entry.marked)
-            sort_check(&run, &entry);
-        block_rule(&run, entry.headword, entry.marked);
-        run.lineNo += run.dictType == 'P' ? 2 : 1;
+    int outcome = dictType == 'E' ? build_lines(&run, 'E') : build_lines(&run, dictType);
+    if (outcome == LINES_CANCELLED) {
+        plat_files.close(run.dict);
+        close_index();
+        plat_files.remove(tempPath);
+        if (run.log)
+            plat_files.close(run.log);
+        return 1;
     }
-    if (endOfData && !run.pending)
+    if (outcome == LINES_ENDED && !run.pending)
         put_16((unsigned)run.blockBytes);
 
     close_progress_dialog();

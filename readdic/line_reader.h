@@ -22,6 +22,7 @@ typedef struct DicLineReader {
      * followed by its CR or LF), else the caller's buffer; bytes may be read
      * up to lineLimit. */
     const unsigned char *lineStart, *lineLimit;
+    size_t lineLength;       /* the line's length when it lay in data */
     unsigned char data[DIC_READ_BUFFER];
     uint64_t lineEnds[DIC_READ_BUFFER / 64]; /* bit i % 64 of word i / 64: data[i] is CR or LF */
 } DicLineReader;
@@ -53,8 +54,9 @@ int read_text_line_slowly(char *buffer, int limit, DicLineReader *reader);
  *  - a NUL is stored and counted like any other byte.
  * A line that lies whole in the piece read, shorter than limit, with a line
  * end that is LF, or CR with a byte after it in the piece, is taken here.
+ * This is read_text_line below; with copy 0, read_text_line_in_place.
  */
-static inline int read_text_line(char *buffer, int limit, DicLineReader *reader)
+static inline int take_text_line(char *buffer, int limit, DicLineReader *reader, int copy)
 {
     const size_t position = reader->position;
     if (position < reader->end) {
@@ -66,12 +68,15 @@ static inline int read_text_line(char *buffer, int limit, DicLineReader *reader)
         const size_t at = word * 64 + (bits ? (size_t)__builtin_ctzll(bits) : 64);
         const size_t n = at - position;
         if (at + 1 < reader->end && n < (size_t)limit) {
-            // Most lines are short: one move of a fixed size costs less than a sized one.
-            if (n < DIC_SHORT_LINE && DIC_SHORT_LINE <= limit && position + DIC_SHORT_LINE <= DIC_READ_BUFFER)
-                memcpy(buffer, reader->data + position, DIC_SHORT_LINE);
-            else
-                memcpy(buffer, reader->data + position, n);
-            buffer[n] = 0;
+            if (copy) {
+                // Most lines are short: one move of a fixed size costs less than a sized one.
+                if (n < DIC_SHORT_LINE && DIC_SHORT_LINE <= limit && position + DIC_SHORT_LINE <= DIC_READ_BUFFER)
+                    memcpy(buffer, reader->data + position, DIC_SHORT_LINE);
+                else
+                    memcpy(buffer, reader->data + position, n);
+                buffer[n] = 0;
+            }
+            reader->lineLength = n;
             reader->lineStart = reader->data + position;
             reader->lineLimit = reader->data + DIC_READ_BUFFER;
             const size_t lf = reader->data[at] == '\r' && reader->data[at + 1] == '\n';
@@ -82,6 +87,18 @@ static inline int read_text_line(char *buffer, int limit, DicLineReader *reader)
     reader->lineStart = (const unsigned char *)buffer;
     reader->lineLimit = (const unsigned char *)buffer + limit + 1;
     return read_text_line_slowly(buffer, limit, reader);
+}
+
+static inline int read_text_line(char *buffer, int limit, DicLineReader *reader)
+{
+    return take_text_line(buffer, limit, reader, 1);
+}
+
+/* As read_text_line, but a line taken the fast way is left where it lies,
+ * lineLength bytes at lineStart, and buffer is not written. */
+static inline int read_text_line_in_place(char *buffer, int limit, DicLineReader *reader)
+{
+    return take_text_line(buffer, limit, reader, 0);
 }
 
 #endif
