@@ -5,12 +5,13 @@
 #
 #   make check   install what is missing, configure, build and run every test
 #   make demo    show the library at work
+#   make sanitize, make fuzz, make bench   the memory checks, the fuzzers, the benchmarks
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 TREES := build/linux build/win32 build/win64
 
 
-.PHONY: all deps configure build check demo demo-windows bench clean
+.PHONY: all deps configure build check sanitize fuzz demo demo-windows bench clean
 
 all: build
 
@@ -44,6 +45,16 @@ check: deps
 	  (cd $$tree && ctest --output-on-failure -j$(JOBS)) || status=1; \
 	done; \
 	exit $$status
+
+# The native tests under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# the CLI under valgrind; both fail on any report.
+sanitize: deps
+	scripts/sanitize-check
+
+# Every libFuzzer target for FUZZ_SECONDS seconds, all at once.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	scripts/fuzz $(FUZZ_SECONDS)
 
 demo: deps configure
 	@cmake --build build/linux -j$(JOBS) --target yrdic_cli >/dev/null
