@@ -45,6 +45,8 @@ static void map_line_ends(DicLineReader *reader)
         }
         reader->lineEnds[i / 64] = bits;
     }
+    const uint64_t endBit = (uint64_t)1 << (n % 64);
+    reader->lineEnds[n / 64] = n % 64 ? reader->lineEnds[n / 64] | endBit : endBit;
 }
 
 /* 0 at the end of the file; a failed read ends the file as it ends getc. */

@@ -24,7 +24,9 @@ typedef struct DicLineReader {
     const unsigned char *lineStart, *lineLimit;
     size_t lineLength;       /* the line's length when it lay in data */
     unsigned char data[DIC_READ_BUFFER];
-    uint64_t lineEnds[DIC_READ_BUFFER / 64]; /* bit i % 64 of word i / 64: data[i] is CR or LF */
+    /* bit i % 64 of word i / 64: data[i] is CR or LF, or i is end, so that a
+     * search from a position before end always stops */
+    uint64_t lineEnds[DIC_READ_BUFFER / 64 + 1];
 } DicLineReader;
 
 #ifdef __cplusplus
@@ -61,11 +63,10 @@ static inline int take_text_line(char *buffer, int limit, DicLineReader *reader,
     const size_t position = reader->position;
     if (position < reader->end) {
         size_t word = position / 64;
-        const size_t last = (reader->end - 1) / 64;
         uint64_t bits = reader->lineEnds[word] & (~(uint64_t)0 << (position % 64));
-        while (!bits && word < last)
+        while (!bits)
             bits = reader->lineEnds[++word];
-        const size_t at = word * 64 + (bits ? (size_t)__builtin_ctzll(bits) : 64);
+        const size_t at = word * 64 + (size_t)__builtin_ctzll(bits);
         const size_t n = at - position;
         if (at + 1 < reader->end && n < (size_t)limit) {
             if (copy) {
