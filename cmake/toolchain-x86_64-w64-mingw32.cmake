@@ -1,20 +1,4 @@
-# Cross build for 64-bit Windows with mingw-w64; tests run under wine through scripts/wine-run.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
+# Cross build for 64-bit Windows with mingw-w64.
 set(YRDIC_MINGW x86_64-w64-mingw32)
-# The posix thread model: its libstdc++ has std::mutex, which GoogleTest
-# needs. Everything links statically, so no thread DLL is needed at run time.
-set(CMAKE_C_COMPILER ${YRDIC_MINGW}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${YRDIC_MINGW}-g++-posix)
-set(CMAKE_RC_COMPILER ${YRDIC_MINGW}-windres)
-set(CMAKE_DLLTOOL ${YRDIC_MINGW}-dlltool)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${YRDIC_MINGW})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-get_filename_component(YRDIC_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run ABSOLUTE)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${YRDIC_WINE_RUN})
+set(YRDIC_MINGW_CPU x86_64)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-toolchain.cmake)

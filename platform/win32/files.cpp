@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform.h"
+#include "stdio_files.h"
 
 /* SearchPathA returns the length it needs when the buffer is too small;
  * that is no result here. A directory of that name is found like a file,
@@ -15,22 +16,6 @@ unsigned plat_search_path(const char *path, const char *fileName, unsigned buffe
     DWORD n = SearchPathA(path, fileName, nullptr, bufferLength, buffer, &filePart);
     return n < bufferLength ? (unsigned)n : 0;
 }
-
-static FILE *file_open(const char *path, const char *mode) { return fopen(path, mode); }
-
-static int file_close(FILE *file) { return fclose(file); }
-
-static size_t file_read(void *buffer, size_t size, FILE *file)
-{
-    return fread(buffer, 1, size, file);
-}
-
-static size_t file_write(const void *buffer, size_t size, FILE *file)
-{
-    return fwrite(buffer, 1, size, file);
-}
-
-static int file_seek(FILE *file, long offset) { return fseek(file, offset, SEEK_SET); }
 
 static long file_size(FILE *file) { return _filelength(_fileno(file)); }
 
@@ -49,16 +34,14 @@ static int file_time(FILE *file, DosFileTime *time)
     return 1;
 }
 
-static int file_remove(const char *path) { return remove(path); }
-
 static int file_replace(const char *from, const char *to)
 {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : -1;
 }
 
-static constexpr PlatFileOps default_files = {file_open,  file_close, file_read,
-                                              file_write, file_seek,  file_size,
-                                              file_time,  file_remove, file_replace};
+static constexpr PlatFileOps default_files = {stdio_open,  stdio_close, stdio_read,
+                                              stdio_write, stdio_seek,  file_size,
+                                              file_time,   stdio_remove, file_replace};
 
 const PlatFileOps plat_default_files = default_files;
 PlatFileOps plat_files = default_files;
