@@ -300,7 +300,9 @@ TEST_F(BuildDialogWine, TextsOwnerAndProgressWhileItPumps)
 TEST_F(BuildDialogWine, EveryWayOfCancelling)
 {
     const char *names[] = {"", "IDCANCEL", "WM_CLOSE", "Esc", "Enter", "click", "destroyed"};
-    write_dictionary(3000, 2);
+    // Enough lines for many pumps, so that a loaded machine's late message
+    // still finds one after it.
+    write_dictionary(30000, 2);
     const std::string log = path("d.txt") + " 2 : 不正な行 bad000002 : " + std::string(86, 'x') + "\r\n";
     for (Action action : {CANCEL_COMMAND, CLOSE, ESCAPE_KEY, ENTER_KEY, CLICK, DESTROY}) {
         Observed o;
