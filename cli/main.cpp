@@ -4,6 +4,7 @@
 
 #include "cli.h"
 #include "yrdic.h"
+#include "yrdic_version.h"
 
 static const char usage[] =
     "usage: yrdic index [--type E|F|P|S|T] [--output INDEX] DICT\n"
@@ -29,7 +30,7 @@ int main(int argc, char **argv)
     if (!strcmp(command, "--version")) {
         char version[YRDIC_VERSION_MAX];
         DicVersion(version);
-        printf("yrdic %s\n", version);
+        printf("yrdic %s (%s)\n", YRDIC_VERSION_TEXT, version);
         return 0;
     }
     if (!strcmp(command, "index"))

@@ -8,7 +8,7 @@ set_target_properties(yrdic_shared PROPERTIES OUTPUT_NAME yrdic)
 
 file(GLOB YRDIC_CLI_SOURCES CONFIGURE_DEPENDS cli/*.cpp)
 add_executable(yrdic_cli ${YRDIC_CLI_SOURCES})
-target_link_libraries(yrdic_cli PRIVATE yrdic_core)
+target_link_libraries(yrdic_cli PRIVATE yrdic_core yrdic_version)
 target_compile_options(yrdic_cli PRIVATE ${YRDIC_WARNINGS})
 set_target_properties(yrdic_cli PROPERTIES OUTPUT_NAME yrdic)
 

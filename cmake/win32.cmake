@@ -32,6 +32,7 @@ add_library(yrdic_dll SHARED $<TARGET_OBJECTS:yrdic_core> $<TARGET_OBJECTS:yrdic
 target_link_libraries(yrdic_dll PRIVATE yrdic_core)
 target_include_directories(yrdic_dll INTERFACE ${CMAKE_SOURCE_DIR}/include)
 set_target_properties(yrdic_dll PROPERTIES OUTPUT_NAME yrdic PREFIX "")
+yrdic_version_resource(yrdic_dll yrdic.dll VFT_DLL "yrdic dictionary look-up library")
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   # The .def names are plain; the __stdcall symbols are decorated.

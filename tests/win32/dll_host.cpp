@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "yrdic.h"
+#include "yrdic_version.h"
 
 namespace {
 
@@ -87,6 +90,54 @@ TEST(Win32Host, DicVersionWritesItsTextAndReturns100)
     EXPECT_EQ(dicVersion(buffer), 100);
     EXPECT_STREQ(buffer, "Dic Version 1.0");
     EXPECT_EQ(buffer[YRDIC_VERSION_MAX], '#') << "wrote past the 16 bytes it may use";
+}
+
+TEST(Win32Host, VersionResourceNamesTheRelease)
+{
+    char path[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameA(library(), path, sizeof path), 0u);
+    DWORD ignored;
+    DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+    ASSERT_GT(size, 0u) << "no version resource in " << path;
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path, 0, size, info.data()));
+
+    VS_FIXEDFILEINFO *fixed;
+    UINT length;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void **>(&fixed), &length));
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    const DWORD high = MAKELONG(YRDIC_VERSION_MINOR, YRDIC_VERSION_MAJOR);
+    const DWORD low = MAKELONG(0, YRDIC_VERSION_PATCH);
+    EXPECT_EQ(fixed->dwFileVersionMS, high);
+    EXPECT_EQ(fixed->dwFileVersionLS, low);
+    EXPECT_EQ(fixed->dwProductVersionMS, high);
+    EXPECT_EQ(fixed->dwProductVersionLS, low);
+    EXPECT_EQ(fixed->dwFileType, DWORD(VFT_DLL));
+
+    // The strings are found through the one translation that the resource lists.
+    struct Translation {
+        WORD language, codePage;
+    } *translation;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\VarFileInfo\\Translation",
+                               reinterpret_cast<void **>(&translation), &length));
+    ASSERT_EQ(length, sizeof *translation);
+    char block[64];
+    snprintf(block, sizeof block, "\\StringFileInfo\\%04X%04X\\", translation->language,
+             translation->codePage);
+    auto value = [&](const char *name) {
+        char *text;
+        UINT chars;
+        std::string query = std::string(block) + name;
+        if (!VerQueryValueA(info.data(), query.c_str(), reinterpret_cast<void **>(&text), &chars))
+            return std::string("<missing>");
+        return std::string(text);
+    };
+    EXPECT_EQ(value("FileVersion"), YRDIC_VERSION_TEXT);
+    EXPECT_EQ(value("ProductVersion"), YRDIC_VERSION_TEXT);
+    EXPECT_EQ(value("OriginalFilename"), "yrdic.dll");
+    EXPECT_EQ(value("ProductName"), "yrdic");
+    EXPECT_NE(value("FileDescription").find("yrdic"), std::string::npos);
+    EXPECT_EQ(value("LegalCopyright").rfind("Copyright", 0), 0u);
 }
 
 TEST(Win32Host, EndDictionaryTwiceReturnsOneBothTimes)
