@@ -159,8 +159,10 @@ int mem_replace(const char *from, const char *to)
     return 0;
 }
 
+int mem_flush(FILE *file) { return fflush(file); }
+
 const PlatFileOps memfs_ops = {mem_open,  mem_close,     mem_read,   mem_write,  mem_seek,
-                               mem_size,  mem_file_time, mem_remove, mem_replace};
+                               mem_size,  mem_file_time, mem_remove, mem_replace, mem_flush};
 
 void count_message(void *, DicWindow, const char *text, const char *caption)
 {

@@ -78,6 +78,7 @@ typedef struct PlatFileOps {
     int (*file_time)(FILE *file, DosFileTime *time);  /* 1 on success */
     int (*remove)(const char *path);                  /* 0 on success */
     int (*replace)(const char *from, const char *to); /* moves over an existing file; 0 on success */
+    int (*flush)(FILE *file); /* the stream's buffer and the file's data onto the disk; 0 on success */
 } PlatFileOps;
 
 extern PlatFileOps plat_files;

@@ -124,9 +124,14 @@ static int file_time(FILE *file, DosFileTime *time)
 
 static int file_replace(const char *from, const char *to) { return rename(from, to); }
 
+/* Data that only the page cache holds is lost in a crash: fsync waits for
+ * the disk. */
+static int file_flush(FILE *file) { return fflush(file) == 0 && fsync(fileno(file)) == 0 ? 0 : -1; }
+
 static constexpr PlatFileOps default_files = {stdio_open,  stdio_close, stdio_read,
                                               stdio_write, stdio_seek,  file_size,
-                                              file_time,   stdio_remove, file_replace};
+                                              file_time,   stdio_remove, file_replace,
+                                              file_flush};
 
 const PlatFileOps plat_default_files = default_files;
 PlatFileOps plat_files = default_files;

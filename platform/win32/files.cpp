@@ -39,9 +39,20 @@ static int file_replace(const char *from, const char *to)
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : -1;
 }
 
+/* Data that only the system's cache holds is lost in a crash:
+ * FlushFileBuffers waits for the disk. */
+static int file_flush(FILE *file)
+{
+    if (fflush(file) != 0)
+        return -1;
+    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(file));
+    return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) ? 0 : -1;
+}
+
 static constexpr PlatFileOps default_files = {stdio_open,  stdio_close, stdio_read,
                                               stdio_write, stdio_seek,  file_size,
-                                              file_time,   stdio_remove, file_replace};
+                                              file_time,   stdio_remove, file_replace,
+                                              file_flush};
 
 const PlatFileOps plat_default_files = default_files;
 PlatFileOps plat_files = default_files;

@@ -285,6 +285,7 @@ TEST_F(PosixPlatformFiles, DefaultOperations)
     FILE *f = ops.open("new.yri", "wb");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(ops.write("abc\r\ndef", 8, f), 8u);
+    EXPECT_EQ(ops.flush(f), 0);
     EXPECT_EQ(ops.close(f), 0);
     touch("old.yri");
     EXPECT_EQ(ops.replace("new.yri", "old.yri"), 0);

@@ -197,6 +197,14 @@ TEST_F(PlatformFiles, ReplaceMovesOverAnExistingFileAndRemoveDeletes)
     EXPECT_EQ(read_file("new.tmp"), "<missing>");
     EXPECT_NE(plat_files.replace("new.tmp", "old.YRI"), 0);
 
+    // A flush puts the stream's bytes into the file, through its handle onto the disk.
+    FILE *f = plat_files.open("old.YRI", "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(plat_files.write("flushed", 7, f), 7u);
+    EXPECT_EQ(plat_files.flush(f), 0);
+    EXPECT_EQ(read_file("old.YRI"), "flushed");
+    EXPECT_EQ(plat_files.close(f), 0);
+
     EXPECT_EQ(plat_files.remove("old.YRI"), 0);
     EXPECT_EQ(read_file("old.YRI"), "<missing>");
     EXPECT_NE(plat_files.remove("old.YRI"), 0);
