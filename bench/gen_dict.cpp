@@ -2,12 +2,17 @@
 // same options on every machine: English-like headwords in the order that a
 // build accepts without errors, definitions of Japanese text with some ASCII,
 // a few comment lines at the start, and now and then a past-tense reference
-// ("goの過去"). The options set the number of entries and, roughly, the size.
+// ("goの過去"). The options set the number of entries and, roughly, the size;
+// or, instead of the size, the lengths of the definitions: most of them short
+// and a few long, as in the dictionaries that users have (a power law from
+// SHORTEST bytes, at most LONGEST, with the MEAN given).
 //
-//   gen_dict [--seed N] [--entries N] [--size BYTES] [--output FILE]
+//   gen_dict [--seed N] [--entries N] [--size BYTES | --definitions SHORTEST,MEAN,LONGEST]
+//            [--output FILE]
 //
 // Defaults: seed 1, 2000000 entries, 150000000 bytes, standard output.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +30,40 @@ struct Random {
     explicit Random(uint64_t seed) : engine(seed) {}
     uint64_t below(uint64_t n) { return engine() % n; }
     bool chance(int percent) { return below(100) < (uint64_t)percent; }
+    // Uniform in (0, 1], from the engine's top 53 bits.
+    double unit() { return (double)((engine() >> 11) + 1) * 0x1p-53; }
+};
+
+// Definition lengths of a power law: shortest / u^(1/alpha) for u uniform in
+// (0, 1], capped at longest, with alpha chosen so that the mean of the capped
+// lengths is the one asked for.
+struct LengthLaw {
+    double shortest, longest, alpha;
+
+    static double capped_mean(double xm, double cap, double alpha)
+    {
+        return xm * alpha / (alpha - 1) * (1 - std::pow(xm / cap, alpha - 1)) +
+               cap * std::pow(xm / cap, alpha);
+    }
+
+    // False when no such law has that mean.
+    bool fit(double mean)
+    {
+        double low = 1.0001, high = 100;
+        if (!(shortest > 0 && longest > shortest && mean > shortest &&
+              mean < capped_mean(shortest, longest, low)))
+            return false;
+        for (int i = 0; i < 200; i++) {
+            alpha = (low + high) / 2;
+            (capped_mean(shortest, longest, alpha) > mean ? low : high) = alpha;
+        }
+        return true;
+    }
+
+    size_t draw(Random &r) const
+    {
+        return (size_t)std::min(longest, shortest / std::pow(r.unit(), 1 / alpha));
+    }
 };
 
 const char *const onsets[] = {"b",  "c",  "d",  "f",  "g",  "h",  "j",  "k",  "l",  "m",
@@ -91,7 +130,8 @@ bool headword_less(const std::string &a, const std::string &b)
     return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
-std::string definition(Random &r, size_t length, const std::vector<std::string> &words)
+// About length bytes (never more than longest) of definition text.
+std::string definition(Random &r, size_t length, size_t longest, const std::vector<std::string> &words)
 {
     std::string d;
     if (r.chance(3)) {
@@ -99,10 +139,14 @@ std::string definition(Random &r, size_t length, const std::vector<std::string> 
         d += "の過去";
     }
     while (d.size() < length) {
+        std::string piece;
         if (r.chance(10))
-            d += english[r.below(sizeof english / sizeof *english)] + words[r.below(words.size())];
+            piece = english[r.below(sizeof english / sizeof *english)] + words[r.below(words.size())];
         else
-            d += pieces[r.below(sizeof pieces / sizeof *pieces)];
+            piece = pieces[r.below(sizeof pieces / sizeof *pieces)];
+        if (d.size() + piece.size() > longest)
+            break;
+        d += piece;
     }
     return d;
 }
@@ -123,6 +167,8 @@ int main(int argc, char **argv)
 {
     uint64_t seed = 1, entries = 2000000, size = 150000000;
     const char *output = nullptr;
+    LengthLaw law = {};
+    bool lawGiven = false;
     for (int i = 1; i < argc; i++) {
         const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
         bool ok = value != nullptr;
@@ -132,12 +178,18 @@ int main(int argc, char **argv)
             ok = number_argument(value, entries) && entries > 0;
         else if (!strcmp(argv[i], "--size") && ok)
             ok = number_argument(value, size);
-        else if (!strcmp(argv[i], "--output") && ok)
+        else if (!strcmp(argv[i], "--definitions") && ok) {
+            double mean;
+            ok = sscanf(value, "%lf,%lf,%lf", &law.shortest, &mean, &law.longest) == 3 && law.fit(mean);
+            lawGiven = true;
+        } else if (!strcmp(argv[i], "--output") && ok)
             output = value;
         else
             ok = false;
         if (!ok) {
-            fputs("usage: gen_dict [--seed N] [--entries N] [--size BYTES] [--output FILE]\n", stderr);
+            fputs("usage: gen_dict [--seed N] [--entries N] [--size BYTES | --definitions "
+                  "SHORTEST,MEAN,LONGEST] [--output FILE]\n",
+                  stderr);
             return 2;
         }
         i++;
@@ -175,7 +227,12 @@ int main(int argc, char **argv)
     uint64_t definitionBytes = size > fixedBytes + 4 * headwords.size() ? (size - fixedBytes) / headwords.size() - 4 : 1;
     for (const std::string &h : headwords) {
         size_t length = (size_t)(definitionBytes / 2 + r.below(definitionBytes + 1));
-        text += "\x81\xA1" + h + " : " + definition(r, length ? length : 1, headwords) + "\r\n";
+        size_t longest = SIZE_MAX;
+        if (lawGiven) {
+            length = law.draw(r);
+            longest = (size_t)law.longest;
+        }
+        text += "\x81\xA1" + h + " : " + definition(r, length ? length : 1, longest, headwords) + "\r\n";
         if (text.size() > (1 << 20)) {
             fwrite(text.data(), 1, text.size(), out);
             text.clear();

@@ -4,8 +4,10 @@
 #      2-million-entry dictionary and on a 100-entry one for the same words,
 #      a fresh index load against reading the index file once, and the
 #      choice of the first block, linear and bisected;
-#   2. the command: yrdic lookup --batch over the word list, per word;
-#   3. the index build (bench/build_bench).
+#   2. the command: yrdic lookup --batch over the word list, per word, on
+#      both dictionaries and beside the floor (bench/floor.c) on the large;
+#   3. the index build (bench/build_bench) on large.txt and on skewed.txt,
+#      whose definitions have the lengths of the dictionaries users have.
 #
 #   bench/run.sh [--runs N] [benchmark options for lookup_bench]
 #
@@ -28,18 +30,31 @@ echo "== library (cores: $(nproc))"
 
 batch() { "$yrdic" lookup --dict "$data/$1.txt" --batch <"$data/words.txt" >/dev/null || [ $? -eq 1 ]; }
 one_word() { echo zzzzqqq | "$yrdic" lookup --dict "$data/$1.txt" --batch >/dev/null || [ $? -eq 1 ]; }
+batch_large() { batch large; }
+batch_small() { batch small; }
+one_large() { one_word large; }
+one_small() { one_word small; }
+floor_batch() { "$build/bench/floor" "$data/large.YRI" "$data/large.txt" <"$data/words.txt" >/dev/null; }
+floor_one() { echo zzzzqqq | "$build/bench/floor" "$data/large.YRI" "$data/large.txt" >/dev/null; }
 
 echo
-echo "== yrdic lookup --batch, $words words, median of $runs runs"
-for dict in large small; do
-  all=$(median_ns batch $dict)
-  start=$(median_ns one_word $dict)
-  awk -v dict=$dict -v all="$all" -v start="$start" -v words="$words" 'BEGIN {
-    printf "%-6s  %8.1f ms in all, %6.1f us per word (%.1f ms of it start, index load and one word)\n",
-           dict, all / 1e6, all / 1e3 / words, start / 1e6
-  }'
+echo "== yrdic lookup --batch beside the floor (bench/floor), $words words, median of $runs runs"
+batch_large; floor_batch
+mapfile -t t < <(medians_ns batch_large one_large batch_small one_small floor_batch floor_one)
+awk -v words="$words" -v bl="${t[0]}" -v ol="${t[1]}" -v bs="${t[2]}" -v os="${t[3]}" \
+    -v bf="${t[4]}" -v of="${t[5]}" 'BEGIN {
+  printf "%-22s %10s %10s %18s %14s\n", "", "in all", "per word", "start and 1 word", "each further"
+  row("yrdic, large", bl, ol); row("yrdic, small", bs, os); row("floor, large", bf, of)
+  printf "%-22s %10s %10.2f %18s %14.2f   (goal: at most 1.5)\n", "yrdic / floor, large", "",
+         bl / bf, "", (bl - ol) / (bf - of)
+}
+function row(name, all, one) {
+  printf "%-22s %7.1f ms %7.1f us %15.1f ms %11.1f us\n", name, all / 1e6, all / 1e3 / words,
+         one / 1e6, (all - one) / 1e3 / (words - 1)
+}'
+
+for dict in large skewed; do
+  echo
+  echo "== index build, $dict.txt"
+  "$root/bench/build_bench" --dict "$data/$dict.txt" --runs "$runs"
 done
-
-echo
-echo "== index build"
-"$root/bench/build_bench" --runs "$runs"
