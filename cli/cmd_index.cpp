@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "cli.h"
-#include "encoding.h"
+#include "cp932_utf8.h"
 #include "wfnsplit.h"
 #include "yrdic.h"
 
