@@ -5,13 +5,14 @@
 #
 #   make check   install what is missing, configure, build and run every test
 #   make demo    show the library at work
+#   make dist    the zip packages for Windows host developers, in build/dist/
 #   make sanitize, make fuzz, make bench   the memory checks, the fuzzers, the benchmarks
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 TREES := build/linux build/win32 build/win64
 
 
-.PHONY: all deps configure build check sanitize fuzz demo demo-windows bench clean
+.PHONY: all deps configure build check sanitize fuzz demo demo-windows dist bench clean
 
 all: build
 
@@ -70,6 +71,16 @@ demo: deps configure
 demo-windows: deps configure
 	@cmake --build build/win32 -j$(JOBS) --target lookup_demo >/dev/null
 	@scripts/demo-windows build/win32
+
+# The packages for Windows host developers: build/dist/yrdic-VERSION-win32.zip
+# and -win64.zip, each built with its tree.
+dist: deps configure
+	@rm -rf build/dist && mkdir -p build/dist
+	@for tree in build/win32 build/win64; do \
+	  cmake --build $$tree -j$(JOBS) --target dist >/dev/null || exit 1; \
+	  cp $$tree/dist/*.zip build/dist/; \
+	done
+	@ls -l build/dist
 
 # Benchmarks on a generated 150 MB dictionary; prints ratios measured in one run.
 bench: deps
