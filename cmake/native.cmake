@@ -13,3 +13,11 @@ target_compile_options(yrdic_cli PRIVATE ${YRDIC_WARNINGS})
 set_target_properties(yrdic_cli PROPERTIES OUTPUT_NAME yrdic)
 
 add_subdirectory(bench)
+
+# yrdic serve: the DICT server (and the listeners that share its loop), linked into the CLI.
+find_package(Threads REQUIRED)
+file(GLOB YRDIC_SERVER_SOURCES CONFIGURE_DEPENDS server/*.cpp)
+add_library(yrdic_server STATIC ${YRDIC_SERVER_SOURCES})
+target_include_directories(yrdic_server PUBLIC server)
+target_link_libraries(yrdic_server PUBLIC yrdic_core Threads::Threads)
+target_compile_options(yrdic_server PRIVATE ${YRDIC_WARNINGS})

@@ -1,0 +1,72 @@
+// What the server asks of the dictionaries: an interface that one worker thread
+// owns a copy of, implemented over the engine (engine_backend.h) and, in tests,
+// over a table in memory.
+#ifndef YRDIC_SERVER_BACKEND_H
+#define YRDIC_SERVER_BACKEND_H
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "options.h"
+
+namespace yrserve {
+
+class Database;
+
+enum class Outcome {
+    found,
+    not_found,
+    stale,    // the dictionary changed after its index was built (or the index is gone)
+    unusable  // the dictionary or its index cannot be used
+};
+
+// One entry as a look-up found it. Text is UTF-8.
+struct Entry {
+    std::string candidate;  // the form looked up that found it
+    std::string headword;   // as the dictionary has it
+    std::string definition;
+};
+
+// What an index check tells about a database.
+struct IndexInfo {
+    std::uint32_t blocks = 0;
+    std::uint32_t index_time = 0; // MS-DOS form, local time
+};
+
+// Called during a build with the percentage read (-1: unknown); true cancels.
+using Progress = std::function<bool(int percent)>;
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // The entries of db for word by the look-up strategy (inflect: base forms and
+    // redirect as db.spec says; false: the word and its case variants only), at
+    // most max, in answer order.
+    virtual Outcome lookup(const Database &db, const std::string &word, bool inflect, int max,
+                           std::vector<Entry> &out) = 0;
+
+    // The headwords of db that begin with prefix, in dictionary order, at most max.
+    virtual Outcome list(const Database &db, const std::string &prefix, int max,
+                         std::vector<std::string> &out) = 0;
+
+    // Every headword of db in file order; visit returns false to stop.
+    virtual Outcome each_headword(const Database &db,
+                                  const std::function<bool(std::string_view)> &visit) = 0;
+
+    // Checks the index of spec; when it is missing or stale and build is set, builds it
+    // (always when force). found when the index is usable (info filled), else stale
+    // (build not allowed) or unusable, with the reason in message.
+    virtual Outcome prepare(const DbSpec &spec, bool build, bool force, IndexInfo &info,
+                            std::string &message, const Progress &progress) = 0;
+};
+
+using BackendFactory = std::function<std::unique_ptr<Backend>()>;
+
+} // namespace yrserve
+
+#endif

@@ -1,0 +1,49 @@
+// The DICT listener: accepts connections on one address and runs a DICT
+// session on each, refusing those over the connection limit with 420.
+#ifndef YRDIC_SERVER_DICT_LISTENER_H
+#define YRDIC_SERVER_DICT_LISTENER_H
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include "server.h"
+
+namespace yrserve {
+
+class DictSession;
+
+class DictListener : public Listener {
+public:
+    // Binds address (ADDR:PORT, [V6ADDR]:PORT); null with the reason in error when
+    // it is malformed or cannot be bound (in use, not this machine's).
+    static std::unique_ptr<DictListener> open(Server &server, const std::string &address,
+                                              std::string &error);
+
+    void start() override;
+    void stop() override;
+    std::string describe() const override;
+
+    // The port bound (useful with port 0).
+    unsigned short port() const;
+    // A session is gone.
+    void forget(DictSession *session);
+
+private:
+    DictListener(Server &server, boost::asio::ip::tcp::acceptor acceptor);
+    void accept();
+    void refuse(boost::asio::ip::tcp::socket socket);
+
+    Server &server_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    boost::asio::steady_timer retry_;
+    std::unordered_map<DictSession *, std::weak_ptr<DictSession>> sessions_;
+    bool stopped_ = false;
+};
+
+} // namespace yrserve
+
+#endif

@@ -1,0 +1,68 @@
+// DEFINE and MATCH as look-ups: which databases a request names, what each
+// strategy finds there, and the limits on an answer. Runs on a worker thread
+// with that worker's backend; the protocols only format the result.
+#ifndef YRDIC_SERVER_QUERY_H
+#define YRDIC_SERVER_QUERY_H
+
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "registry.h"
+
+namespace yrserve {
+
+struct Strategy {
+    const char *name;
+    const char *description;
+};
+
+// The MATCH strategies in SHOW STRAT order; "." stands for lev.
+const std::vector<Strategy> &strategies();
+// The strategy a name stands for (case ignored, "." is lev); null when unknown.
+const Strategy *find_strategy(const std::string &name);
+
+struct Request {
+    enum Kind { define, match } kind = define;
+    std::string db;        // a name, "*" (every database) or "!" (the first that has it)
+    std::string strategy;  // MATCH only
+    std::string word;      // UTF-8
+};
+
+struct Answer {
+    std::string db;          // database name
+    std::string description;
+    std::string headword;    // the headword as the dictionary has it
+    std::string definition;  // DEFINE only
+};
+
+struct Result {
+    enum Status {
+        ok,
+        no_match,
+        bad_db,        // no such database
+        bad_strategy,  // no such strategy
+        unavailable    // every database asked for is being rebuilt or unusable
+    } status = no_match;
+    std::vector<Answer> answers;          // DEFINE: one per entry; MATCH: one per headword
+    std::vector<std::string> left_out;    // databases of "*" or "!" that were left out
+};
+
+// Runs request against the databases of list with backend. A database whose
+// index turns out stale is handed to registry.on_stale and counted unavailable;
+// no answer ever comes from it. limit: the most answers returned.
+Result run_query(Backend &backend, const Registry &registry, const Request &request, int limit);
+
+// The headword table of db, made through backend on first use.
+std::shared_ptr<const Headwords> headword_table(Backend &backend, Database &db);
+
+// True when b is at most one insertion, deletion or substitution of a character
+// (UTF-8 code point) away from a; fold: ASCII case ignored.
+bool within_one_edit(std::string_view a, std::string_view b, bool fold);
+
+// The dictionary types whose headwords compare with ASCII case ignored.
+bool folds_case(char type);
+
+} // namespace yrserve
+
+#endif

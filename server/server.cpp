@@ -1,0 +1,224 @@
+#include "server.h"
+
+#include <csignal>
+#include <thread>
+
+#include <boost/asio/post.hpp>
+
+#include "rebuild.h"
+#include "workers.h"
+
+namespace yrserve {
+
+namespace asio = boost::asio;
+
+Server::Server(Options options, BackendFactory factory)
+    : options_(std::move(options)), factory_(std::move(factory)), signals_(io_), ticker_(io_)
+{
+    int threads = options_.threads > 0 ? options_.threads : int(std::thread::hardware_concurrency());
+    workers_ = std::make_unique<WorkerPool>(threads > 0 ? threads : 1, factory_);
+    rebuilder_ = std::make_unique<Rebuilder>(factory_, log_);
+    registry_.on_stale = [this](const std::shared_ptr<Database> &db) { stale(db); };
+}
+
+Server::~Server()
+{
+    listeners_.clear();
+    rebuilder_.reset();
+    workers_.reset();
+    log_.flush();
+}
+
+bool Server::load(std::string &error, bool progress)
+{
+    if (!log_.open(options_.log_file, error))
+        return false;
+    std::vector<DbSpec> specs;
+    if (!collect_databases(options_, specs, error))
+        return false;
+    std::unique_ptr<Backend> backend = factory_();
+    auto list = std::make_shared<DbList>();
+    for (const DbSpec &spec : specs) {
+        IndexInfo info;
+        std::string message;
+        int shown = -2;
+        Progress show = [&](int percent) {
+            if (progress && percent != shown) {
+                shown = percent;
+                if (percent >= 0)
+                    fprintf(stderr, "\rbuilding the index of %s: %d%%", spec.name.c_str(), percent);
+                else
+                    fprintf(stderr, "\rbuilding the index of %s", spec.name.c_str());
+            }
+            return false;
+        };
+        Outcome outcome = backend->prepare(spec, !options_.no_build, false, info, message, show);
+        if (progress && shown != -2)
+            fputc('\n', stderr);
+        if (outcome != Outcome::found) {
+            error = "database " + spec.name + ": " + message;
+            return false;
+        }
+        auto db = std::make_shared<Database>(spec);
+        db->finish_rebuild(true, info, std::string());
+        list->push_back(db);
+    }
+    registry_.replace(list);
+    return true;
+}
+
+void Server::run_job(std::function<void(Backend &)> work, std::function<void()> done)
+{
+    auto guard = asio::make_work_guard(io_);
+    workers_->submit([this, work = std::move(work), done = std::move(done), guard](Backend &backend) mutable {
+        work(backend);
+        asio::post(io_, [done = std::move(done), guard]() { done(); });
+    });
+}
+
+void Server::query(Request request, int limit, std::function<void(Result)> done)
+{
+    auto result = std::make_shared<Result>();
+    run_job([this, request = std::move(request), limit, result](Backend &backend) {
+                *result = run_query(backend, registry_, request, limit);
+            },
+            [result, done = std::move(done)]() { done(std::move(*result)); });
+}
+
+void Server::report(const std::string &name, std::function<void(std::optional<DbReport>)> done)
+{
+    std::shared_ptr<Database> db = registry_.find(name);
+    if (!db) {
+        done(std::nullopt);
+        return;
+    }
+    auto report = std::make_shared<DbReport>();
+    run_job([db, report](Backend &backend) {
+                report->name = db->spec.name;
+                report->description = db->spec.description;
+                report->type = db->spec.type;
+                report->inflect = db->spec.inflect;
+                report->state = db->state();
+                IndexInfo index = db->index();
+                report->blocks = index.blocks;
+                report->index_time = index.index_time;
+                if (report->state == DbState::ready) {
+                    if (auto table = headword_table(backend, *db)) {
+                        report->entries = table->entries;
+                        report->counted = true;
+                    }
+                }
+            },
+            [report, done = std::move(done)]() { done(*report); });
+}
+
+bool Server::admit()
+{
+    if (stats_.open.load() >= options_.limits.connections) {
+        stats_.refused++;
+        return false;
+    }
+    stats_.open++;
+    stats_.connections++;
+    return true;
+}
+
+void Server::release()
+{
+    stats_.open--;
+}
+
+void Server::add_listener(std::unique_ptr<Listener> listener)
+{
+    listeners_.push_back(std::move(listener));
+}
+
+void Server::stale(const std::shared_ptr<Database> &db)
+{
+    rebuilder_->request(db);
+}
+
+void Server::tick()
+{
+    ticker_.expires_after(std::chrono::seconds(1));
+    ticker_.async_wait([this](const boost::system::error_code &ec) {
+        if (ec)
+            return;
+        log_.flush();
+        tick();
+    });
+}
+
+int Server::run()
+{
+    signals_.add(SIGINT);
+    signals_.add(SIGTERM);
+    signals_.add(SIGHUP);
+    std::function<void()> wait;
+    wait = [this, &wait]() {
+        signals_.async_wait([this, &wait](const boost::system::error_code &ec, int signal) {
+            if (ec)
+                return;
+            if (signal == SIGHUP) {
+                reload();
+                wait();
+            } else {
+                log_.line(signal == SIGINT ? "SIGINT: stopping" : "SIGTERM: stopping");
+                stop();
+            }
+        });
+    };
+    wait();
+    for (auto &listener : listeners_) {
+        listener->start();
+        log_.line("listening: " + listener->describe());
+    }
+    tick();
+    io_.run();
+    log_.line("stopped");
+    log_.flush();
+    return 0;
+}
+
+void Server::stop()
+{
+    if (stopping_)
+        return;
+    stopping_ = true;
+    signals_.cancel();
+    ticker_.cancel();
+    for (auto &listener : listeners_)
+        listener->stop();
+}
+
+void Server::reload()
+{
+    log_.reopen();
+    std::vector<DbSpec> specs;
+    std::string error;
+    if (!collect_databases(options_, specs, error)) {
+        log_.line("SIGHUP: the databases stay as they were: " + error);
+        return;
+    }
+    auto old = registry_.snapshot();
+    auto list = std::make_shared<DbList>();
+    for (const DbSpec &spec : specs) {
+        std::shared_ptr<Database> kept;
+        for (const auto &db : *old)
+            if (db->spec == spec)
+                kept = db;
+        if (kept) {
+            kept->reload();
+            list->push_back(kept);
+        } else {
+            // A new database answers 420 until the background check of its index is done.
+            auto db = std::make_shared<Database>(spec);
+            rebuilder_->request(db);
+            list->push_back(db);
+        }
+    }
+    registry_.replace(list);
+    log_.line("SIGHUP: " + std::to_string(list->size()) + " databases");
+}
+
+} // namespace yrserve

@@ -1,0 +1,145 @@
+// The server: one Boost.Asio event loop that every listener runs on, the
+// database registry, the worker threads that run look-ups with engines of
+// their own, and the background rebuild of stale indexes.
+//
+// Plugging in another listener (the DICT one, dict_listener.h, is the model):
+//  1. Derive from Listener. Open (bind) the socket in a factory of your own
+//     before Server::run, so that an address in use is reported (exit 2)
+//     before any index is built; start() begins accepting, stop() stops
+//     accepting and lets each open connection finish the request in
+//     progress, then close.
+//  2. For every accepted connection call admit(); false means the connection
+//     limit is reached: answer "busy" in your protocol and close. Call
+//     release() once when an admitted connection is gone.
+//  3. Run look-ups with query() (DEFINE and MATCH as the DICT side runs
+//     them, result on the loop) or, for anything else, run_job() with a
+//     Backend of a worker; never call a Backend on the loop. A database in
+//     state rebuilding (registry().find(name)->state()) answers "try again"
+//     (420 on DICT); Result::unavailable says the same for a query.
+//  4. Log a line per connection and per request with log().
+//  5. Hand it to add_listener() before run().
+#ifndef YRDIC_SERVER_SERVER_H
+#define YRDIC_SERVER_SERVER_H
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include "backend.h"
+#include "log.h"
+#include "options.h"
+#include "query.h"
+#include "registry.h"
+
+namespace yrserve {
+
+class WorkerPool;
+class Rebuilder;
+
+class Listener {
+public:
+    virtual ~Listener() = default;
+    // Begins accepting; on the loop, once every database was checked.
+    virtual void start() = 0;
+    // Stops accepting; open connections finish what they are doing and close.
+    virtual void stop() = 0;
+    // "dict 127.0.0.1:2628", for the log.
+    virtual std::string describe() const = 0;
+};
+
+// Counters that STATUS and SHOW SERVER report.
+struct Stats {
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    std::atomic<std::uint64_t> connections{0}; // admitted since the start
+    std::atomic<std::uint64_t> refused{0};     // over the connection limit
+    std::atomic<std::uint64_t> commands{0};
+    std::atomic<int> open{0};                  // admitted and not yet released
+};
+
+// What SHOW INFO tells of a database (never its path).
+struct DbReport {
+    std::string name, description;
+    char type = 'E';
+    bool inflect = true;
+    DbState state = DbState::ready;
+    std::uint64_t entries = 0;   // headwords; 0 with counted false
+    bool counted = false;
+    std::uint32_t blocks = 0;
+    std::uint32_t index_time = 0; // MS-DOS form, local time
+};
+
+class Server {
+public:
+    // options.threads workers (0: one per core), each with a backend from factory;
+    // the databases are those of options (collect_databases), checked by load().
+    Server(Options options, BackendFactory factory);
+    ~Server();
+    Server(const Server &) = delete;
+    Server &operator=(const Server &) = delete;
+
+    boost::asio::io_context &io() { return io_; }
+    const Options &options() const { return options_; }
+    const Limits &limits() const { return options_.limits; }
+    Registry &registry() { return registry_; }
+    Log &log() { return log_; }
+    Stats &stats() { return stats_; }
+
+    // Reads the databases and checks each index, building what is missing or
+    // stale unless options.no_build (progress: a line on standard error per
+    // build step). Blocks; call before run(). False with the reason in error.
+    bool load(std::string &error, bool progress);
+
+    // Runs work on a worker with its backend, then done on the loop. Any thread.
+    void run_job(std::function<void(Backend &)> work, std::function<void()> done);
+    // Runs a DEFINE or MATCH on a worker, at most limit answers; done gets the result on the loop.
+    void query(Request request, int limit, std::function<void(Result)> done);
+    // SHOW INFO's facts about the database named name (counting its entries on a
+    // worker the first time); done on the loop, with nothing for an unknown name.
+    void report(const std::string &name, std::function<void(std::optional<DbReport>)> done);
+
+    // Counts a new connection; false (and nothing counted) when limits().connections
+    // are open already.
+    bool admit();
+    // A connection that admit() counted is gone.
+    void release();
+
+    void add_listener(std::unique_ptr<Listener> listener);
+
+    // Starts the listeners and runs the loop until stop() and every connection
+    // is done. SIGINT and SIGTERM stop, SIGHUP reloads. Returns 0.
+    int run();
+    // Stops accepting; connections finish the command in progress and close.
+    void stop();
+    bool stopping() const { return stopping_; }
+    // Reads the config and the indexes again; connections stay open.
+    void reload();
+
+private:
+    void stale(const std::shared_ptr<Database> &db);
+    void tick();
+
+    Options options_;
+    boost::asio::io_context io_;
+    Log log_;
+    Registry registry_;
+    Stats stats_;
+    BackendFactory factory_;
+    std::unique_ptr<WorkerPool> workers_;
+    std::unique_ptr<Rebuilder> rebuilder_;
+    std::vector<std::unique_ptr<Listener>> listeners_;
+    boost::asio::signal_set signals_;
+    boost::asio::steady_timer ticker_;
+    bool stopping_ = false;
+};
+
+} // namespace yrserve
+
+#endif
