@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine.h"
 #include "readdic.h"
 #include "yrdic.h"
 
@@ -71,7 +72,7 @@ void BM_IndexLoadFresh(benchmark::State &state)
     for (auto _ : state) {
         free(slot);
         slot = nullptr;
-        if (!load_index(index.c_str(), &slot)) {
+        if (!load_index(dic_default_engine(), index.c_str(), &slot)) {
             state.SkipWithError("the index cannot be loaded");
             break;
         }
@@ -106,7 +107,7 @@ void choose_start(benchmark::State &state, long (*find)(const DicIndexImage *, c
 {
     std::string index = data("large.YRI");
     DicIndexImage *image = nullptr;
-    if (!load_index(index.c_str(), &image)) {
+    if (!load_index(dic_default_engine(), index.c_str(), &image)) {
         state.SkipWithError("the index cannot be loaded");
         return;
     }
@@ -130,7 +131,7 @@ void BM_KeyOrderNote(benchmark::State &state)
 {
     std::string index = data("large.YRI");
     DicIndexImage *image = nullptr;
-    if (!load_index(index.c_str(), &image)) {
+    if (!load_index(dic_default_engine(), index.c_str(), &image)) {
         state.SkipWithError("the index cannot be loaded");
         return;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "engine.h"
 #include "readdic.h"
 #include "reference_builder.h"
 
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int dictType = "EFPST"[data[0] % 5];
     const std::string dictionary(reinterpret_cast<const char *>(data + 1), size - 1);
     memfs_put(dictPath, dictionary);
-    const int lastPercent = DicState.lastPercent;
+    const int lastPercent = dic_default_engine()->lastPercent;
     ReferenceBuild expected = reference_build_index(dictionary, dictType, dictPath, dictPath,
                                                     fuzz_file_time, indexPath, lastPercent);
 
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(messages.size() == 1);
     FUZZ_CHECK(messages[0] == expected.message);
     FUZZ_CHECK(progress == expected.progress);
-    FUZZ_CHECK(DicState.lastPercent == expected.lastPercent);
+    FUZZ_CHECK(dic_default_engine()->lastPercent == expected.lastPercent);
 
     const std::string *index = memfs_get(indexPath);
     FUZZ_CHECK((index != nullptr) == expected.indexKept);

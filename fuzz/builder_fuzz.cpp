@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fuzz_support.h"
+#include "engine.h"
 #include "readdic.h"
 
 namespace {
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int result = DicMakeIndex(nullptr, dictPath, indexPath, dictType);
     FUZZ_CHECK(memfs_open_files() == 0);
     FUZZ_CHECK(fuzz_messages() == 1);
-    FUZZ_CHECK(DicState.progressDialog == nullptr);
+    FUZZ_CHECK(dic_default_engine()->progressDialog == nullptr);
     FUZZ_CHECK(memfs_get(tempPath) == nullptr);
 
     const std::string *index = memfs_get(indexPath);

@@ -4,6 +4,7 @@
 // compares scan_block with. Every file read opens, reads and closes anew.
 #include <string.h>
 
+#include "engine.h"
 #include "readdic.h"
 #include "reference_scanner.h"
 #include "wstr.h"
@@ -124,9 +125,9 @@ static int split_entry(char dictType, char *line, const char *blockEnd, char **f
 
 // Whether the rest of a field after its first word lets the entry match:
 // the comparison value that the entry keeps (0) or gets instead.
-static int judge_rest(char dictType, char cutByte, char *rest, const char *following)
+static int judge_rest(int matchPhrases, char dictType, char cutByte, char *rest, const char *following)
 {
-    if (DicState.activeSettings.matchPhrases) {
+    if (matchPhrases) {
         if (*following == '\0')
             return 0;
         char *runEnd = (char *)word_end(rest);
@@ -184,7 +185,7 @@ static int compare_headword(char dictType, int japanese, const char *word, const
     return byte_order_type(dictType) ? strcmp(word, headword) : sjis_stricmp(word, headword);
 }
 
-int reference_scan_block(const DicIndexImage *image, const char *word, const char *following,
+int reference_scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *word, const char *following,
                uint32_t offset, uint16_t length, int previousResult, int mode, int *stop)
 {
     *stop = 0;
@@ -214,7 +215,7 @@ int reference_scan_block(const DicIndexImage *image, const char *word, const cha
     }
     plat_files.close(file);
 
-    char *text = DicState.resultText;
+    char *text = engine->resultText;
     size_t textLength = strlen(text);
     int result = 0;
     const char *blockEnd = blockBuffer + length;
@@ -234,7 +235,7 @@ int reference_scan_block(const DicIndexImage *image, const char *word, const cha
 
         int value = compare_headword(dictType, japanese, word, headword);
         if (value == 0 && cutByte)
-            value = judge_rest(dictType, cutByte, skip_spaces(cut + 1), following);
+            value = judge_rest(engine->activeSettings.matchPhrases, dictType, cutByte, skip_spaces(cut + 1), following);
         if (value != 0)
             value = order_against(dictType, word, field, value);
 
@@ -253,7 +254,7 @@ int reference_scan_block(const DicIndexImage *image, const char *word, const cha
             }
             if (cutByte)
                 *cut = cutByte;
-            if (!DicState.activeSettings.matchPhrases &&
+            if (!engine->activeSettings.matchPhrases &&
                 is_word_byte((unsigned char)*skip_spaces((char *)single_byte_word_end(field)))) {
                 position = end_line(definition, blockEnd);
                 continue;
@@ -277,7 +278,7 @@ int reference_scan_block(const DicIndexImage *image, const char *word, const cha
         // The host's buffer is YRDIC_RESULT_MAX bytes: an entry that would
         // crowd out the separators the driver still adds is left out whole.
         if (textLength + entryLength + RESULT_RESERVE > YRDIC_RESULT_MAX) {
-            DicState.entryCount = TEXT_LIMIT_COUNT;
+            engine->entryCount = TEXT_LIMIT_COUNT;
             return result;
         }
         field[fieldLength] = '\0';
@@ -291,12 +292,12 @@ int reference_scan_block(const DicIndexImage *image, const char *word, const cha
             textLength += plat_format(text + textLength, "■%s", field);
         }
         textLength += plat_format(text + textLength, " → %s\n", definition);
-        ++DicState.entryCount;
+        ++engine->entryCount;
         if (textLength > DIC_TEXT_LIMIT) {
-            DicState.entryCount = TEXT_LIMIT_COUNT;
+            engine->entryCount = TEXT_LIMIT_COUNT;
             return result;
         }
-        if (DicState.entryCount >= DicState.maxEntries)
+        if (engine->entryCount >= engine->maxEntries)
             return result;
         position = next;
     }

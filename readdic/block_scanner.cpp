@@ -2,6 +2,7 @@
 // appending them to the result text.
 #include <string.h>
 
+#include "engine.h"
 #include "readdic.h"
 #include "wstr.h"
 
@@ -14,72 +15,46 @@ enum {
     RESULT_RESERVE = YRDIC_SLOTS * DIC_SEPARATOR_MAX + 1
 };
 
-// The quick pass compares the first QUICK_BYTES bytes of a headword field
-// with the word, eight at a time, so it may read that far past the block.
-enum { QUICK_BYTES = 64 };
+enum { QUICK_BYTES = DIC_QUICK_BYTES, CACHED_BLOCKS = DIC_CACHED_BLOCKS, KEPT_LINE_STARTS = DIC_KEPT_LINE_STARTS };
 
-// The block's bytes, always followed by at least one zero byte.
-static char blockBuffer[DIC_BLOCK_LIMIT + 1 + QUICK_BYTES];
+typedef DicCachedBlock CachedBlock;
 
-enum { CACHED_BLOCKS = 4, KEPT_LINE_STARTS = 1024 };
-
-// A block as read from the dictionary; the scan writes into blockBuffer only,
-// so a block found here again is what the file holds. The starts of its
-// first lines are kept as the scans find them, so that a later scan passes
-// those lines without looking for their ends.
-typedef struct CachedBlock {
-    int filled;
-    uint32_t offset;
-    uint16_t length;
-    int lineStarts;
-    uint16_t lineStart[KEPT_LINE_STARTS];
-    char bytes[DIC_BLOCK_LIMIT];
-} CachedBlock;
-
-// The strategy looks several forms of a word up in the same few blocks, so
-// within one DicStart call the dictionary file stays open and the blocks read
-// are kept. Nothing of it outlives the call: no file stays open between calls.
-static struct {
-    int active;
-    FILE *file;
-    char dictPath[DIC_PATH_FIELD];
-    CachedBlock blocks[CACHED_BLOCKS];
-    int nextBlock;
-} callCache;
-
-static void forget_file(void)
+static void forget_file(DicScanCall *callCache)
 {
-    if (callCache.file)
-        plat_files.close(callCache.file);
-    callCache.file = nullptr;
-    for (CachedBlock &block : callCache.blocks)
+    if (callCache->file)
+        plat_files.close(callCache->file);
+    callCache->file = nullptr;
+    for (CachedBlock &block : callCache->blocks)
         block.filled = 0;
-    callCache.nextBlock = 0;
+    callCache->nextBlock = 0;
 }
 
-void scan_begin_call(void)
+void scan_begin_call(yrdic_engine *engine)
 {
-    forget_file();
-    callCache.active = 1;
+    forget_file(&engine->callCache);
+    engine->callCache.active = 1;
 }
 
-void scan_end_call(void)
+void scan_end_call(yrdic_engine *engine)
 {
-    forget_file();
-    callCache.active = 0;
+    forget_file(&engine->callCache);
+    engine->callCache.active = 0;
 }
 
-// Fills blockBuffer with the block and the zero byte after it; 0 when the
-// block cannot be read. *kept is the block's copy within a DicStart call,
-// else null. Outside a call the file is opened and closed here. The scan
-// never reads past the zero byte, so the rest of the buffer need not be
-// cleared.
-static int read_block(const char *dictPath, uint32_t offset, uint16_t length, CachedBlock **kept)
+// Fills the engine's blockBuffer with the block and the zero byte after it;
+// 0 when the block cannot be read. *kept is the block's copy within a
+// DicStart call, else null. Outside a call the file is opened and closed
+// here. The scan never reads past the zero byte, so the rest of the buffer
+// need not be cleared.
+static int read_block(yrdic_engine *engine, const char *dictPath, uint32_t offset, uint16_t length,
+                      CachedBlock **kept)
 {
+    DicScanCall *callCache = &engine->callCache;
+    char *blockBuffer = engine->blockBuffer;
     *kept = nullptr;
-    if (callCache.file && strcmp(callCache.dictPath, dictPath) != 0)
-        forget_file();
-    for (CachedBlock &block : callCache.blocks) {
+    if (callCache->file && strcmp(callCache->dictPath, dictPath) != 0)
+        forget_file(callCache);
+    for (CachedBlock &block : callCache->blocks) {
         if (block.filled && block.offset == offset && block.length == length) {
             memcpy(blockBuffer, block.bytes, length);
             blockBuffer[length] = '\0';
@@ -87,29 +62,29 @@ static int read_block(const char *dictPath, uint32_t offset, uint16_t length, Ca
             return 1;
         }
     }
-    if (!callCache.file) {
-        callCache.file = plat_files.open(dictPath, "rb");
-        if (!callCache.file)
+    if (!callCache->file) {
+        callCache->file = plat_files.open(dictPath, "rb");
+        if (!callCache->file)
             return 0;
         // A block is read whole and once: a stream buffer would only split
         // the read into several around its own block boundaries.
-        setvbuf(callCache.file, nullptr, _IONBF, 0);
-        strcpy(callCache.dictPath, dictPath);
+        setvbuf(callCache->file, nullptr, _IONBF, 0);
+        strcpy(callCache->dictPath, dictPath);
     }
     size_t got = 0;
-    if (plat_files.seek(callCache.file, (long)offset) == 0 && length <= DIC_BLOCK_LIMIT)
-        got = plat_files.read(blockBuffer, length, callCache.file);
+    if (plat_files.seek(callCache->file, (long)offset) == 0 && length <= DIC_BLOCK_LIMIT)
+        got = plat_files.read(blockBuffer, length, callCache->file);
     // A dictionary that ends in a lone CR: the builder counted the byte it
     // looked for after the CR, so the last block ends one byte past the
     // file. That byte reads as a zero, which ends the block's last line.
     if (got > 0 && got == (size_t)length - 1u && blockBuffer[got - 1] == '\r')
         blockBuffer[got++] = '\0';
     int read = length <= DIC_BLOCK_LIMIT && got == length;
-    if (!callCache.active) {
-        forget_file();
+    if (!callCache->active) {
+        forget_file(callCache);
     } else if (read) {
-        CachedBlock &block = callCache.blocks[callCache.nextBlock];
-        callCache.nextBlock = (callCache.nextBlock + 1) % CACHED_BLOCKS;
+        CachedBlock &block = callCache->blocks[callCache->nextBlock];
+        callCache->nextBlock = (callCache->nextBlock + 1) % CACHED_BLOCKS;
         block.filled = 1;
         block.offset = offset;
         block.length = length;
@@ -146,7 +121,8 @@ static char *end_line(char *position, const char *blockEnd)
 // The start of the line after the one that begins at position, line number
 // line of the block (-1: not known). The scan writes nothing into the lines
 // that it passes this way, and reads nothing of them again.
-static char *pass_line(CachedBlock *kept, int line, char *position, const char *blockEnd)
+static char *pass_line(char *blockBuffer, CachedBlock *kept, int line, char *position,
+                       const char *blockEnd)
 {
     if (!kept || line < 0)
         return end_line(position, blockEnd);
@@ -242,9 +218,9 @@ static int split_entry(char dictType, char *line, const char *blockEnd, char **f
 
 // Whether the rest of a field after its first word lets the entry match:
 // the comparison value that the entry keeps (0) or gets instead.
-static int judge_rest(char dictType, char cutByte, char *rest, const char *following)
+static int judge_rest(int matchPhrases, char dictType, char cutByte, char *rest, const char *following)
 {
-    if (DicState.activeSettings.matchPhrases) {
+    if (matchPhrases) {
         if (*following == '\0')
             return 0;
         char *runEnd = (char *)word_end(rest);
@@ -376,20 +352,23 @@ int sorts_after_headword(char dictType, const char *line, const char *word)
     return passes_quickly(dictType, (const unsigned char *)line, quickWord);
 }
 
-int scan_block(const DicIndexImage *image, const char *word, const char *following,
-               uint32_t offset, uint16_t length, int previousResult, int mode, int *stop)
+int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *word,
+               const char *following, uint32_t offset, uint16_t length, int previousResult,
+               int mode, int *stop)
 {
     *stop = 0;
     int japanese = has_japanese(word);
     char dictType = image->header.dictType;
 
     CachedBlock *kept;
-    if (!read_block(image->header.dictPath, offset, length, &kept)) {
+    if (!read_block(engine, image->header.dictPath, offset, length, &kept)) {
         *stop = 1;
         return 0;
     }
 
-    char *text = DicState.resultText;
+    char *text = engine->resultText;
+    char *blockBuffer = engine->blockBuffer;
+    const int matchPhrases = engine->activeSettings.matchPhrases;
     size_t textLength = strlen(text);
     int result = 0;
     const char *blockEnd = blockBuffer + length;
@@ -402,10 +381,10 @@ int scan_block(const DicIndexImage *image, const char *word, const char *followi
     int line = 0;
     while (position < blockEnd) {
         if (quickPass && passes_quickly(dictType, (unsigned char *)position, quickWord)) {
-            position = pass_line(kept, line, position, blockEnd);
+            position = pass_line(blockBuffer, kept, line, position, blockEnd);
             line += line >= 0;
             if (dictType == 'P') {
-                position = pass_line(kept, line, position, blockEnd);
+                position = pass_line(blockBuffer, kept, line, position, blockEnd);
                 line += line >= 0;
             }
             continue;
@@ -425,7 +404,7 @@ int scan_block(const DicIndexImage *image, const char *word, const char *followi
 
         int value = compare_headword(dictType, japanese, word, headword);
         if (value == 0 && cutByte)
-            value = judge_rest(dictType, cutByte, skip_spaces(cut + 1), following);
+            value = judge_rest(matchPhrases, dictType, cutByte, skip_spaces(cut + 1), following);
         if (value != 0)
             value = order_against(dictType, word, field, value);
 
@@ -444,7 +423,7 @@ int scan_block(const DicIndexImage *image, const char *word, const char *followi
             }
             if (cutByte)
                 *cut = cutByte;
-            if (!DicState.activeSettings.matchPhrases &&
+            if (!matchPhrases &&
                 is_word_byte((unsigned char)*skip_spaces((char *)single_byte_word_end(field)))) {
                 position = end_line(definition, blockEnd);
                 continue;
@@ -468,7 +447,7 @@ int scan_block(const DicIndexImage *image, const char *word, const char *followi
         // The host's buffer is YRDIC_RESULT_MAX bytes: an entry that would
         // crowd out the separators the driver still adds is left out whole.
         if (textLength + entryLength + RESULT_RESERVE > YRDIC_RESULT_MAX) {
-            DicState.entryCount = TEXT_LIMIT_COUNT;
+            engine->entryCount = TEXT_LIMIT_COUNT;
             return result;
         }
         field[fieldLength] = '\0';
@@ -482,12 +461,12 @@ int scan_block(const DicIndexImage *image, const char *word, const char *followi
             textLength += plat_format(text + textLength, "■%s", field);
         }
         textLength += plat_format(text + textLength, " → %s\n", definition);
-        ++DicState.entryCount;
+        ++engine->entryCount;
         if (textLength > DIC_TEXT_LIMIT) {
-            DicState.entryCount = TEXT_LIMIT_COUNT;
+            engine->entryCount = TEXT_LIMIT_COUNT;
             return result;
         }
-        if (DicState.entryCount >= DicState.maxEntries)
+        if (engine->entryCount >= engine->maxEntries)
             return result;
         position = next;
     }

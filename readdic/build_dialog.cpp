@@ -4,7 +4,7 @@
 #include <stdarg.h>
 #include <stdlib.h>
 
-#include "index_builder.h"
+#include "engine.h"
 #include "readdic.h"
 
 enum {
@@ -14,15 +14,15 @@ enum {
     CONTROL_TYPE = 300
 };
 
-void close_progress_dialog(void)
+void close_progress_dialog(yrdic_engine *engine)
 {
-    plat_enable_window(DicState.buildOwner, 1);
-    if (DicState.progressDialog)
-        plat_destroy_window(DicState.progressDialog);
-    DicState.progressDialog = nullptr;
+    plat_enable_window(engine->buildOwner, 1);
+    if (engine->progressDialog)
+        plat_destroy_window(engine->progressDialog);
+    engine->progressDialog = nullptr;
 }
 
-void show_build_message(const char *format, ...)
+void show_build_message(yrdic_engine *engine, const char *format, ...)
 {
     char *text = (char *)malloc(MESSAGE_BUFFER);
     if (!text)
@@ -31,36 +31,38 @@ void show_build_message(const char *format, ...)
     va_start(args, format);
     plat_vformat(text, format, args);
     va_end(args);
-    plat_message_box(DicState.buildOwner, text, dic_caption);
+    plat_message_box(engine->buildOwner, text, dic_caption);
     free(text);
 }
 
+// Only DicMakeIndex opens the dialog, on the default engine.
 intptr_t progress_dialog_proc(DicWindow dialog, unsigned message, uintptr_t wParam,
                               intptr_t lParam)
 {
     if (message == PLAT_WM_COMMAND && (wParam & 0xFFFF) == PLAT_IDCANCEL)
-        close_progress_dialog();
+        close_progress_dialog(dic_default_engine());
     return 0;
 }
 
 extern "C" int DICAPI DicMakeIndex(DicWindow ownerWindow, const char *dictPath,
                                    const char *indexPath, int dictType)
 {
-    DicState.buildOwner = ownerWindow;
-    DicState.progressDialog = plat_create_progress_dialog(DicState.instance, ownerWindow);
+    yrdic_engine *engine = dic_default_engine();
+    engine->buildOwner = ownerWindow;
+    engine->progressDialog = plat_create_progress_dialog(engine->instance, ownerWindow);
     // Without a dialog the build still runs, only it cannot be cancelled.
-    buildWithoutDialog = DicState.progressDialog == nullptr;
-    if (DicState.progressDialog) {
+    engine->buildWithoutDialog = engine->progressDialog == nullptr;
+    if (engine->progressDialog) {
         char typeText[TYPE_TEXT];
-        plat_set_dialog_text(DicState.progressDialog, CONTROL_PATH, dictPath);
+        plat_set_dialog_text(engine->progressDialog, CONTROL_PATH, dictPath);
         plat_format(typeText, "DICTYPE=%c", dictType);
-        plat_set_dialog_text(DicState.progressDialog, CONTROL_TYPE, typeText);
-        plat_show_window(DicState.progressDialog, PLAT_SW_SHOWNORMAL);
+        plat_set_dialog_text(engine->progressDialog, CONTROL_TYPE, typeText);
+        plat_show_window(engine->progressDialog, PLAT_SW_SHOWNORMAL);
     }
     plat_enable_window(ownerWindow, 0);
-    int result = build_index(dictPath, indexPath, dictType);
-    if (DicState.progressDialog)
-        close_progress_dialog();
-    buildWithoutDialog = 0;
+    int result = build_index(engine, dictPath, indexPath, dictType);
+    if (engine->progressDialog)
+        close_progress_dialog(engine);
+    engine->buildWithoutDialog = 0;
     return result;
 }

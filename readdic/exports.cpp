@@ -1,16 +1,33 @@
-// The module-wide state, the library's start and the two small exports.
+// The default engine, the library's start and the two small exports.
 #include <stdlib.h>
 
+#include "engine.h"
 #include "readdic.h"
 
-DicStateRecord DicState = {{}, nullptr, {}, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, 0, -1};
+// The one engine of the exports. It lies zero-filled in the image's
+// uninitialised data and is started on its first use, so that its buffers
+// cost the loaded module nothing.
+static yrdic_engine defaultEngine;
 
 const char dic_caption[] = "ルクシオ";
 const char dic_magic[DIC_MAGIC_SIZE] = {'Y', 'R', ' ', 'D', 'i', 'c', 'I', 'n',
                                         'd', 'e', 'x', ' ', ' ', ' ', ' ', 0x1A};
 const char dic_separator_format[] = "　〓〓〓 %d 〓〓〓\n";
 
-void dic_process_attach(DicInstance instance) { DicState.instance = instance; }
+void dic_engine_start(yrdic_engine *engine)
+{
+    engine->lastPercent = -1;
+    engine->started = 1;
+}
+
+yrdic_engine *dic_default_engine(void)
+{
+    if (!defaultEngine.started)
+        dic_engine_start(&defaultEngine);
+    return &defaultEngine;
+}
+
+void dic_process_attach(DicInstance instance) { dic_default_engine()->instance = instance; }
 
 extern "C" int DICAPI DicVersion(char *buffer)
 {
@@ -20,7 +37,7 @@ extern "C" int DICAPI DicVersion(char *buffer)
 
 extern "C" int DICAPI EndDictionary(void)
 {
-    for (DicIndexImage *&image : DicState.image) {
+    for (DicIndexImage *&image : dic_default_engine()->image) {
         free(image);
         image = nullptr;
     }

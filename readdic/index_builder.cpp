@@ -14,26 +14,27 @@
 #include <emmintrin.h>
 #endif
 
-#include "index_builder.h"
+#include "engine.h"
 #include "line_reader.h"
 #include "readdic.h"
+#include "sort_rules.h"
 #include "wfnsplit.h"
 #include "wstr.h"
 
 enum {
     ERROR_LIMIT = 100,
     LINE_LIMIT = 4086,
-    LINE_BUFFER = 4096,
+    LINE_BUFFER = DIC_LINE_BUFFER,
     PUMP_INTERVAL = 1000,
-    HEADWORD_BUFFER = 512,
-    WRITE_BUFFER = 32768,
+    HEADWORD_BUFFER = DIC_HEADWORD_BUFFER,
+    WRITE_BUFFER = DIC_WRITE_BUFFER,
     PROGRESS_TEXT = 100,
     FIXED_AREA = DIC_DATA_OFFSET - 2, /* the 16-bit field at 1022 comes from the block rule */
-    SJIS_COMPARE_MAX = 255, /* sjis_stricmp compares this many bytes at most */
-    LOG_LINE = DIC_PATH_BUFFER + HEADWORD_BUFFER + LINE_BUFFER + 64
+    SJIS_COMPARE_MAX = 255 /* sjis_stricmp compares this many bytes at most */
 };
 
 static const char tempSuffix[] = ".tmp";
+static_assert(sizeof tempSuffix == DIC_TEMP_SUFFIX, "the temporary path's room");
 
 /* The steps that run for every line are made once for each type, with the
  * type a constant that takes its tests out. */
@@ -62,45 +63,38 @@ static const char progressText[] = "%3ld%% 処理中　エラー %d個";
 static const char pathTooLongText[] = "%.500s はパスが長すぎるため使用できません\n";
 static const char badTypeText[] = "%.500s の「辞書のタイプ」が正しくありません\n";
 
-/* The current line (type P: the pair's first line); the dictionary's full
- * path while the header is made; the report at the end. */
-static char lineBuffer[LINE_BUFFER];
-static char secondLineBuffer[LINE_BUFFER];
-/* The sort form of the latest headword that was checked. */
-static char prevHeadword[HEADWORD_BUFFER];
-
-static DicLineReader dictReader;
-static char tempPath[LINE_BUFFER + sizeof tempSuffix];
-static char logLine[LOG_LINE];
-
-/* The index stream. A failed write is remembered and fails the close. */
-static struct {
-    FILE *file;
-    size_t used;
-    int failed;
-    unsigned char data[WRITE_BUFFER];
-} indexOut;
-
-int buildWithoutDialog;
-
-/* Byte tables of the two scans that run over every headword, filled from
- * the character classes at the start of a build. */
+/* Byte tables of the two scans that run over every headword. */
 enum { STOP_NONE, STOP_END, STOP_CUT };
-static unsigned char headwordStop[256];
 enum { SORT_END, SORT_SINGLE, SORT_LEAD };
-static unsigned char sortFormByte[256];
 
-static void fill_byte_tables(void)
+/* The tables from the character classes of code page 932, made by the
+ * compiler: a build changes nothing outside its engine. */
+struct ByteTables {
+    unsigned char headwordStop[256];
+    unsigned char sortFormByte[256];
+};
+
+static constexpr int table_alnum(int c)
 {
-    for (int c = 0; c < 256; c++) {
-        headwordStop[c] = c < 0x20 || c == ':' ? STOP_END : c == ';' || c == ',' ? STOP_CUT : STOP_NONE;
-        sortFormByte[c] = is_ascii_alnum((unsigned char)c) || c == '[' ? SORT_SINGLE
-                          : is_sjis_lead((unsigned char)c)              ? SORT_LEAD
-                                                                        : SORT_END;
-    }
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+static constexpr int table_lead(int c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+static constexpr ByteTables make_byte_tables()
+{
+    ByteTables t = {};
+    for (int c = 0; c < 256; c++) {
+        t.headwordStop[c] = c < 0x20 || c == ':' ? STOP_END : c == ';' || c == ',' ? STOP_CUT : STOP_NONE;
+        t.sortFormByte[c] = table_alnum(c) || c == '[' ? SORT_SINGLE : table_lead(c) ? SORT_LEAD : SORT_END;
+    }
+    return t;
+}
+
+static constexpr ByteTables byteTables = make_byte_tables();
+
 typedef struct BuildRun {
+    yrdic_engine *engine;
     const char *dictPath;
     const char *indexPath;
     int dictType;
@@ -117,46 +111,46 @@ typedef struct BuildRun {
     int pending;
 } BuildRun;
 
-static void flush_index(void)
+static void flush_index(DicIndexWriter *out)
 {
-    if (indexOut.used && plat_files.write(indexOut.data, indexOut.used, indexOut.file) != indexOut.used)
-        indexOut.failed = 1;
-    indexOut.used = 0;
+    if (out->used && plat_files.write(out->data, out->used, out->file) != out->used)
+        out->failed = 1;
+    out->used = 0;
 }
 
-static void put_byte(unsigned value)
+static void put_byte(DicIndexWriter *out, unsigned value)
 {
-    if (indexOut.used == WRITE_BUFFER)
-        flush_index();
-    indexOut.data[indexOut.used++] = (unsigned char)value;
+    if (out->used == WRITE_BUFFER)
+        flush_index(out);
+    out->data[out->used++] = (unsigned char)value;
 }
 
-static void put_bytes(const void *bytes, size_t n)
+static void put_bytes(DicIndexWriter *out, const void *bytes, size_t n)
 {
     const unsigned char *p = (const unsigned char *)bytes;
     for (size_t i = 0; i < n; i++)
-        put_byte(p[i]);
+        put_byte(out, p[i]);
 }
 
-static void put_16(unsigned value)
+static void put_16(DicIndexWriter *out, unsigned value)
 {
-    put_byte(value & 0xFF);
-    put_byte(value >> 8 & 0xFF);
+    put_byte(out, value & 0xFF);
+    put_byte(out, value >> 8 & 0xFF);
 }
 
-static void put_32(uint32_t value)
+static void put_32(DicIndexWriter *out, uint32_t value)
 {
-    put_16(value & 0xFFFF);
-    put_16(value >> 16);
+    put_16(out, value & 0xFFFF);
+    put_16(out, value >> 16);
 }
 
 /* 1 when every byte reached the file and it closed. */
-static int close_index(void)
+static int close_index(DicIndexWriter *out)
 {
-    flush_index();
-    int closed = plat_files.close(indexOut.file) == 0;
-    indexOut.file = nullptr;
-    return closed && !indexOut.failed;
+    flush_index(out);
+    int closed = plat_files.close(out->file) == 0;
+    out->file = nullptr;
+    return closed && !out->failed;
 }
 
 /* Writes text as a text-mode stream does: every LF becomes CR LF. */
@@ -180,11 +174,12 @@ static void log_error(BuildRun *run, const char *format, const char *first, cons
     run->errorCount++;
     if (!run->log)
         return;
-    int n = snprintf(logLine, sizeof logLine, format, run->dictPath, run->lineNo, first, second);
+    char *logLine = run->engine->logLine;
+    int n = snprintf(logLine, DIC_LOG_LINE, format, run->dictPath, run->lineNo, first, second);
     if (n < 0)
         return;
-    if ((size_t)n >= sizeof logLine)
-        n = (int)sizeof logLine - 1;
+    if (n >= DIC_LOG_LINE)
+        n = DIC_LOG_LINE - 1;
     write_log_text(run->log, logLine, (size_t)n);
 }
 
@@ -221,11 +216,15 @@ typedef struct SortForm {
     const unsigned char *limit;
 } SortForm;
 
+/* The sort form of the latest headword that was checked, in its
+ * HEADWORD_BUFFER bytes: the engine's prevHeadword. */
+typedef char *Previous;
+
 static unsigned char form_byte(const SortForm *form, int i) { return i < form->length ? form->bytes[i] : 0; }
 
 /* The first position from i on, below limit, at which the sort form and
  * prevHeadword differ or both end; limit when there is none. */
-static int first_difference(const SortForm *form, int i, int limit)
+static int first_difference(const SortForm *form, Previous prevHeadword, int i, int limit)
 {
     const unsigned char *previous = (const unsigned char *)prevHeadword;
 #if defined(__SSE2__)
@@ -260,10 +259,10 @@ static __m128i bytes_below(__m128i v, unsigned char bound)
  * it is the second byte of a character (an odd run of lead bytes stands
  * right before it), else folded. When folding makes the two equal, the
  * comparison goes on after them. */
-static int folded_order_slowly(const SortForm *form)
+static int folded_order_slowly(const SortForm *form, Previous prevHeadword)
 {
     for (int i = 0;; i++) {
-        i = first_difference(form, i, SJIS_COMPARE_MAX);
+        i = first_difference(form, prevHeadword, i, SJIS_COMPARE_MAX);
         if (i == SJIS_COMPARE_MAX)
             return 0;
         unsigned char x = form_byte(form, i), y = (unsigned char)prevHeadword[i];
@@ -281,7 +280,7 @@ static int folded_order_slowly(const SortForm *form)
     }
 }
 
-LINE_STEP int folded_order(const SortForm *form)
+LINE_STEP int folded_order(const SortForm *form, Previous prevHeadword)
 {
 #if defined(__SSE2__)
     // Mostly the forms are short and ASCII up to where their folded bytes
@@ -307,14 +306,14 @@ LINE_STEP int folded_order(const SortForm *form)
         }
     }
 #endif
-    return folded_order_slowly(form);
+    return folded_order_slowly(form, prevHeadword);
 }
 
 /* The sign of strcmp(sort form, prevHeadword); prevHeadword ends within
  * its buffer, so a difference is always found there. */
-static int byte_order(const SortForm *form)
+static int byte_order(const SortForm *form, Previous prevHeadword)
 {
-    int i = first_difference(form, 0, HEADWORD_BUFFER);
+    int i = first_difference(form, prevHeadword, 0, HEADWORD_BUFFER);
     return (int)form_byte(form, i) - (int)(unsigned char)prevHeadword[i];
 }
 
@@ -326,19 +325,19 @@ static int form_has_digit(const SortForm *form)
     return 0;
 }
 
-LINE_STEP int sort_follows(int dictType, const SortForm *form)
+LINE_STEP int sort_follows(int dictType, const SortForm *form, Previous prev)
 {
     switch (dictType) {
     case 'E':
-        return folded_order(form) >= 0 || form_has_digit(form);
+        return folded_order(form, prev) >= 0 || form_has_digit(form);
     case 'F':
-        return byte_order(form) >= 0 || form_has_digit(form);
+        return byte_order(form, prev) >= 0 || form_has_digit(form);
     case 'P':
-        return byte_order(form) >= 0;
+        return byte_order(form, prev) >= 0;
     case 'S':
-        return folded_order(form) >= 0;
+        return folded_order(form, prev) >= 0;
     case 'T':
-        return byte_order(form) >= 0 || folded_order(form) >= 0;
+        return byte_order(form, prev) >= 0 || folded_order(form, prev) >= 0;
     default:
         return 1;
     }
@@ -347,7 +346,7 @@ LINE_STEP int sort_follows(int dictType, const SortForm *form)
 /* prevHeadword = the sort form, cut to HEADWORD_BUFFER - 1 bytes. A short
  * one is moved with its terminator in whole 16-byte stores, which the
  * next line's loads take from the store queue as they are. */
-LINE_STEP void keep_sort_form(const SortForm *form)
+LINE_STEP void keep_sort_form(const SortForm *form, Previous prevHeadword)
 {
 #if defined(__SSE2__)
     const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -414,10 +413,10 @@ static int make_log_path(const char *dictPath, char *logPath)
 
 /* The temporary file beside the index. An empty index path or one that ends
  * in a separator names no file, as opening it would show. */
-static int make_temp_path(const char *indexPath)
+static int make_temp_path(char *tempPath, const char *indexPath)
 {
     size_t n = strlen(indexPath);
-    if (!n || n + sizeof tempSuffix > sizeof tempPath)
+    if (!n || n + sizeof tempSuffix > DIC_LINE_BUFFER + DIC_TEMP_SUFFIX)
         return 0;
     const char *slash = strrchr(indexPath, '/');
     const char *backslash = sjis_strrchr(indexPath, '\\');
@@ -428,10 +427,10 @@ static int make_temp_path(const char *indexPath)
     return 1;
 }
 
-static int refuse(const char *format, const char *dictPath)
+static int refuse(yrdic_engine *engine, const char *format, const char *dictPath)
 {
-    close_progress_dialog();
-    show_build_message(format, dictPath);
+    close_progress_dialog(engine);
+    show_build_message(engine, format, dictPath);
     return 0;
 }
 
@@ -446,10 +445,12 @@ static void write_header(BuildRun *run)
     header.dictType = (char)run->dictType;
     plat_files.file_time(run->dict, &dictTime);
     header.dictTime = dictTime;
-    memcpy(header.dictPath, lineBuffer, strlen(lineBuffer));
-    put_bytes(&header, sizeof header);
+    const char *fullPath = run->engine->lineBuffer;
+    memcpy(header.dictPath, fullPath, strlen(fullPath));
+    DicIndexWriter *out = &run->engine->indexOut;
+    put_bytes(out, &header, sizeof header);
     for (int i = (int)sizeof header; i < FIXED_AREA; i++)
-        put_byte(0);
+        put_byte(out, 0);
 }
 
 #if defined(__SSE2__)
@@ -486,7 +487,7 @@ LINE_STEP const unsigned char *sort_form_end(const unsigned char *p, const unsig
     }
 #endif
     for (;;) {
-        unsigned char kind = sortFormByte[*p];
+        unsigned char kind = byteTables.sortFormByte[*p];
         if (kind == SORT_SINGLE)
             p++;
         else if (kind == SORT_LEAD && is_sjis_trail(p[1]))
@@ -520,7 +521,7 @@ LINE_STEP const unsigned char *headword_end(const unsigned char *p, const unsign
     }
 #endif
     for (;; p++) {
-        unsigned char kind = headwordStop[*p];
+        unsigned char kind = byteTables.headwordStop[*p];
         if (kind == STOP_END)
             return p;
         if (kind == STOP_CUT && !*cut)
@@ -540,6 +541,8 @@ typedef struct BuildLine {
  * place. 0 at the end of the data. */
 LINE_STEP int read_entry(BuildRun *run, int dictType, BuildLine *entry)
 {
+    char *const lineBuffer = run->engine->lineBuffer;
+    DicLineReader &dictReader = run->engine->dictReader;
     entry->headword = nullptr;
     entry->marked = 0;
     // Types E and F cut their headword where the line lies and copy only that.
@@ -551,7 +554,7 @@ LINE_STEP int read_entry(BuildRun *run, int dictType, BuildLine *entry)
     unsigned char *end;
     switch (dictType) {
     case 'P': {
-        int second = read_text_line(secondLineBuffer, LINE_LIMIT, &dictReader);
+        int second = read_text_line(run->engine->secondLineBuffer, LINE_LIMIT, &dictReader);
         if (!second)
             return 0;
         run->lineBytes += second;
@@ -629,7 +632,7 @@ LINE_STEP int read_entry(BuildRun *run, int dictType, BuildLine *entry)
     }
     entry->headword = (char *)p;
     entry->sortLength = (int)(end - p);
-    entry->form = {p, entry->sortLength, (const unsigned char *)lineBuffer + sizeof lineBuffer};
+    entry->form = {p, entry->sortLength, (const unsigned char *)lineBuffer + LINE_BUFFER};
     return 1;
 }
 
@@ -637,14 +640,15 @@ LINE_STEP void sort_check(BuildRun *run, int dictType, const BuildLine *entry)
 {
     if (!entry->sortLength)
         return;
-    if (!sort_follows(dictType, &entry->form)) {
+    char *prevHeadword = run->engine->prevHeadword;
+    if (!sort_follows(dictType, &entry->form, prevHeadword)) {
         char *end = entry->headword + entry->sortLength;
         char saved = *end;
         *end = 0;
         log_error(run, sortErrorFormat, prevHeadword, entry->headword);
         *end = saved;
     }
-    keep_sort_form(&entry->form);
+    keep_sort_form(&entry->form, prevHeadword);
 }
 
 static void update_progress(BuildRun *run)
@@ -652,13 +656,14 @@ static void update_progress(BuildRun *run)
     if (!run->fileSize)
         return;
     long percent = (long)(run->bytesRead * 100 / run->fileSize);
-    if (percent == DicState.lastPercent)
+    yrdic_engine *engine = run->engine;
+    if (percent == engine->lastPercent)
         return;
     char text[PROGRESS_TEXT];
     plat_format(text, progressText, percent, run->errorCount);
-    if (DicState.progressDialog)
-        plat_set_dialog_text(DicState.progressDialog, 100, text);
-    DicState.lastPercent = (int)percent;
+    if (engine->progressDialog)
+        plat_set_dialog_text(engine->progressDialog, 100, text);
+    engine->lastPercent = (int)percent;
 }
 
 /* Writes the offset and key of a block that begins at this line, and checks
@@ -672,8 +677,8 @@ static void begin_block(BuildRun *run, const char *headword, const char *errorFo
     for (; i < DIC_KEY_SIZE; i++)
         key[i] = ' ';
     key[DIC_KEY_SIZE] = 0;
-    put_32((uint32_t)(run->bytesRead - run->lineBytes));
-    put_bytes(key, DIC_KEY_SIZE);
+    put_32(&run->engine->indexOut, (uint32_t)(run->bytesRead - run->lineBytes));
+    put_bytes(&run->engine->indexOut, key, DIC_KEY_SIZE);
     if (!check_key_order(run->dictType, run->prevKey, key))
         log_error(run, errorFormat, run->prevKey, headword);
     memcpy(run->prevKey, key, sizeof key);
@@ -691,7 +696,7 @@ LINE_STEP void block_rule(BuildRun *run, const char *headword, int marked)
         return;
     if (marked && run->pending)
         return;
-    put_16((unsigned)(run->blockBytes - run->lineBytes));
+    put_16(&run->engine->indexOut, (unsigned)(run->blockBytes - run->lineBytes));
     if (marked)
         run->pending = 1;
     else
@@ -702,16 +707,16 @@ LINE_STEP void block_rule(BuildRun *run, const char *headword, int marked)
 
 /* Pumps the thread's messages after every PUMP_INTERVAL lines. 0 when the
  * dialog has gone, which cancels the build. */
-static int pump(void)
+static int pump(yrdic_engine *engine)
 {
-    if (++DicState.pumpCounter <= PUMP_INTERVAL)
+    if (++engine->pumpCounter <= PUMP_INTERVAL)
         return 1;
     for (;;) {
-        if (!buildWithoutDialog &&
-            (!DicState.progressDialog || !plat_is_window(DicState.progressDialog)))
+        if (!engine->buildWithoutDialog &&
+            (!engine->progressDialog || !plat_is_window(engine->progressDialog)))
             return 0;
-        if (!plat_pump_message(DicState.progressDialog)) {
-            DicState.pumpCounter = 0;
+        if (!plat_pump_message(engine->progressDialog)) {
+            engine->pumpCounter = 0;
             return 1;
         }
     }
@@ -724,7 +729,7 @@ enum { LINES_ENDED, LINES_CANCELLED, LINES_ERROR_LIMIT };
 LINE_STEP int build_lines(BuildRun *run, int dictType)
 {
     while (run->errorCount < ERROR_LIMIT) {
-        if (!pump())
+        if (!pump(run->engine))
             return LINES_CANCELLED;
         BuildLine entry;
         if (!read_entry(run, dictType, &entry))
@@ -739,48 +744,51 @@ LINE_STEP int build_lines(BuildRun *run, int dictType)
     return LINES_ERROR_LIMIT;
 }
 
-int build_index(const char *dictPath, const char *indexPath, int dictType)
+int build_index(yrdic_engine *engine, const char *dictPath, const char *indexPath, int dictType)
 {
     BuildRun run;
     memset(&run, 0, sizeof run);
+    run.engine = engine;
     run.dictPath = dictPath;
     run.dictType = dictType;
-    prevHeadword[0] = 0;
-    fill_byte_tables();
+    char *lineBuffer = engine->lineBuffer;
+    char *tempPath = engine->tempPath;
+    DicIndexWriter *indexOut = &engine->indexOut;
+    engine->prevHeadword[0] = 0;
     if (!make_log_path(dictPath, run.logPath))
-        return refuse(pathTooLongText, dictPath);
+        return refuse(engine, pathTooLongText, dictPath);
     if (!known_type(dictType))
-        return refuse(badTypeText, dictPath);
+        return refuse(engine, badTypeText, dictPath);
     memset(run.prevKey, ' ', DIC_KEY_SIZE);
 
     run.dict = plat_files.open(dictPath, "rb");
     if (!run.dict) {
-        close_progress_dialog();
-        show_build_message(cannotOpenText, dictPath);
+        close_progress_dialog(engine);
+        show_build_message(engine, cannotOpenText, dictPath);
         return 0;
     }
     long size = plat_files.size(run.dict);
     run.fileSize = size > 0 ? size : 0;
-    line_reader_start(&dictReader, run.dict);
+    line_reader_start(&engine->dictReader, run.dict);
     if (!plat_search_path(".", dictPath, LINE_BUFFER, lineBuffer)) {
         strncpy(lineBuffer, dictPath, LINE_BUFFER - 1);
         lineBuffer[LINE_BUFFER - 1] = 0;
     }
     if (strlen(lineBuffer) >= DIC_PATH_FIELD) {
         plat_files.close(run.dict);
-        return refuse(pathTooLongText, dictPath);
+        return refuse(engine, pathTooLongText, dictPath);
     }
 
     run.indexPath = indexPath ? indexPath : "YDIC.YRI";
-    indexOut.file = make_temp_path(run.indexPath) ? plat_files.open(tempPath, "wb") : nullptr;
-    if (!indexOut.file) {
-        close_progress_dialog();
-        show_build_message(cannotCreateText, run.indexPath);
+    indexOut->file = make_temp_path(tempPath, run.indexPath) ? plat_files.open(tempPath, "wb") : nullptr;
+    if (!indexOut->file) {
+        close_progress_dialog(engine);
+        show_build_message(engine, cannotCreateText, run.indexPath);
         plat_files.close(run.dict);
         return 0;
     }
-    indexOut.used = 0;
-    indexOut.failed = 0;
+    indexOut->used = 0;
+    indexOut->failed = 0;
     write_header(&run);
     run.log = plat_files.open(run.logPath, "wb");
     run.lineNo = 1;
@@ -788,22 +796,22 @@ int build_index(const char *dictPath, const char *indexPath, int dictType)
     int outcome = dictType == 'E' ? build_lines(&run, 'E') : build_lines(&run, dictType);
     if (outcome == LINES_CANCELLED) {
         plat_files.close(run.dict);
-        close_index();
+        close_index(indexOut);
         plat_files.remove(tempPath);
         if (run.log)
             plat_files.close(run.log);
         return 1;
     }
     if (outcome == LINES_ENDED && !run.pending)
-        put_16((unsigned)run.blockBytes);
+        put_16(indexOut, (unsigned)run.blockBytes);
 
-    close_progress_dialog();
+    close_progress_dialog(engine);
     if (run.log)
         plat_files.close(run.log);
     plat_files.close(run.dict);
-    if (!close_index() ||
+    if (!close_index(indexOut) ||
         (run.errorCount < ERROR_LIMIT && plat_files.replace(tempPath, run.indexPath) != 0)) {
-        show_build_message(cannotCloseText, run.indexPath);
+        show_build_message(engine, cannotCloseText, run.indexPath);
         plat_files.remove(tempPath);
         plat_files.remove(run.logPath);
         return 1;
@@ -818,6 +826,68 @@ int build_index(const char *dictPath, const char *indexPath, int dictType)
         else
             plat_files.remove(run.logPath);
     }
-    show_build_message("%s", lineBuffer);
+    show_build_message(engine, "%s", lineBuffer);
     return 1;
+}
+
+DicLineKind line_headword(int dictType, const char *line, char *headword, int *sortLength)
+{
+    const unsigned char *p = (const unsigned char *)line;
+    const unsigned char *limit = p + strlen(line) + 1;
+    const unsigned char *end;
+    DicLineKind kind = DIC_LINE_ENTRY;
+    *sortLength = 0;
+    headword[0] = 0;
+    switch (dictType) {
+    case 'P':
+        end = limit - 1;
+        break;
+    case 'E':
+    case 'F': {
+        if (p[0] == 0x81 && p[1] == 0xA1) {
+            p += 2;
+            if (*p == '-' || is_ascii_digit(*p))
+                return DIC_LINE_MARKED;
+        } else if (p[0] == '*') {
+            return DIC_LINE_MARKED;
+        } else {
+            kind = DIC_LINE_BAD;
+        }
+        while (*p == ' ')
+            p++;
+        const unsigned char *sortEnd = sort_form_end(p, limit);
+        const unsigned char *cut;
+        const unsigned char *last = headword_end(sortEnd, limit, &cut);
+        if (!cut) {
+            while (last > p && last[-1] == ' ')
+                last--;
+            cut = last;
+        }
+        memcpy(headword, p, (size_t)(cut - p));
+        headword[cut - p] = 0;
+        *sortLength = (int)(sortEnd - p);
+        return kind;
+    }
+    case 'T':
+        while (*p == ' ')
+            p++;
+        for (end = p; *end >= 0x20; end++) {
+        }
+        break;
+    default:
+        while (*p == ' ')
+            p++;
+        for (end = p; *end && *end != ' '; end++) {
+        }
+        break;
+    }
+    memcpy(headword, p, (size_t)(end - p));
+    headword[end - p] = 0;
+    *sortLength = (int)(end - p);
+    return kind;
+}
+
+int compare_sort_forms(int dictType, const char *a, const char *b)
+{
+    return dictType == 'E' || dictType == 'S' ? sjis_stricmp(a, b) : strcmp(a, b);
 }

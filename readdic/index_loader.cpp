@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "engine.h"
 #include "readdic.h"
 
 static const char message_unusable[] = "%s を使用できません";
@@ -11,11 +12,11 @@ static const char message_updated[] = "%s が更新されています\nインデ
 
 // Every path handed in here fits the search buffer, so the text stays far
 // below the formatter's 1024 bytes.
-static void show_load_message(const char *format, const char *path)
+static void show_load_message(yrdic_engine *engine, const char *format, const char *path)
 {
     char text[1024];
     plat_format(text, format, path);
-    plat_message_box(plat_last_active_popup(DicState.activeSettings.owner), text, dic_caption);
+    plat_message_box(plat_last_active_popup(engine->activeSettings.owner), text, dic_caption);
 }
 
 static void drop_slot(DicIndexImage **slot)
@@ -24,11 +25,11 @@ static void drop_slot(DicIndexImage **slot)
     *slot = nullptr;
 }
 
-int check_dictionary_time(const char *dictPath, DosFileTime dictTime)
+int check_dictionary_time(yrdic_engine *engine, const char *dictPath, DosFileTime dictTime)
 {
     FILE *file = plat_files.open(dictPath, "rb");
     if (!file) {
-        show_load_message(message_unusable, dictPath);
+        show_load_message(engine, message_unusable, dictPath);
         return 0;
     }
     // A time that cannot be given reads as 0, as the builder records it.
@@ -37,7 +38,7 @@ int check_dictionary_time(const char *dictPath, DosFileTime dictTime)
     plat_files.close(file);
     if (time == dictTime)
         return 1;
-    show_load_message(message_updated, dictPath);
+    show_load_message(engine, message_updated, dictPath);
     return 0;
 }
 
@@ -48,55 +49,55 @@ static int is_dictionary_type(char type)
 
 // The checks of a fresh load, in the order in which they run; a failure
 // shows its own message (or none, when the dictionary check has shown one).
-static int read_image(FILE *file, long size, DicIndexImage *image, const char *resolved)
+static int read_image(yrdic_engine *engine, FILE *file, long size, DicIndexImage *image, const char *resolved)
 {
     for (int i = 0; i < DIC_MAGIC_SIZE; ++i) {
         unsigned char byte;
         if (plat_files.read(&byte, 1, file) != 1 || byte != (unsigned char)dic_magic[i]) {
-            show_load_message(message_damaged, resolved);
+            show_load_message(engine, message_damaged, resolved);
             return 0;
         }
     }
     unsigned char low, high;
     if (plat_files.read(&low, 1, file) != 1 || plat_files.read(&high, 1, file) != 1) {
-        show_load_message(message_damaged, resolved);
+        show_load_message(engine, message_damaged, resolved);
         return 0;
     }
     long dataOffset = low | (high << 8);
     if (dataOffset < DIC_MIN_DATA_OFFSET || dataOffset > DIC_MAX_DATA_OFFSET) {
-        show_load_message(message_damaged, resolved);
+        show_load_message(engine, message_damaged, resolved);
         return 0;
     }
     if (plat_files.seek(file, 0) != 0 ||
         plat_files.read(&image->header, DIC_HEADER_SIZE, file) != DIC_HEADER_SIZE) {
-        show_load_message(message_damaged, resolved);
+        show_load_message(engine, message_damaged, resolved);
         return 0;
     }
     // An unterminated path would run on into the fields behind it.
     if (!memchr(image->header.dictPath, '\0', DIC_PATH_FIELD)) {
-        show_load_message(message_damaged, resolved);
+        show_load_message(engine, message_damaged, resolved);
         return 0;
     }
-    if (!check_dictionary_time(image->header.dictPath, image->header.dictTime))
+    if (!check_dictionary_time(engine, image->header.dictPath, image->header.dictTime))
         return 0;
     if (!is_dictionary_type(image->header.dictType)) {
-        show_load_message(message_damaged, resolved);
+        show_load_message(engine, message_damaged, resolved);
         return 0;
     }
     if (size < dataOffset || plat_files.seek(file, dataOffset) != 0) {
-        show_load_message(message_damaged, resolved);
+        show_load_message(engine, message_damaged, resolved);
         return 0;
     }
     size_t entryBytes = (size_t)(size - dataOffset);
     if (plat_files.read(image->entries, entryBytes, file) != entryBytes) {
-        show_load_message(message_damaged, resolved);
+        show_load_message(engine, message_damaged, resolved);
         return 0;
     }
     image->numEntries = (uint32_t)(entryBytes / DIC_ENTRY_SIZE);
     return 1;
 }
 
-int load_index(const char *indexPath, DicIndexImage **slot)
+int load_index(yrdic_engine *engine, const char *indexPath, DicIndexImage **slot)
 {
     char resolved[DIC_SEARCH_BUFFER];
     int fits = 1;
@@ -110,14 +111,14 @@ int load_index(const char *indexPath, DicIndexImage **slot)
     // one could never be stored, nor match a cached image.
     if (!fits || strlen(resolved) >= DIC_PATH_FIELD) {
         drop_slot(slot);
-        show_load_message(message_unusable, resolved);
+        show_load_message(engine, message_unusable, resolved);
         return 0;
     }
 
     FILE *file = plat_files.open(resolved, "rb");
     if (!file) {
         drop_slot(slot);
-        show_load_message(message_unusable, resolved);
+        show_load_message(engine, message_unusable, resolved);
         return 0;
     }
     DosFileTime indexTime = 0;
@@ -125,7 +126,7 @@ int load_index(const char *indexPath, DicIndexImage **slot)
 
     DicIndexImage *cached = *slot;
     if (cached && strcmp(cached->indexPath, resolved) == 0 && cached->indexTime == indexTime) {
-        int valid = check_dictionary_time(cached->header.dictPath, cached->header.dictTime);
+        int valid = check_dictionary_time(engine, cached->header.dictPath, cached->header.dictTime);
         plat_files.close(file);
         if (!valid)
             drop_slot(slot);
@@ -136,7 +137,7 @@ int load_index(const char *indexPath, DicIndexImage **slot)
     long size = plat_files.size(file);
     if (size < 0) {
         plat_files.close(file);
-        show_load_message(message_unusable, resolved);
+        show_load_message(engine, message_unusable, resolved);
         return 0;
     }
     DicIndexImage *image = (DicIndexImage *)calloc((size_t)size + DIC_IMAGE_SLACK, 1);
@@ -147,7 +148,7 @@ int load_index(const char *indexPath, DicIndexImage **slot)
     strcpy(image->indexPath, resolved);
     image->indexTime = indexTime;
 
-    int loaded = read_image(file, size, image, resolved);
+    int loaded = read_image(engine, file, size, image, resolved);
     plat_files.close(file);
     if (!loaded) {
         free(image);

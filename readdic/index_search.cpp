@@ -3,6 +3,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "engine.h"
 #include "readdic.h"
 #include "wstr.h"
 
@@ -172,7 +173,7 @@ long find_start(const DicIndexImage *image, const char *searchKey, int japanese)
     return start_before(low, compare_key(searchKey, image->entries[low].key, japanese, dictType));
 }
 
-int search_index(const DicIndexImage *image, const char *word, const char *following, int mode,
+int search_index(yrdic_engine *engine, const DicIndexImage *image, const char *word, const char *following, int mode,
                  int *stop)
 {
     int japanese = has_japanese(word);
@@ -198,13 +199,13 @@ int search_index(const DicIndexImage *image, const char *word, const char *follo
         if (position >= (long)image->numEntries)
             break;
         const DicIndexEntry *entry = &image->entries[position];
-        previousResult = scan_block(image, word, following, entry->offset, entry->length,
+        previousResult = scan_block(engine, image, word, following, entry->offset, entry->length,
                                     previousResult, mode, stop);
         if (previousResult != 0)
             result = previousResult;
         if (*stop == 1)
             break;
-        if (DicState.entryCount >= DicState.maxEntries)
+        if (engine->entryCount >= engine->maxEntries)
             break;
     }
     return result;

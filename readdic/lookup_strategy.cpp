@@ -1,6 +1,7 @@
 // Which forms of a word are looked up in one dictionary, and in which order.
 #include <string.h>
 
+#include "engine.h"
 #include "lookup_hook.h"
 #include "readdic.h"
 #include "wstr.h"
@@ -41,26 +42,26 @@ static int raising_changes(const char *word)
 }
 
 /* The word with its first byte upper-cased, looked up in mode 1. */
-static int look_up_capitalised(const DicIndexImage *image, const char *word, const char *following)
+static int look_up_capitalised(yrdic_engine *engine, const DicIndexImage *image, const char *word, const char *following)
 {
     char candidate[YRDIC_WORD_MAX + 1];
     strcpy(candidate, word);
     candidate[0] = (char)ascii_upper((unsigned char)candidate[0]);
-    return lookup_candidate(image, candidate, following, 1) == 1;
+    return lookup_candidate(engine, image, candidate, following, 1) == 1;
 }
 
 /* The inflections of the (non-empty) word lower-cased from its second byte on. */
-static int inflect_capitalised(const DicIndexImage *image, const char *word, const char *following)
+static int inflect_capitalised(yrdic_engine *engine, const DicIndexImage *image, const char *word, const char *following)
 {
     char candidate[YRDIC_WORD_MAX + 1];
     strcpy(candidate, word);
     sjis_strlwr(candidate + 1);
-    return lookup_inflections(image, candidate, following);
+    return lookup_inflections(engine, image, candidate, following);
 }
 
 /* A word of more than YRDIC_WORD_MAX bytes is looked up as its longest
  * beginning of whole characters that fits in YRDIC_WORD_MAX bytes. */
-void lookup_word(const DicIndexImage *image, int inflect, const char *word, const char *following,
+void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, const char *word, const char *following,
                  int prefixFallback)
 {
     char passWord[YRDIC_WORD_MAX + 1];
@@ -69,9 +70,9 @@ void lookup_word(const DicIndexImage *image, int inflect, const char *word, cons
     copy_word(passWord, word);
 
     for (;;) {
-        DicState.redirect = 0;
-        DicState.entryCount = 0;
-        if (!image || !DicState.resultText)
+        engine->redirect = 0;
+        engine->entryCount = 0;
+        if (!image || !engine->resultText)
             return;
 
         strcpy(working, passWord);
@@ -79,33 +80,33 @@ void lookup_word(const DicIndexImage *image, int inflect, const char *word, cons
         int caseVariants = image->header.dictType == 'F' || image->header.dictType == 'P';
         if (has_japanese(passWord) || !is_ascii_letter((unsigned char)passWord[0]))
             caseVariants = inflect = 0;
-        const char *passStart = DicState.resultText + strlen(DicState.resultText);
+        const char *passStart = engine->resultText + strlen(engine->resultText);
 
         if (caseVariants && strcmp(sjis_strlwr(working), passWord) != 0) {
-            if (lookup_candidate(image, working, following, 1) == 1) {
+            if (lookup_candidate(engine, image, working, following, 1) == 1) {
                 found = 1;
                 if (inflect && extract_redirect(passStart, redirectWord))
-                    DicState.redirect = 1;
+                    engine->redirect = 1;
             }
-            if (inflect && !DicState.redirect && lookup_inflections(image, working, following))
+            if (inflect && !engine->redirect && lookup_inflections(engine, image, working, following))
                 found = 1;
         }
 
         strcpy(working, passWord);
         size_t length = strlen(passWord);
-        if (lookup_candidate(image, working, following, 1) == 1) {
-            if (inflect && !DicState.redirect && extract_redirect(passStart, redirectWord))
-                DicState.redirect = 1;
-            if (inflect && !DicState.redirect)
-                lookup_inflections(image, passWord, following);
+        if (lookup_candidate(engine, image, working, following, 1) == 1) {
+            if (inflect && !engine->redirect && extract_redirect(passStart, redirectWord))
+                engine->redirect = 1;
+            if (inflect && !engine->redirect)
+                lookup_inflections(engine, image, passWord, following);
             if (caseVariants) {
                 if (!lowering_changes(passWord) && length >= 2)
-                    look_up_capitalised(image, passWord, following);
-                if (inflect && !DicState.redirect && !raising_changes(passWord) && length >= 2)
-                    inflect_capitalised(image, passWord, following);
+                    look_up_capitalised(engine, image, passWord, following);
+                if (inflect && !engine->redirect && !raising_changes(passWord) && length >= 2)
+                    inflect_capitalised(engine, image, passWord, following);
             }
-            if (DicState.redirect)
-                lookup_candidate(image, redirectWord, following, 1);
+            if (engine->redirect)
+                lookup_candidate(engine, image, redirectWord, following, 1);
             return;
         }
 
@@ -113,16 +114,16 @@ void lookup_word(const DicIndexImage *image, int inflect, const char *word, cons
             cut_end(passWord, 1);
             continue;
         }
-        if (inflect && !DicState.redirect && lookup_inflections(image, passWord, following))
+        if (inflect && !engine->redirect && lookup_inflections(engine, image, passWord, following))
             return;
         if (caseVariants) {
-            if (!lowering_changes(passWord) && look_up_capitalised(image, passWord, following))
+            if (!lowering_changes(passWord) && look_up_capitalised(engine, image, passWord, following))
                 found = 1;
             if (inflect && !raising_changes(passWord) &&
-                inflect_capitalised(image, passWord, following))
+                inflect_capitalised(engine, image, passWord, following))
                 found = 1;
         }
-        if (DicState.redirect && lookup_candidate(image, redirectWord, following, 1) == 1)
+        if (engine->redirect && lookup_candidate(engine, image, redirectWord, following, 1) == 1)
             found = 1;
 
         char *apostrophe = strchr(passWord, '\'');
@@ -131,12 +132,12 @@ void lookup_word(const DicIndexImage *image, int inflect, const char *word, cons
             continue;
         }
         if (!found && prefixFallback) {
-            if (DicState.maxEntries > FALLBACK_MAX_ENTRIES)
-                DicState.maxEntries = FALLBACK_MAX_ENTRIES;
-            if (lookup_candidate(image, passWord, following, 0) != 1 && caseVariants) {
+            if (engine->maxEntries > FALLBACK_MAX_ENTRIES)
+                engine->maxEntries = FALLBACK_MAX_ENTRIES;
+            if (lookup_candidate(engine, image, passWord, following, 0) != 1 && caseVariants) {
                 strcpy(working, passWord);
                 if (strcmp(sjis_strlwr(working), passWord) != 0)
-                    lookup_candidate(image, working, following, 0);
+                    lookup_candidate(engine, image, working, following, 0);
             }
         }
         return;

@@ -2,6 +2,7 @@
 // the result text inside the screen's work area.
 #include <string.h>
 
+#include "engine.h"
 #include "readdic.h"
 
 enum {
@@ -17,34 +18,37 @@ enum {
 
 extern "C" DicWindow DICAPI InitDictionary(void)
 {
-    if (DicState.popup)
-        return DicState.popup;
-    DicWindow window = plat_create_popup(DicState.instance);
+    yrdic_engine *engine = dic_default_engine();
+    if (engine->popup)
+        return engine->popup;
+    DicWindow window = plat_create_popup(engine->instance);
     if (!window)
         return nullptr;
-    DicState.popup = window;
-    DicState.popupBaseProc = plat_subclass_window(window, popup_proc);
+    engine->popup = window;
+    engine->popupBaseProc = plat_subclass_window(window, popup_proc);
     return window;
 }
 
+// The popup belongs to the default engine, the one InitDictionary creates it for.
 intptr_t popup_proc(DicWindow window, unsigned message, uintptr_t wParam, intptr_t lParam)
 {
+    const yrdic_engine *engine = dic_default_engine();
     if (message != PLAT_WM_PAINT)
-        return plat_call_window_proc(DicState.popupBaseProc, window, message, wParam, lParam);
-    plat_paint_frame(window, DicState.activeSettings.backColor, DicState.activeSettings.textColor);
+        return plat_call_window_proc(engine->popupBaseProc, window, message, wParam, lParam);
+    plat_paint_frame(window, engine->activeSettings.backColor, engine->activeSettings.textColor);
     return 0;
 }
 
-int show_popup(int x, int y, DicSettings *settings)
+int show_popup(yrdic_engine *engine, int x, int y, DicSettings *settings)
 {
-    char *text = DicState.resultText;
+    char *text = engine->resultText;
     for (char *p = text; *p; p++)
         if ((unsigned char)*p < 0x20 && *p != '\n')
             *p = ' ';
 
     // Without a window (no InitDictionary yet, or it failed) there is nothing
     // to show; popupShown stays 0.
-    DicWindow popup = DicState.popup;
+    DicWindow popup = engine->popup;
     if (!popup)
         return 1;
     if (!text[0]) {
@@ -75,7 +79,7 @@ int show_popup(int x, int y, DicSettings *settings)
     int startWidth = workWidth / 2;
     if (startWidth < POPUP_MIN_START_WIDTH)
         startWidth = POPUP_MIN_START_WIDTH;
-    y += DicState.activeSettings.yOffset;
+    y += engine->activeSettings.yOffset;
 
     const int widest = workWidth - POPUP_EDGE_ROOM;
     for (int k = 0; k < POPUP_MAX_TRIES; k++) {
@@ -117,8 +121,8 @@ int show_popup(int x, int y, DicSettings *settings)
     rect.left = POPUP_INSET;
     rect.top = POPUP_INSET;
     rect.right += POPUP_INSET;
-    plat_draw_text(dc, text, length, &rect, DicState.activeSettings.textColor,
-                   DicState.activeSettings.backColor);
+    plat_draw_text(dc, text, length, &rect, engine->activeSettings.textColor,
+                   engine->activeSettings.backColor);
 
     plat_select_font(dc, previousFont);
     plat_release_dc(popup, dc);

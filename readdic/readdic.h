@@ -1,7 +1,7 @@
 /*
  * The library's chief header: the index file records, the in-memory index
- * image, the module-wide state and the operations of the look-up engine,
- * the index builder and the popup.
+ * image and the operations of the look-up engine, the index builder and the
+ * popup. Their state is the engine object (engine.h).
  */
 #ifndef YRDIC_READDIC_H
 #define YRDIC_READDIC_H
@@ -10,6 +10,7 @@
 
 #include "platform.h"
 #include "yrdic.h"
+#include "yrdic_engine.h"
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "index files are read and written as little-endian records"
@@ -91,25 +92,6 @@ static_assert(offsetof(DicIndexImage, entries) <= DIC_MIN_DATA_OFFSET + DIC_IMAG
               "the entry area fits the image's block");
 #endif
 
-/* The one module-wide state. */
-typedef struct DicStateRecord {
-    DicSettings activeSettings;
-    DicInstance instance;
-    DicIndexImage *image[YRDIC_SLOTS];
-    char *resultText;
-    int maxEntries;
-    int entryCount;
-    int redirect;
-    DicWindow popup;
-    DicWindowProc popupBaseProc;
-    DicWindow buildOwner;
-    DicWindow progressDialog;
-    int pumpCounter;
-    int lastPercent;
-} DicStateRecord;
-
-extern DicStateRecord DicState;
-
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -118,14 +100,15 @@ extern "C" {
 void dic_process_attach(DicInstance instance);
 
 /* Index loading (one slot). */
-int load_index(const char *indexPath, DicIndexImage **slot);
-int check_dictionary_time(const char *dictPath, DosFileTime dictTime);
+int load_index(yrdic_engine *engine, const char *indexPath, DicIndexImage **slot);
+int check_dictionary_time(yrdic_engine *engine, const char *dictPath, DosFileTime dictTime);
 
 /* Look-up engine. Results: 0 nothing, 1 matching entries, 2 headwords listed. */
-int search_index(const DicIndexImage *image, const char *word, const char *following, int mode,
-                 int *stop);
-int scan_block(const DicIndexImage *image, const char *word, const char *following,
-               uint32_t offset, uint16_t length, int previousResult, int mode, int *stop);
+int search_index(yrdic_engine *engine, const DicIndexImage *image, const char *word,
+                 const char *following, int mode, int *stop);
+int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *word,
+               const char *following, uint32_t offset, uint16_t length, int previousResult,
+               int mode, int *stop);
 /* Where a walk begins (-1: before the first entry): the linear pass over the
  * keys, and the same choice made by bisection where the keys are in order. */
 long find_start_linear(const DicIndexImage *image, const char *searchKey, int japanese);
@@ -138,28 +121,27 @@ void note_key_order(DicIndexImage *image);
 int sorts_after_headword(char dictType, const char *line, const char *word);
 /* Between these two calls (one DicStart) the dictionary file stays open and
  * the blocks read are kept; outside them every scan opens and reads anew. */
-void scan_begin_call(void);
-void scan_end_call(void);
-void lookup_word(const DicIndexImage *image, int inflect, const char *word, const char *following,
-                 int prefixFallback);
-int lookup_inflections(const DicIndexImage *image, const char *word, const char *following);
+void scan_begin_call(yrdic_engine *engine);
+void scan_end_call(yrdic_engine *engine);
+void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, const char *word,
+                 const char *following, int prefixFallback);
+int lookup_inflections(yrdic_engine *engine, const DicIndexImage *image, const char *word,
+                       const char *following);
 int extract_redirect(const char *text, char *redirectWord);
 int ends_with(const char *text, const char *suffix);
 void cut_end(char *text, int n);
 int sjis_byte_part(const char *text, int n);
 
 /* Index builder and its dialog. */
-int build_index(const char *dictPath, const char *indexPath, int dictType);
-int check_sort_order(int dictType, const char *headword, const char *previous);
-int check_key_order(int dictType, const char *previousKey, const char *key);
-void close_progress_dialog(void);
-void show_build_message(const char *format, ...);
+int build_index(yrdic_engine *engine, const char *dictPath, const char *indexPath, int dictType);
+void close_progress_dialog(yrdic_engine *engine);
+void show_build_message(yrdic_engine *engine, const char *format, ...);
 intptr_t progress_dialog_proc(DicWindow dialog, unsigned message, uintptr_t wParam,
                               intptr_t lParam);
 
 /* Popup. */
 intptr_t popup_proc(DicWindow window, unsigned message, uintptr_t wParam, intptr_t lParam);
-int show_popup(int x, int y, DicSettings *settings);
+int show_popup(yrdic_engine *engine, int x, int y, DicSettings *settings);
 
 #ifdef __cplusplus
 }

@@ -21,17 +21,17 @@ class BlockScanner : public testing::Test {
 protected:
     void SetUp() override
     {
-        DicState.activeSettings = {};
-        DicState.resultText = text.data();
-        DicState.maxEntries = 100;
-        DicState.entryCount = 0;
+        dic_default_engine()->activeSettings = {};
+        dic_default_engine()->resultText = text.data();
+        dic_default_engine()->maxEntries = 100;
+        dic_default_engine()->entryCount = 0;
     }
 
     void reset(const std::string &initial = "")
     {
         std::fill(text.begin(), text.end(), '\0');
         memcpy(text.data(), initial.data(), initial.size());
-        DicState.entryCount = 0;
+        dic_default_engine()->entryCount = 0;
     }
 
     // Writes lines as the whole dictionary and scans it as one block.
@@ -42,7 +42,7 @@ protected:
         fixture::ImagePtr image = fixture::make_image(type, path, {});
         Scan scan;
         scan.stop = -1;
-        scan.result = scan_block(image.get(), word, following, 0, (uint16_t)lines.size(),
+        scan.result = scan_block(dic_default_engine(), image.get(), word, following, 0, (uint16_t)lines.size(),
                                  previousResult, mode, &scan.stop);
         scan.text = text.data();
         return scan;
@@ -159,7 +159,7 @@ TEST_F(BlockScanner, EntriesOfEveryType)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         reset();
-        DicState.activeSettings.matchPhrases = c.matchPhrases;
+        dic_default_engine()->activeSettings.matchPhrases = c.matchPhrases;
         Scan s = scan(c.type, c.lines, c.word, c.following, c.mode, c.previousResult);
         EXPECT_EQ(s.text, c.text);
         EXPECT_EQ(s.result, c.result);
@@ -194,7 +194,7 @@ TEST_F(BlockScanner, BlockOfTheLargestLength)
     std::string pad(DIC_BLOCK_LIMIT - lines.size() - last.size(), 'z');
     lines += last + pad;
     ASSERT_EQ(lines.size(), (size_t)DIC_BLOCK_LIMIT);
-    DicState.maxEntries = 10000;
+    dic_default_engine()->maxEntries = 10000;
     Scan s = scan('E', lines, "take");
     EXPECT_EQ(s.result, 1);
     EXPECT_EQ(s.stop, 0);
@@ -207,12 +207,12 @@ TEST_F(BlockScanner, BlockOfTheLargestLength)
     fixture::ImagePtr image = fixture::make_image('E', path, {});
     reset("kept");
     int stop = -1;
-    EXPECT_EQ(scan_block(image.get(), "take", "", 0, DIC_BLOCK_LIMIT + 1, 0, 1, &stop), 0);
+    EXPECT_EQ(scan_block(dic_default_engine(), image.get(), "take", "", 0, DIC_BLOCK_LIMIT + 1, 0, 1, &stop), 0);
     EXPECT_EQ(stop, 1);
     EXPECT_STREQ(text.data(), "kept");
 
     stop = -1;
-    EXPECT_EQ(scan_block(image.get(), "take", "", 0, 0, 0, 1, &stop), 0);
+    EXPECT_EQ(scan_block(dic_default_engine(), image.get(), "take", "", 0, 0, 0, 1, &stop), 0);
     EXPECT_EQ(stop, 0);
 }
 
@@ -235,7 +235,7 @@ TEST_F(BlockScanner, UnreadableBlocksStopTheWalk)
         SCOPED_TRACE(b.what);
         reset("kept");
         int stop = -1;
-        EXPECT_EQ(scan_block(b.image, "take", "", b.offset, b.length, 0, 1, &stop), 0);
+        EXPECT_EQ(scan_block(dic_default_engine(), b.image, "take", "", b.offset, b.length, 0, 1, &stop), 0);
         EXPECT_EQ(stop, 1);
         EXPECT_STREQ(text.data(), "kept");
     }
@@ -244,7 +244,7 @@ TEST_F(BlockScanner, UnreadableBlocksStopTheWalk)
     plat_files.seek = [](FILE *, long) { return -1; };
     reset("kept");
     int stop = -1;
-    EXPECT_EQ(scan_block(image.get(), "take", "", 0, 12, 0, 1, &stop), 0);
+    EXPECT_EQ(scan_block(dic_default_engine(), image.get(), "take", "", 0, 12, 0, 1, &stop), 0);
     EXPECT_EQ(stop, 1);
     EXPECT_STREQ(text.data(), "kept");
 }
@@ -252,20 +252,20 @@ TEST_F(BlockScanner, UnreadableBlocksStopTheWalk)
 TEST_F(BlockScanner, MaxEntriesEndsTheScanWithoutStop)
 {
     const std::string lines = "■take : A\r\n■take : B\r\n■take : C\r\n";
-    DicState.maxEntries = 1;
+    dic_default_engine()->maxEntries = 1;
     Scan s = scan('E', lines, "take");
     EXPECT_EQ(s.text, "■take → A\n");
     EXPECT_EQ(s.result, 1);
     EXPECT_EQ(s.stop, 0);
-    EXPECT_EQ(DicState.entryCount, 1);
+    EXPECT_EQ(dic_default_engine()->entryCount, 1);
 
     // Already at the limit: the scan still appends its first entry.
     reset();
-    DicState.maxEntries = 5;
-    DicState.entryCount = 5;
+    dic_default_engine()->maxEntries = 5;
+    dic_default_engine()->entryCount = 5;
     s = scan('E', lines, "take");
     EXPECT_EQ(s.text, "■take → A\n");
-    EXPECT_EQ(DicState.entryCount, 6);
+    EXPECT_EQ(dic_default_engine()->entryCount, 6);
 }
 
 TEST_F(BlockScanner, TextLimit)
@@ -280,14 +280,14 @@ TEST_F(BlockScanner, TextLimit)
     EXPECT_EQ(s.text, filler + entry);
     EXPECT_EQ(s.result, 1);
     EXPECT_EQ(s.stop, 0);
-    EXPECT_EQ(DicState.entryCount, 1000);
+    EXPECT_EQ(dic_default_engine()->entryCount, 1000);
 
     // Reached exactly: the scan goes on.
     filler.assign(DIC_TEXT_LIMIT - entry.size(), 'x');
     reset(filler);
     s = scan('E', lines, "take");
     EXPECT_EQ(s.text, filler + entry + "■take → B\n");
-    EXPECT_EQ(DicState.entryCount, 1000);
+    EXPECT_EQ(dic_default_engine()->entryCount, 1000);
 }
 
 TEST_F(BlockScanner, ResultNeverOutgrowsTheHostBuffer)
@@ -307,27 +307,27 @@ TEST_F(BlockScanner, ResultNeverOutgrowsTheHostBuffer)
     // Room beyond the host's buffer, so that an overrun shows as a failure.
     std::vector<char> buffer(2 * YRDIC_RESULT_MAX, '\x5A');
     buffer[0] = '\0';
-    DicState.resultText = buffer.data();
-    DicState.maxEntries = 1000;
+    dic_default_engine()->resultText = buffer.data();
+    dic_default_engine()->maxEntries = 1000;
     const size_t reserve = YRDIC_SLOTS * DIC_SEPARATOR_MAX + 1;
     size_t before = 0;
     int lookups = 0;
     for (;; ++lookups) {
         ASSERT_LT(lookups, 20);
-        DicState.entryCount = 0;
+        dic_default_engine()->entryCount = 0;
         int walked = 0;
         int stop = 0;
         int result = 0;
         // One look-up: blocks until the count or the text ends it.
-        while (walked < DIC_MAX_WALK && DicState.entryCount < DicState.maxEntries) {
-            result |= scan_block(image.get(), "take", "", 0, (uint16_t)lines.size(), 0, 1, &stop);
+        while (walked < DIC_MAX_WALK && dic_default_engine()->entryCount < dic_default_engine()->maxEntries) {
+            result |= scan_block(dic_default_engine(), image.get(), "take", "", 0, (uint16_t)lines.size(), 0, 1, &stop);
             ASSERT_EQ(stop, 0);
             ++walked;
         }
         size_t after = strlen(buffer.data());
         if (after == before) {
             EXPECT_EQ(result, 0);
-            EXPECT_EQ(DicState.entryCount, 1000);
+            EXPECT_EQ(dic_default_engine()->entryCount, 1000);
             break;
         }
         before = after;

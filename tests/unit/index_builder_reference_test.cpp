@@ -12,6 +12,7 @@
 
 #include "../../fuzz/reference_builder.h"
 #include "index_builder_support.h"
+#include "engine.h"
 #include "readdic.h"
 
 namespace {
@@ -155,7 +156,7 @@ protected:
         write_file(file("d.txt"), text);
         messages.clear();
         dialogTexts.clear();
-        int lastPercent = DicState.lastPercent;
+        int lastPercent = dic_default_engine()->lastPercent;
         ReferenceBuild expected = reference_build_index(text, type, file("d.txt"), file("d.txt"),
                                                         file_time(file("d.txt")), file("d.YRI"), lastPercent);
         ASSERT_EQ(DicMakeIndex(nullptr, file("d.txt").c_str(), file("d.YRI").c_str(), type), 1);
@@ -173,7 +174,7 @@ protected:
         }
 #ifndef _WIN32
         EXPECT_EQ(progress(), expected.progress);
-        EXPECT_EQ(DicState.lastPercent, expected.lastPercent);
+        EXPECT_EQ(dic_default_engine()->lastPercent, expected.lastPercent);
 #endif
     }
 };

@@ -95,8 +95,8 @@ void BuildTest::SetUp()
         path = std::filesystem::temp_directory_path() / ("yrdic-build-" + std::to_string(random()));
     while (!std::filesystem::create_directory(path));
     dir = path.string();
-    DicState.pumpCounter = 0;
-    DicState.lastPercent = -1;
+    dic_default_engine()->pumpCounter = 0;
+    dic_default_engine()->lastPercent = -1;
 #ifdef _WIN32
     current = this;
     boxHook = SetWindowsHookExA(WH_CBT, catch_box, nullptr, GetCurrentThreadId());

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine.h"
 #include "readdic.h"
 
 namespace builder_test {

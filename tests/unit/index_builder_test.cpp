@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "index_builder_support.h"
+#include "sort_rules.h"
+#include "engine.h"
 #include "readdic.h"
 #include "wstr.h"
 
@@ -364,7 +366,7 @@ TEST_F(IndexBuilder, RefusedWithNothingCreated)
         EXPECT_EQ(DicMakeIndex(nullptr, c.dict.c_str(), file("d.YRI").c_str(), c.type), 0);
         EXPECT_EQ(messages, (std::vector<std::pair<std::string, std::string>>{{c.message, caption}}));
         EXPECT_EQ(files(), Strings{"d.txt"});
-        EXPECT_EQ(DicState.progressDialog, nullptr);
+        EXPECT_EQ(dic_default_engine()->progressDialog, nullptr);
     }
 }
 

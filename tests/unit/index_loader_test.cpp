@@ -24,8 +24,8 @@ class IndexLoader : public testing::Test {
 protected:
     void SetUp() override
     {
-        DicState.activeSettings = {};
-        DicState.activeSettings.owner = fakeOwner;
+        dic_default_engine()->activeSettings = {};
+        dic_default_engine()->activeSettings.owner = fakeOwner;
         fixture::write_file(dictPath, "■take : A\r\n■taken : B\r\n");
         dictTime = fixture::file_time(dictPath);
     }
@@ -54,7 +54,7 @@ protected:
     {
         fixture::write_file(otherPath, index());
         fixture::MessageTap quiet;
-        ASSERT_EQ(load_index(otherPath.c_str(), &slot), 1);
+        ASSERT_EQ(load_index(dic_default_engine(), otherPath.c_str(), &slot), 1);
     }
 
     static const std::vector<fixture::Entry> twoEntries;
@@ -74,7 +74,7 @@ TEST_F(IndexLoader, LoadsTheImage)
     fixture::write_file(indexPath, bytes);
     fixture::shift_mtime(indexPath, -20);
     fixture::MessageTap tap;
-    ASSERT_EQ(load_index(indexPath.c_str(), &slot), 1);
+    ASSERT_EQ(load_index(dic_default_engine(), indexPath.c_str(), &slot), 1);
     EXPECT_TRUE(tap.messages.empty());
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(memcmp(&slot->header, bytes.data(), DIC_HEADER_SIZE), 0);
@@ -108,7 +108,7 @@ TEST_F(IndexLoader, AcceptedLayouts)
         free(slot);
         slot = nullptr;
         fixture::MessageTap tap;
-        ASSERT_EQ(load_index(indexPath.c_str(), &slot), 1);
+        ASSERT_EQ(load_index(dic_default_engine(), indexPath.c_str(), &slot), 1);
         EXPECT_TRUE(tap.messages.empty());
         EXPECT_EQ(uint32_t(slot->numEntries), c.numEntries);
         if (c.numEntries) {
@@ -154,7 +154,7 @@ TEST_F(IndexLoader, EachFailureShowsOneMessage)
         fill_slot();
         fixture::write_file(indexPath, c.bytes);
         fixture::MessageTap tap;
-        EXPECT_EQ(load_index(indexPath.c_str(), &slot), 0);
+        EXPECT_EQ(load_index(dic_default_engine(), indexPath.c_str(), &slot), 0);
         EXPECT_EQ(slot, nullptr);
         EXPECT_EQ(only_message(tap), c.message);
     }
@@ -166,7 +166,7 @@ TEST_F(IndexLoader, MissingIndexNamesThePathAsGiven)
         SCOPED_TRACE(path);
         fill_slot();
         fixture::MessageTap tap;
-        EXPECT_EQ(load_index(path.c_str(), &slot), 0);
+        EXPECT_EQ(load_index(dic_default_engine(), path.c_str(), &slot), 0);
         EXPECT_EQ(slot, nullptr);
         EXPECT_EQ(only_message(tap), path + unusable);
     }
@@ -178,14 +178,14 @@ TEST_F(IndexLoader, RelativeNameIsResolved)
     std::filesystem::current_path(dir.path());
     std::string resolved = (std::filesystem::current_path() / "dict.YRI").string();
     fixture::write_file(indexPath, index());
-    EXPECT_EQ(load_index("dict.YRI", &slot), 1);
+    EXPECT_EQ(load_index(dic_default_engine(), "dict.YRI", &slot), 1);
     ASSERT_NE(slot, nullptr);
     EXPECT_STREQ(slot->indexPath, resolved.c_str());
 
     fixture::write_file(indexPath, index().substr(0, 100));
     fixture::shift_mtime(indexPath, 10);
     fixture::MessageTap tap;
-    EXPECT_EQ(load_index("dict.YRI", &slot), 0);
+    EXPECT_EQ(load_index(dic_default_engine(), "dict.YRI", &slot), 0);
     EXPECT_EQ(only_message(tap), resolved + damaged);
     std::filesystem::current_path(previous);
 }
@@ -218,7 +218,7 @@ TEST_F(IndexLoader, PathsLongerThanTheirFieldsAreRefused)
         std::string path = long_path(c.length);
         fill_slot();
         fixture::MessageTap tap;
-        EXPECT_EQ(load_index(path.c_str(), &slot), c.loads);
+        EXPECT_EQ(load_index(dic_default_engine(), path.c_str(), &slot), c.loads);
         if (c.loads) {
             EXPECT_TRUE(tap.messages.empty());
             EXPECT_STREQ(slot->indexPath, path.c_str());
@@ -247,7 +247,7 @@ TEST_F(IndexLoader, NoMemoryShowsNothing)
     fixture::FileTap files;
     plat_files.size = [](FILE *) { return LONG_MAX - DIC_IMAGE_SLACK; };
     fixture::MessageTap tap;
-    EXPECT_EQ(load_index(indexPath.c_str(), &slot), 0);
+    EXPECT_EQ(load_index(dic_default_engine(), indexPath.c_str(), &slot), 0);
     EXPECT_EQ(slot, nullptr);
     EXPECT_TRUE(tap.messages.empty());
 }
@@ -255,12 +255,12 @@ TEST_F(IndexLoader, NoMemoryShowsNothing)
 TEST_F(IndexLoader, CachedImageIsReused)
 {
     fixture::write_file(indexPath, index());
-    ASSERT_EQ(load_index(indexPath.c_str(), &slot), 1);
+    ASSERT_EQ(load_index(dic_default_engine(), indexPath.c_str(), &slot), 1);
     DicIndexImage *first = slot;
 
     fixture::FileTap files;
     fixture::MessageTap tap;
-    EXPECT_EQ(load_index(indexPath.c_str(), &slot), 1);
+    EXPECT_EQ(load_index(dic_default_engine(), indexPath.c_str(), &slot), 1);
     EXPECT_EQ(slot, first);
     EXPECT_EQ(files.bytesRead, 0u);
     EXPECT_EQ(files.opened, (std::vector<std::string>{indexPath, dictPath}));
@@ -270,11 +270,11 @@ TEST_F(IndexLoader, CachedImageIsReused)
 TEST_F(IndexLoader, RewrittenIndexIsReloaded)
 {
     fixture::write_file(indexPath, index());
-    ASSERT_EQ(load_index(indexPath.c_str(), &slot), 1);
+    ASSERT_EQ(load_index(dic_default_engine(), indexPath.c_str(), &slot), 1);
     fixture::write_file(indexPath, index({{0, "take", 25}}));
     fixture::shift_mtime(indexPath, 10);
     fixture::MessageTap tap;
-    ASSERT_EQ(load_index(indexPath.c_str(), &slot), 1);
+    ASSERT_EQ(load_index(dic_default_engine(), indexPath.c_str(), &slot), 1);
     EXPECT_EQ(uint32_t(slot->numEntries), 1u);
     EXPECT_EQ(int(slot->entries[0].length), 25);
     EXPECT_TRUE(tap.messages.empty());
@@ -283,29 +283,29 @@ TEST_F(IndexLoader, RewrittenIndexIsReloaded)
 TEST_F(IndexLoader, SavedDictionaryIsRefusedUntilTheIndexIsRebuilt)
 {
     fixture::write_file(indexPath, index());
-    ASSERT_EQ(load_index(indexPath.c_str(), &slot), 1);
+    ASSERT_EQ(load_index(dic_default_engine(), indexPath.c_str(), &slot), 1);
     fixture::shift_mtime(dictPath, 10);
     for (int call = 0; call < 2; ++call) {
         SCOPED_TRACE(call);
         fixture::MessageTap tap;
-        EXPECT_EQ(load_index(indexPath.c_str(), &slot), 0);
+        EXPECT_EQ(load_index(dic_default_engine(), indexPath.c_str(), &slot), 0);
         EXPECT_EQ(slot, nullptr);
         EXPECT_EQ(only_message(tap), dictPath + updated);
     }
     dictTime = fixture::file_time(dictPath);
     fixture::write_file(indexPath, index());
     fixture::MessageTap tap;
-    EXPECT_EQ(load_index(indexPath.c_str(), &slot), 1);
+    EXPECT_EQ(load_index(dic_default_engine(), indexPath.c_str(), &slot), 1);
     EXPECT_TRUE(tap.messages.empty());
 }
 
 TEST_F(IndexLoader, CachedImageWhoseDictionaryIsGone)
 {
     fixture::write_file(indexPath, index());
-    ASSERT_EQ(load_index(indexPath.c_str(), &slot), 1);
+    ASSERT_EQ(load_index(dic_default_engine(), indexPath.c_str(), &slot), 1);
     std::filesystem::remove(dictPath);
     fixture::MessageTap tap;
-    EXPECT_EQ(load_index(indexPath.c_str(), &slot), 0);
+    EXPECT_EQ(load_index(dic_default_engine(), indexPath.c_str(), &slot), 0);
     EXPECT_EQ(slot, nullptr);
     EXPECT_EQ(only_message(tap), dictPath + unusable);
 }
@@ -313,9 +313,9 @@ TEST_F(IndexLoader, CachedImageWhoseDictionaryIsGone)
 TEST_F(IndexLoader, CheckDictionaryTime)
 {
     fixture::MessageTap tap;
-    EXPECT_EQ(check_dictionary_time(dictPath.c_str(), dictTime), 1);
+    EXPECT_EQ(check_dictionary_time(dic_default_engine(), dictPath.c_str(), dictTime), 1);
     EXPECT_TRUE(tap.messages.empty());
-    EXPECT_EQ(check_dictionary_time(dictPath.c_str(), dictTime ^ 2), 0);
+    EXPECT_EQ(check_dictionary_time(dic_default_engine(), dictPath.c_str(), dictTime ^ 2), 0);
     EXPECT_EQ(only_message(tap), dictPath + updated);
 }
 

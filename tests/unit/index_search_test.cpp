@@ -13,20 +13,20 @@ class IndexSearch : public testing::Test {
 protected:
     void SetUp() override
     {
-        DicState.activeSettings = {};
-        DicState.resultText = text.data();
-        DicState.maxEntries = 1000;
-        DicState.entryCount = 0;
+        dic_default_engine()->activeSettings = {};
+        dic_default_engine()->resultText = text.data();
+        dic_default_engine()->maxEntries = 1000;
+        dic_default_engine()->entryCount = 0;
     }
 
     // Looks word up and gives the blocks scanned, by number.
     std::vector<int> walk(const DicIndexImage &image, const char *word, int mode = 1)
     {
         std::fill(text.begin(), text.end(), '\0');
-        DicState.entryCount = 0;
+        dic_default_engine()->entryCount = 0;
         fixture::FileTap tap;
         int stop = 0;
-        result = search_index(&image, word, "", mode, &stop);
+        result = search_index(dic_default_engine(), &image, word, "", mode, &stop);
         std::vector<int> blocks;
         for (long offset : tap.seeks)
             for (uint32_t i = 0; i < image.numEntries; ++i)
@@ -116,10 +116,10 @@ TEST_F(IndexSearch, MaxEntriesEndsTheWalk)
     for (int i = 0; i < 5; ++i)
         blocks.push_back({"take", "■take : A\r\n■take : B\r\n"});
     fixture::ImagePtr image = fixture::dictionary_image(dir, 'E', blocks);
-    DicState.maxEntries = 4;
+    dic_default_engine()->maxEntries = 4;
     EXPECT_EQ(walk(*image, "take"), Blocks({0, 1, 2}));
     EXPECT_EQ(stopFlag, 0);
-    EXPECT_EQ(DicState.entryCount, 4);
+    EXPECT_EQ(dic_default_engine()->entryCount, 4);
 }
 
 TEST_F(IndexSearch, TextLimitEndsTheWalkUnlessMaxEntriesIsHigher)
@@ -133,13 +133,13 @@ TEST_F(IndexSearch, TextLimitEndsTheWalkUnlessMaxEntriesIsHigher)
     } cases[] = {{1000, 1}, {2000, 5}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.maxEntries);
-        DicState.maxEntries = c.maxEntries;
+        dic_default_engine()->maxEntries = c.maxEntries;
         fixture::FileTap tap;
         std::fill(text.begin(), text.end(), '\0');
         memcpy(text.data(), filler.data(), filler.size());
-        DicState.entryCount = 0;
+        dic_default_engine()->entryCount = 0;
         int stop = 0;
-        EXPECT_EQ(search_index(image.get(), "take", "", 1, &stop), 1);
+        EXPECT_EQ(search_index(dic_default_engine(), image.get(), "take", "", 1, &stop), 1);
         EXPECT_EQ(tap.seeks.size(), c.blocks);
         EXPECT_EQ(std::string(text.data() + filler.size()), [&] {
             std::string entries;
@@ -156,7 +156,7 @@ TEST_F(IndexSearch, UnreadableFirstBlock)
         'E', dir.file("missing.txt"), {{0, "take", 10}, {10, "taken", 10}});
     fixture::FileTap tap;
     int stop = 0;
-    EXPECT_EQ(search_index(image.get(), "taken", "", 1, &stop), 0);
+    EXPECT_EQ(search_index(dic_default_engine(), image.get(), "taken", "", 1, &stop), 0);
     EXPECT_EQ(stop, 1);
     EXPECT_EQ(tap.opened.size(), 1u);
     EXPECT_STREQ(text.data(), "");
@@ -183,7 +183,7 @@ TEST_F(IndexSearch, NoEntriesReadsNothing)
     fixture::ImagePtr image = fixture::make_image('E', dir.file("dict.txt"), {});
     fixture::FileTap tap;
     int stop = 42;
-    EXPECT_EQ(search_index(image.get(), "take", "", 1, &stop), 0);
+    EXPECT_EQ(search_index(dic_default_engine(), image.get(), "take", "", 1, &stop), 0);
     EXPECT_EQ(stop, 42);
     EXPECT_TRUE(tap.opened.empty());
 }

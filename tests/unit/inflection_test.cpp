@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "lookup_strategy_recorder.h"
+#include "engine.h"
 #include "readdic.h"
 #include "wstr.h"
 
@@ -60,7 +61,7 @@ TEST(InflectionRules, SequencesOfLookUps)
     for (const InflectionCase &c : inflection_cases) {
         SCOPED_TRACE(c.word);
         LookupRecorder rec(c.hits);
-        EXPECT_EQ(lookup_inflections(&image, c.word, ""), c.result);
+        EXPECT_EQ(lookup_inflections(dic_default_engine(), &image, c.word, ""), c.result);
         EXPECT_EQ(rec.sequence(), c.expected);
     }
 }

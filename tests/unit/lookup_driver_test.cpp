@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine.h"
 #include "readdic.h"
 
 namespace {
@@ -230,13 +231,13 @@ TEST_F(LookupDriverTest, FallbackLimitsTheLaterSlotsOfTheCall)
     };
     EXPECT_EQ(start("zz"), 1);
     EXPECT_EQ(count(), 50u);
-    EXPECT_EQ(DicState.maxEntries, 50);
+    EXPECT_EQ(dic_default_engine()->maxEntries, 50);
 
     // Without slot 1 no fallback runs, and the next call starts from its argument again.
     settings.enabled[0] = 0;
     EXPECT_EQ(start("zz"), 1);
     EXPECT_EQ(count(), 60u);
-    EXPECT_EQ(DicState.maxEntries, 100);
+    EXPECT_EQ(dic_default_engine()->maxEntries, 100);
 }
 
 // Every pass of the strategy adds entries again, past 40960 bytes too. Here
@@ -300,12 +301,12 @@ TEST_F(LookupDriverTest, HandsTheTextToThePopup)
     EXPECT_EQ(seen.popup, std::vector<std::string>{"hide"});
 
     // Before InitDictionary there is no window: nothing is shown.
-    DicState.popup = nullptr;
+    dic_default_engine()->popup = nullptr;
     seen.popup.clear();
     EXPECT_EQ(start("cat", 1), 1);
     EXPECT_EQ(settings.popupShown, 0);
     EXPECT_TRUE(seen.popup.empty());
-    DicState.popup = popup;
+    dic_default_engine()->popup = popup;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "dic_fixture.h"
+#include "engine.h"
 #include "readdic.h"
 
 namespace {
@@ -33,13 +34,13 @@ TEST(LookupStrategyEndToEnd, ResultTextOfATypeEDictionary)
                                   "■Tokyo : 東京\r\n"
                                   "■went : go" + past + "\r\n");
 
-    DicState.pumpCounter = 0;
-    DicState.lastPercent = -1;
+    dic_default_engine()->pumpCounter = 0;
+    dic_default_engine()->lastPercent = -1;
     DicIndexImage *image = nullptr;
     {
         fixture::MessageTap reportBox; // the build's report is shown, not asserted here
         ASSERT_EQ(DicMakeIndex(nullptr, dictPath.c_str(), indexPath.c_str(), 'E'), 1);
-        ASSERT_EQ(load_index(indexPath.c_str(), &image), 1);
+        ASSERT_EQ(load_index(dic_default_engine(), indexPath.c_str(), &image), 1);
     }
 
     const struct {
@@ -54,16 +55,16 @@ TEST(LookupStrategyEndToEnd, ResultTextOfATypeEDictionary)
         {"tokyo", entry("Tokyo", "東京")},
     };
     std::string text;
-    DicState.activeSettings.matchPhrases = 0;
+    dic_default_engine()->activeSettings.matchPhrases = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.word);
         text.assign(YRDIC_RESULT_MAX, '\0');
-        DicState.resultText = text.data();
-        DicState.maxEntries = 200;
-        lookup_word(image, 1, c.word, "", 0);
+        dic_default_engine()->resultText = text.data();
+        dic_default_engine()->maxEntries = 200;
+        lookup_word(dic_default_engine(), image, 1, c.word, "", 0);
         EXPECT_EQ(std::string(text.c_str()), c.text);
     }
-    DicState.resultText = nullptr;
+    dic_default_engine()->resultText = nullptr;
     free(image);
 }
 

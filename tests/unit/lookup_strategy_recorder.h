@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "lookup_hook.h"
+#include "engine.h"
 #include "readdic.h"
 
 namespace recorder {
 
 // A candidate that the pretend dictionary answers. With a definition, the
 // entry "■word → definition\n" is appended to the result text, as the
-// scanner would, and counted in DicState.entryCount. mode -1 answers in
+// scanner would, and counted in dic_default_engine()->entryCount. mode -1 answers in
 // both modes.
 struct Hit {
     Hit(std::string w, std::string d = "", int r = 1, int m = -1)
@@ -32,11 +33,11 @@ public:
     explicit LookupRecorder(std::vector<Hit> hits = std::vector<Hit>()) : hits_(std::move(hits))
     {
         active() = this;
-        dic_lookup_hook = &LookupRecorder::hook;
+        dic_default_engine()->lookupHook = &LookupRecorder::hook;
     }
     ~LookupRecorder()
     {
-        dic_lookup_hook = nullptr;
+        dic_default_engine()->lookupHook = nullptr;
         active() = nullptr;
     }
     LookupRecorder(const LookupRecorder &) = delete;
@@ -52,7 +53,7 @@ public:
     }
 
     std::vector<std::string> calls;
-    std::vector<int> entryCountSeen; // DicState.entryCount as each look-up began
+    std::vector<int> entryCountSeen; // dic_default_engine()->entryCount as each look-up began
     std::vector<int> maxEntriesSeen;
 
 private:
@@ -62,19 +63,19 @@ private:
         return recorder;
     }
 
-    static int hook(const DicIndexImage *, const char *word, const char *, int mode)
+    static int hook(yrdic_engine *engine, const DicIndexImage *, const char *word, const char *, int mode)
     {
         LookupRecorder *self = active();
         self->calls.push_back(std::string(word) + "/" + std::to_string(mode));
-        self->entryCountSeen.push_back(DicState.entryCount);
-        self->maxEntriesSeen.push_back(DicState.maxEntries);
+        self->entryCountSeen.push_back(engine->entryCount);
+        self->maxEntriesSeen.push_back(engine->maxEntries);
         for (const Hit &hit : self->hits_) {
             if (hit.word != word || (hit.mode != -1 && hit.mode != mode))
                 continue;
-            if (!hit.definition.empty() && DicState.resultText) {
+            if (!hit.definition.empty() && engine->resultText) {
                 std::string entry = "■" + hit.word + " → " + hit.definition + "\n";
-                std::strcat(DicState.resultText, entry.c_str());
-                DicState.entryCount++;
+                std::strcat(engine->resultText, entry.c_str());
+                engine->entryCount++;
             }
             return hit.result;
         }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "lookup_strategy_recorder.h"
+#include "engine.h"
 #include "readdic.h"
 
 namespace {
@@ -18,17 +19,17 @@ protected:
     void SetUp() override
     {
         text_.assign(YRDIC_RESULT_MAX, '\0');
-        DicState.resultText = text_.data();
-        DicState.maxEntries = 200;
+        dic_default_engine()->resultText = text_.data();
+        dic_default_engine()->maxEntries = 200;
         // Left over from an earlier call: every pass must start afresh.
-        DicState.entryCount = 99;
-        DicState.redirect = 1;
+        dic_default_engine()->entryCount = 99;
+        dic_default_engine()->redirect = 1;
     }
     void TearDown() override
     {
-        DicState.resultText = nullptr;
-        DicState.entryCount = 0;
-        DicState.redirect = 0;
+        dic_default_engine()->resultText = nullptr;
+        dic_default_engine()->entryCount = 0;
+        dic_default_engine()->redirect = 0;
     }
 
     const DicIndexImage *image(char dictType)
@@ -104,7 +105,7 @@ TEST_F(LookupStrategy, SequencesOfLookUps)
         SCOPED_TRACE(c.name);
         SetUp();
         LookupRecorder rec(c.hits);
-        lookup_word(image(c.dictType), c.inflect, c.word, "", c.prefixFallback);
+        lookup_word(dic_default_engine(), image(c.dictType), c.inflect, c.word, "", c.prefixFallback);
         EXPECT_EQ(rec.sequence(), c.expected);
     }
 }
@@ -115,42 +116,42 @@ TEST_F(LookupStrategy, CountersOfAPass)
 {
     {
         LookupRecorder rec(std::vector<Hit>{{"dogs.", "犬"}});
-        lookup_word(image('F'), 1, "Dogs.", "", 0);
+        lookup_word(dic_default_engine(), image('F'), 1, "Dogs.", "", 0);
         EXPECT_EQ(rec.entryCountSeen, (std::vector<int>{0, 1, 0, 0, 0, 0}));
     }
     {
         LookupRecorder rec;
-        lookup_word(image('E'), 1, "zzz", "", 1);
+        lookup_word(dic_default_engine(), image('E'), 1, "zzz", "", 1);
         EXPECT_EQ(rec.maxEntriesSeen, (std::vector<int>{200, 50}));
-        EXPECT_EQ(DicState.maxEntries, 50);
+        EXPECT_EQ(dic_default_engine()->maxEntries, 50);
     }
     {
-        DicState.maxEntries = 30;
+        dic_default_engine()->maxEntries = 30;
         LookupRecorder rec;
-        lookup_word(image('E'), 1, "zzz", "", 1);
-        EXPECT_EQ(DicState.maxEntries, 30);
+        lookup_word(dic_default_engine(), image('E'), 1, "zzz", "", 1);
+        EXPECT_EQ(dic_default_engine()->maxEntries, 30);
     }
 }
 
 TEST_F(LookupStrategy, MissingImageOrResultText)
 {
     LookupRecorder rec;
-    lookup_word(nullptr, 1, "dogs", "", 1);
-    EXPECT_EQ(DicState.entryCount, 0);
-    EXPECT_EQ(DicState.redirect, 0);
-    DicState.resultText = nullptr;
-    DicState.redirect = 1;
-    lookup_word(image('E'), 1, "dogs", "", 1);
-    EXPECT_EQ(DicState.redirect, 0);
+    lookup_word(dic_default_engine(), nullptr, 1, "dogs", "", 1);
+    EXPECT_EQ(dic_default_engine()->entryCount, 0);
+    EXPECT_EQ(dic_default_engine()->redirect, 0);
+    dic_default_engine()->resultText = nullptr;
+    dic_default_engine()->redirect = 1;
+    lookup_word(dic_default_engine(), image('E'), 1, "dogs", "", 1);
+    EXPECT_EQ(dic_default_engine()->redirect, 0);
     EXPECT_TRUE(rec.calls.empty());
 }
 
 // The text that the redirect is read from is only what the current pass added.
 TEST_F(LookupStrategy, RedirectReadsOnlyThisPass)
 {
-    std::strcpy(DicState.resultText, "■went → goの過去\n");
+    std::strcpy(dic_default_engine()->resultText, "■went → goの過去\n");
     LookupRecorder rec(std::vector<Hit>{{"gone", "行った"}});
-    lookup_word(image('E'), 1, "gone", "", 0);
+    lookup_word(dic_default_engine(), image('E'), 1, "gone", "", 0);
     EXPECT_EQ(rec.sequence(), "gone/1");
 }
 
@@ -173,7 +174,7 @@ TEST_F(LookupStrategy, LongWordIsCutToWholeCharacters)
     for (const LongWordCase &c : cases) {
         SCOPED_TRACE(c.name);
         LookupRecorder rec;
-        lookup_word(image('E'), 0, c.word.c_str(), "", 0);
+        lookup_word(dic_default_engine(), image('E'), 0, c.word.c_str(), "", 0);
         ASSERT_FALSE(rec.calls.empty());
         EXPECT_EQ(rec.calls[0], c.looked_up + "/1");
     }

@@ -301,8 +301,8 @@ class CallCache : public testing::Test {
 protected:
     void SetUp() override
     {
-        DicState.activeSettings = {};
-        DicState.resultText = text.data();
+        dic_default_engine()->activeSettings = {};
+        dic_default_engine()->resultText = text.data();
         // A sorted type E dictionary of 40 blocks: words, their phrases and
         // notes, shared six-byte beginnings, capitals.
         std::vector<fixture::Block> blocks;
@@ -325,20 +325,20 @@ protected:
         std::string indexPath = dir.file("dict.YRI");
         fixture::write_file(indexPath, fixture::index_bytes('E', fixture::file_time(dictPath),
                                                             dictPath, dictionary.entries));
-        ASSERT_EQ(load_index(indexPath.c_str(), &image), 1);
+        ASSERT_EQ(load_index(dic_default_engine(), indexPath.c_str(), &image), 1);
     }
 
     void TearDown() override
     {
-        scan_end_call();
+        scan_end_call(dic_default_engine());
         free(image);
     }
 
     std::string look_up(const std::string &word, int prefix)
     {
         std::fill(text.begin(), text.end(), '\0');
-        DicState.maxEntries = 100;
-        lookup_word(image, 1, word.c_str(), "off", prefix);
+        dic_default_engine()->maxEntries = 100;
+        lookup_word(dic_default_engine(), image, 1, word.c_str(), "off", prefix);
         return text.data();
     }
 
@@ -361,16 +361,16 @@ TEST_F(CallCache, SameTextAsReadingEveryBlockAnew)
         words.push_back(headwords[i].substr(0, 5));
     }
     for (int phrases = 0; phrases < 2; phrases++) {
-        DicState.activeSettings.matchPhrases = phrases;
+        dic_default_engine()->activeSettings.matchPhrases = phrases;
         for (const std::string &word : words)
             for (int prefix = 0; prefix < 2; prefix++) {
                 std::string anew = look_up(word, prefix);
-                scan_begin_call();
+                scan_begin_call(dic_default_engine());
                 std::string first = look_up(word, prefix);
                 std::string again = look_up(word, prefix);
                 look_up(words[(&word - words.data() + 1) % words.size()], prefix);
                 std::string third = look_up(word, prefix);
-                scan_end_call();
+                scan_end_call(dic_default_engine());
                 ASSERT_EQ(first, anew) << word;
                 ASSERT_EQ(again, anew) << word;
                 ASSERT_EQ(third, anew) << word;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine.h"
 #include "readdic.h"
 
 namespace {
@@ -98,22 +99,22 @@ protected:
         host.popup_painted = fake_painted;
         DicSetHost(&host);
         ASSERT_NE(InitDictionary(), nullptr);
-        popup = DicState.popup;
-        baseProc = DicState.popupBaseProc;
+        popup = dic_default_engine()->popup;
+        baseProc = dic_default_engine()->popupBaseProc;
         settings.textColor = 0x000000FF;
         settings.backColor = 0x00E0FFFF;
         settings.font = reinterpret_cast<DicFont>(0x1234);
-        DicState.activeSettings = settings;
-        DicState.resultText = text;
+        dic_default_engine()->activeSettings = settings;
+        dic_default_engine()->resultText = text;
     }
 
     void TearDown() override
     {
         DicSetHost(nullptr);
-        DicState.popup = popup;
-        DicState.popupBaseProc = baseProc;
-        DicState.resultText = nullptr;
-        DicState.activeSettings = DicSettings{};
+        dic_default_engine()->popup = popup;
+        dic_default_engine()->popupBaseProc = baseProc;
+        dic_default_engine()->resultText = nullptr;
+        dic_default_engine()->activeSettings = DicSettings{};
     }
 
     // The popup's final outer rectangle, from the last move.
@@ -125,7 +126,7 @@ protected:
         return "";
     }
 
-    int show(int x, int y) { return show_popup(x, y, &settings); }
+    int show(int x, int y) { return show_popup(dic_default_engine(), x, y, &settings); }
 };
 
 TEST_F(PopupTest, ShowsTheTextInOrderAndReportsIt)
@@ -170,7 +171,7 @@ TEST_F(PopupTest, EmptyTextHidesThePopup)
 
 TEST_F(PopupTest, WithoutAWindowNothingIsShown)
 {
-    DicState.popup = nullptr;
+    dic_default_engine()->popup = nullptr;
     strcpy(text, "■a\r\n");
     EXPECT_EQ(show(100, 100), 1);
     EXPECT_EQ(settings.popupShown, 0);
@@ -263,7 +264,7 @@ TEST_F(PopupTest, Placement)
         fake.natural = c.natural;
         fake.minWidth = c.minWidth;
         fake.lineHeight = c.lineHeight;
-        DicState.activeSettings.yOffset = c.yOffset;
+        dic_default_engine()->activeSettings.yOffset = c.yOffset;
         show(c.x, c.y);
         EXPECT_EQ(placed(), c.placed);
     }
@@ -278,15 +279,15 @@ intptr_t recording_base(DicWindow window, unsigned message, uintptr_t wParam, in
 
 TEST_F(PopupTest, OneWindowAndItsProcedure)
 {
-    DicWindow window = DicState.popup;
+    DicWindow window = dic_default_engine()->popup;
     EXPECT_EQ(InitDictionary(), window);
     EXPECT_EQ(InitDictionary(), window);
 
-    DicState.popupBaseProc = recording_base;
+    dic_default_engine()->popupBaseProc = recording_base;
     EXPECT_EQ(popup_proc(window, 0x0200, 3, -4), 77);
     // The paint uses the colours of the latest look-up and stays with the frame.
-    DicState.activeSettings.textColor = 0x00112233;
-    DicState.activeSettings.backColor = 0x00445566;
+    dic_default_engine()->activeSettings.textColor = 0x00112233;
+    dic_default_engine()->activeSettings.backColor = 0x00445566;
     EXPECT_EQ(popup_proc(window, PLAT_WM_PAINT, 0, 0), 0);
     EXPECT_EQ(fake.events, (std::vector<std::string>{"base 512 3 -4", "paint"}));
     EXPECT_EQ(fake.paintFrame, 0x00112233u);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../../examples/screenshot.h"
+#include "engine.h"
 #include "readdic.h"
 #include "yrdic.h"
 
@@ -369,14 +370,14 @@ TEST_F(BuildDialogWine, OutcomeMessages)
 TEST_F(BuildDialogWine, WithoutADialogTheBuildStillRuns)
 {
     write_dictionary(3000);
-    DicInstance saved = DicState.instance;
-    DicState.instance = GetModuleHandleA("kernel32.dll");
+    DicInstance saved = dic_default_engine()->instance;
+    dic_default_engine()->instance = GetModuleHandleA("kernel32.dll");
     Observed o;
     o.owner = owner;
     observed = &o;
     int result = DicMakeIndex(owner, path("d.txt").c_str(), path("d.YRI").c_str(), 'E');
     observed = nullptr;
-    DicState.instance = saved;
+    dic_default_engine()->instance = saved;
     EXPECT_EQ(result, 1);
     EXPECT_EQ(o.dialog, nullptr);
     EXPECT_TRUE(exists("d.YRI"));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "message_catcher.h"
+#include "engine.h"
 #include "readdic.h"
 
 namespace {
@@ -110,8 +111,8 @@ TEST_F(IndexLoaderHost, FailuresReachTheUserAsMessageBoxes)
     Window popup(host.handle);
     SetActiveWindow(popup.handle);
     ASSERT_EQ(GetLastActivePopup(host.handle), popup.handle);
-    DicState.activeSettings = {};
-    DicState.activeSettings.owner = host.handle;
+    dic_default_engine()->activeSettings = {};
+    dic_default_engine()->activeSettings.owner = host.handle;
 
     std::string good = index_bytes(dictPath, dictTime);
     std::string badMagic = good;
@@ -132,7 +133,7 @@ TEST_F(IndexLoaderHost, FailuresReachTheUserAsMessageBoxes)
         if (!c.name)
             write_file(indexPath, c.bytes);
         MessageCatcher catcher;
-        EXPECT_EQ(load_index(c.name ? c.name : indexPath.c_str(), &slot), 0);
+        EXPECT_EQ(load_index(dic_default_engine(), c.name ? c.name : indexPath.c_str(), &slot), 0);
         EXPECT_EQ(slot, nullptr);
         ASSERT_EQ(catcher.messages().size(), 1u);
         EXPECT_EQ(catcher.messages()[0].text, c.text);
@@ -143,17 +144,17 @@ TEST_F(IndexLoaderHost, FailuresReachTheUserAsMessageBoxes)
     // A sound index loads without a word to the user.
     write_file(indexPath, good);
     MessageCatcher catcher;
-    EXPECT_EQ(load_index(indexPath.c_str(), &slot), 1);
+    EXPECT_EQ(load_index(dic_default_engine(), indexPath.c_str(), &slot), 1);
     EXPECT_TRUE(catcher.messages().empty());
 }
 
 TEST_F(IndexLoaderHost, OwnerWithoutPopupsOwnsTheBox)
 {
     Window host;
-    DicState.activeSettings = {};
-    DicState.activeSettings.owner = host.handle;
+    dic_default_engine()->activeSettings = {};
+    dic_default_engine()->activeSettings.owner = host.handle;
     MessageCatcher catcher;
-    EXPECT_EQ(load_index(indexPath.c_str(), &slot), 0);
+    EXPECT_EQ(load_index(dic_default_engine(), indexPath.c_str(), &slot), 0);
     ASSERT_EQ(catcher.messages().size(), 1u);
     EXPECT_EQ(catcher.messages()[0].text, indexPath + unusable);
     EXPECT_EQ(catcher.messages()[0].owner, host.handle);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "message_catcher.h"
+#include "engine.h"
 #include "readdic.h"
 #include "resource.h"
 
@@ -37,7 +38,7 @@ struct HostWindow {
 
 void pump_all()
 {
-    for (int i = 0; i < 1000 && plat_pump_message(DicState.progressDialog); i++)
+    for (int i = 0; i < 1000 && plat_pump_message(dic_default_engine()->progressDialog); i++)
         ;
 }
 
@@ -250,9 +251,9 @@ TEST(PlatformDialog, ProgressDialogComesFromTheResourceHiddenAndOwned)
 TEST(PlatformDialog, EscapeKeyReachesTheDialogProcedureThroughThePump)
 {
     HostWindow host;
-    DicState.buildOwner = host.handle;
-    DicState.progressDialog = plat_create_progress_dialog(self(), host.handle);
-    HWND dialog = DicState.progressDialog;
+    dic_default_engine()->buildOwner = host.handle;
+    dic_default_engine()->progressDialog = plat_create_progress_dialog(self(), host.handle);
+    HWND dialog = dic_default_engine()->progressDialog;
     ASSERT_NE(dialog, nullptr);
     plat_show_window(dialog, PLAT_SW_SHOWNORMAL);
     plat_enable_window(host.handle, 0);
@@ -262,7 +263,7 @@ TEST(PlatformDialog, EscapeKeyReachesTheDialogProcedureThroughThePump)
     // key to IsDialogMessageA.
     PostMessageA(GetDlgItem(dialog, IDCANCEL), WM_KEYDOWN, VK_ESCAPE, 0);
     pump_all();
-    EXPECT_EQ(DicState.progressDialog, nullptr);
+    EXPECT_EQ(dic_default_engine()->progressDialog, nullptr);
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_TRUE(IsWindowEnabled(host.handle));
     EXPECT_EQ(plat_pump_message(nullptr), 0);

@@ -1,0 +1,128 @@
+/*
+ * The engine object: everything the look-up engine, the index builder and
+ * the popup change as they run. One engine is used by one thread at a time;
+ * engines share nothing, so different threads may use different engines at
+ * once. The five exports work on the default engine.
+ *
+ * An engine is a plain block of fixed-size buffers, allocated zero-filled:
+ * the large buffers are touched only by the work that needs them.
+ */
+#ifndef YRDIC_ENGINE_STATE_H
+#define YRDIC_ENGINE_STATE_H
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include "line_reader.h"
+#include "readdic.h"
+#include "yrdic_engine.h"
+
+enum {
+    /* The quick pass compares the first DIC_QUICK_BYTES bytes of a headword
+     * field with the word, eight at a time, so it may read that far past the
+     * block. */
+    DIC_QUICK_BYTES = 64,
+    DIC_CACHED_BLOCKS = 4,
+    DIC_KEPT_LINE_STARTS = 1024,
+    DIC_LINE_BUFFER = 4096,
+    DIC_HEADWORD_BUFFER = 512,
+    DIC_WRITE_BUFFER = 32768,
+    DIC_TEMP_SUFFIX = 5, /* ".tmp" and its NUL */
+    DIC_LOG_LINE = DIC_PATH_BUFFER + DIC_HEADWORD_BUFFER + DIC_LINE_BUFFER + 64
+};
+
+/* A block as read from the dictionary; the scan writes into the engine's
+ * blockBuffer only, so a block found here again is what the file holds. The
+ * starts of its first lines are kept as the scans find them, so that a later
+ * scan passes those lines without looking for their ends. */
+typedef struct DicCachedBlock {
+    int filled;
+    uint32_t offset;
+    uint16_t length;
+    int lineStarts;
+    uint16_t lineStart[DIC_KEPT_LINE_STARTS];
+    char bytes[DIC_BLOCK_LIMIT];
+} DicCachedBlock;
+
+/* The strategy looks several forms of a word up in the same few blocks, so
+ * within one look-up call the dictionary file stays open and the blocks read
+ * are kept. Nothing of it outlives the call: no file stays open between
+ * calls. */
+typedef struct DicScanCall {
+    int active;
+    FILE *file;
+    char dictPath[DIC_PATH_FIELD];
+    DicCachedBlock blocks[DIC_CACHED_BLOCKS];
+    int nextBlock;
+} DicScanCall;
+
+/* The index stream of a build. A failed write is remembered and fails the close. */
+typedef struct DicIndexWriter {
+    FILE *file;
+    size_t used;
+    int failed;
+    unsigned char data[DIC_WRITE_BUFFER];
+} DicIndexWriter;
+
+/* For tests only; null in production. When set, it is called instead of
+ * search_index for every look-up of the strategy and the inflection rules,
+ * and its value is the look-up's result. */
+typedef int (*DicLookupHook)(yrdic_engine *engine, const DicIndexImage *image, const char *word,
+                             const char *following, int mode);
+
+struct yrdic_engine {
+    /* The look-up's state; the names are those of its steps. */
+    DicSettings activeSettings;
+    DicInstance instance;
+    DicIndexImage *image[YRDIC_SLOTS];
+    char *resultText;
+    int maxEntries;
+    int entryCount;
+    int redirect;
+    DicWindow popup;
+    DicWindowProc popupBaseProc;
+    DicWindow buildOwner;
+    DicWindow progressDialog;
+    int pumpCounter;
+    int lastPercent;
+    /* Set while a build runs whose progress dialog could not be created:
+     * then a missing dialog means no dialog rather than a cancel, and the
+     * build runs to its end. */
+    int buildWithoutDialog;
+    DicLookupHook lookupHook;
+    int started; /* dic_engine_start has run */
+
+    /* The scanner: the call's file and kept blocks, and the block scanned,
+     * always followed by at least one zero byte. */
+    DicScanCall callCache;
+    char blockBuffer[DIC_BLOCK_LIMIT + 1 + DIC_QUICK_BYTES];
+
+    /* The builder. lineBuffer: the current line (type P: the pair's first
+     * line); the dictionary's full path while the header is made; the report
+     * at the end. prevHeadword: the sort form of the latest headword that was
+     * checked. */
+    char lineBuffer[DIC_LINE_BUFFER];
+    char secondLineBuffer[DIC_LINE_BUFFER];
+    char prevHeadword[DIC_HEADWORD_BUFFER];
+    DicLineReader dictReader;
+    char tempPath[DIC_LINE_BUFFER + DIC_TEMP_SUFFIX];
+    char logLine[DIC_LOG_LINE];
+    DicIndexWriter indexOut;
+};
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Gives a zero-filled engine the values its state starts from. */
+void dic_engine_start(yrdic_engine *engine);
+
+/* The engine of the five exports (and of the popup and the progress dialog,
+ * whose procedures the window system calls without one). */
+yrdic_engine *dic_default_engine(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
