@@ -1,0 +1,61 @@
+// The HTTP listener of yrdic serve --http: the reader page and the JSON API
+// on the server's event loop, beside (or instead of) the DICT listener.
+#ifndef YRDIC_HTTP_LISTENER_H
+#define YRDIC_HTTP_LISTENER_H
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include "http_policy.h"
+#include "server.h"
+
+struct HttpOptions {
+    HttpPolicy policy;                     // address, port, Host check, CORS
+    std::size_t maxTargetBytes = 4096;     // the request target; over it: 413
+    std::size_t maxHeaderBytes = 8192;     // request line and header fields together; over it: 413
+    std::chrono::seconds idle{30};         // a connection that sends nothing for this long is closed
+};
+
+class HttpSession;
+
+class HttpListener : public yrserve::Listener {
+public:
+    // The default address of --http given without one.
+    static constexpr const char *defaultAddress = "127.0.0.1:8628";
+
+    // Binds address (ADDR:PORT, [V6ADDR]:PORT; port 0 takes a free one); null
+    // with the reason in error when it is malformed or cannot be bound.
+    // Connections are counted against the server's limit, idle ones closed
+    // after its idle time; CORS as the server's options say.
+    static std::unique_ptr<HttpListener> open(yrserve::Server &server, const std::string &address,
+                                              std::string &error);
+
+    void start() override;
+    void stop() override;
+    std::string describe() const override;
+
+    unsigned short port() const { return options_.policy.port; }
+    yrserve::Server &server() { return server_; }
+    const HttpOptions &options() const { return options_; }
+    // A session is gone.
+    void forget(HttpSession *session);
+
+private:
+    HttpListener(yrserve::Server &server, boost::asio::ip::tcp::acceptor acceptor, HttpOptions options);
+    void accept();
+
+    yrserve::Server &server_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    boost::asio::steady_timer retry_;
+    HttpOptions options_;
+    std::unordered_map<HttpSession *, std::weak_ptr<HttpSession>> sessions_;
+    bool stopped_ = false;
+};
+
+#endif

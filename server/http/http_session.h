@@ -1,0 +1,61 @@
+// One HTTP connection: requests read within their limits, checked, answered
+// from the built-in page or by the API on a worker, one after the other.
+#ifndef YRDIC_HTTP_SESSION_H
+#define YRDIC_HTTP_SESSION_H
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include "http_api.h"
+
+class HttpListener;
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+public:
+    // admitted: the server counted the connection (Server::admit); the
+    // session gives the place back when it ends.
+    HttpSession(HttpListener &listener, boost::asio::ip::tcp::socket socket, bool admitted);
+    ~HttpSession();
+
+    void start();
+    // Answers 503 (too many connections) and closes.
+    void refuse();
+    // Closes now when waiting for a request, else after the answer in progress.
+    void stop();
+
+private:
+    using Request = boost::beast::http::request<boost::beast::http::string_body>;
+    using Response = boost::beast::http::response<boost::beast::http::string_body>;
+
+    void read();
+    void on_read(boost::beast::error_code error);
+    void handle(const Request &request);
+    void answer(unsigned status, std::string body, const char *contentType, bool api);
+    void write();
+    void close();
+
+    HttpListener &listener_;
+    boost::beast::tcp_stream stream_;
+    bool admitted_;
+    std::string client_;      // "ADDR:PORT", for the log
+    boost::beast::flat_buffer buffer_;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
+    Response response_;
+    std::string logged_;      // the request as the log shows it
+    std::chrono::steady_clock::time_point began_;
+    bool head_ = false;       // the request in hand is a HEAD
+    bool keepAlive_ = false;
+    bool corsAllowed_ = false; // its Origin may read the answer
+    bool busy_ = false;       // a request is being answered
+    bool stopping_ = false;
+};
+
+#endif
