@@ -1,7 +1,6 @@
 // yrdic index: builds a dictionary's index file through DicMakeIndex.
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,21 +9,18 @@
 
 #include "cli.h"
 #include "cp932_utf8.h"
+#include "options.h"
 #include "wfnsplit.h"
 #include "yrdic.h"
 
-static const char index_usage[] =
-    "usage: yrdic index [--type E|F|P|S|T] [--output INDEX] DICT\n"
-    "\n"
+static const char index_description[] =
     "Builds the index file that look-ups need for the dictionary text file DICT\n"
     "(Shift-JIS). The index is DICT's name with the extension .YRI in DICT's\n"
     "directory, where a look-up finds it, unless --output names another file.\n"
     "Problems in the dictionary are written, one a line, to YMKDIC.LOG in DICT's\n"
-    "directory; at 100 of them the build stops.\n"
-    "\n"
-    "  --type T       the dictionary's layout, one of the five below (default E)\n"
-    "  --output INDEX the index file to write\n"
-    "\n"
+    "directory; at 100 of them the build stops.";
+
+static const char index_footer[] =
     "Types (headwords of E, S and T sort ignoring ASCII case, of F and P byte by byte):\n"
     "  E  entries open with a line that begins with ■; the headword ends at a colon\n"
     "       ■apple : りんご\n"
@@ -111,12 +107,6 @@ void on_dialog_text(void *context, int control, const char *text)
 
 int on_cancel(void *) { return interrupted; }
 
-int usage_error(const std::string &text)
-{
-    fprintf(stderr, "yrdic index: %s\nRun 'yrdic index --help' for the options.\n", text.c_str());
-    return 2;
-}
-
 // dict's drive and directory joined with name and extension (dict's own name
 // when name is null); "" when that does not fit.
 std::string beside(const std::string &dict, const char *name, const char *extension)
@@ -138,46 +128,32 @@ bool non_empty_file(const std::string &path)
 
 int cmd_index(int argc, char **argv)
 {
-    int type = 'E';
-    std::string dict, output;
-    bool haveOutput = false, optionsEnd = false;
-    for (int i = 1; i < argc; i++) {
-        std::string arg = argv[i];
-        if (!optionsEnd && arg == "--") {
-            optionsEnd = true;
-        } else if (!optionsEnd && (arg == "--help" || arg == "-h")) {
-            fputs(index_usage, stdout);
-            return 0;
-        } else if (!optionsEnd && arg == "--type") {
-            if (i + 1 == argc)
-                return usage_error("--type needs one of E, F, P, S, T");
-            std::string t = argv[++i];
-            if (t.size() != 1 || !strchr("EFPSTefpst", t[0]))
-                return usage_error("unknown type '" + t + "': one of E, F, P, S, T");
-            type = t[0] & ~0x20;
-        } else if (!optionsEnd && arg == "--output") {
-            if (i + 1 == argc)
-                return usage_error("--output needs an index file");
-            output = argv[++i];
-            haveOutput = true;
-        } else if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
-            return usage_error("unknown option '" + arg + "'");
-        } else if (dict.empty()) {
-            dict = arg;
-            if (dict.empty())
-                return usage_error("the dictionary's name is empty");
-        } else {
-            return usage_error("only one dictionary can be indexed at a time");
-        }
-    }
+    CLI::App app{index_description, "index"};
+    describe_command(app, "usage: yrdic index [--type E|F|P|S|T] [--output INDEX] DICT",
+                     index_footer);
+    std::string typeName = "E";
+    std::string output;
+    std::string dict;
+    app.add_option("--type", typeName, "the dictionary's layout, one of the five below (default E)")
+        ->type_name("T")
+        ->check(CLI::IsMember({"E", "F", "P", "S", "T"}, CLI::ignore_case).description(""));
+    CLI::Option *outputOption =
+        app.add_option("--output", output, "the index file to write")->type_name("INDEX");
+    CLI::Option *dictOption = app.add_option("DICT", dict, "the dictionary text file")->type_name("");
+    if (int status = parse_command(app, argc, argv); status >= 0)
+        return status;
+    if (!dictOption->count())
+        return usage_error(app, "no dictionary given");
     if (dict.empty())
-        return usage_error("no dictionary given");
+        return usage_error(app, "the dictionary's name is empty");
+    const int type = typeName[0] & ~0x20;
+    const bool haveOutput = outputOption->count() > 0;
 
     Build build;
     build.dict = dict;
     build.index = haveOutput ? output : beside(dict, nullptr, ".YRI");
     if (build.index.empty())
-        return usage_error("the index's path for " + dict + " is too long; name it with --output");
+        return usage_error(app, "the index's path for " + dict + " is too long; name it with --output");
     const std::string log = beside(dict, "YMKDIC", ".LOG");
 
     DicHost host = {};

@@ -1,8 +1,8 @@
 // yrdic lookup: looks words up in up to five dictionaries through DicStart.
+#include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,26 +11,16 @@
 
 #include "cli.h"
 #include "cp932_utf8.h"
+#include "options.h"
 #include "wfnsplit.h"
 #include "yrdic.h"
 
-static const char lookup_usage[] =
-    "usage: yrdic lookup [--dict DICT]... [options] [WORD...]\n"
-    "\n"
+static const char lookup_description[] =
     "Looks each WORD up in the dictionaries, in the order given, and prints the\n"
     "entries found, each dictionary's share closed by a line with its number.\n"
-    "Every dictionary needs its index first: yrdic index --type TYPE DICT.\n"
-    "\n"
-    "  --dict DICT        a dictionary text file (up to five; each fills the next slot)\n"
-    "  --no-inflect       no English inflections and no past-tense redirect\n"
-    "  --phrases          phrase headwords (take off) match the --following text\n"
-    "  --prefix           when a word is found nowhere, list the headwords that begin with it\n"
-    "  --max N            stop collecting after N entries per pass (default 100)\n"
-    "  --following TEXT   the text that follows the word in the document\n"
-    "  --raw              words, following text and results as Shift-JIS bytes, unconverted\n"
-    "  --batch            read the words from standard input, one a line; every result\n"
-    "                     is followed by an empty line\n"
-    "\n"
+    "Every dictionary needs its index first: yrdic index --type TYPE DICT.";
+
+static const char lookup_footer[] =
     "Words and text are UTF-8 unless --raw. With several words, or with --batch,\n"
     "every result is followed by an empty line. Exit status: 0 when some text was\n"
     "found, 1 when nothing was, 2 on an error (usage, or an index that cannot be used).\n"
@@ -65,72 +55,57 @@ void show_message(void *, DicWindow, const char *text, const char *)
     fprintf(stderr, "yrdic: %s\n", message.c_str());
 }
 
-int usage_error(const char *format, const char *argument)
-{
-    fputs("yrdic lookup: ", stderr);
-    fprintf(stderr, format, argument);
-    fputs("\nRun 'yrdic lookup --help' for the options.\n", stderr);
-    return 2;
-}
+// A number for --max, 1 to INT_MAX.
+const CLI::Validator whole_number(
+    [](std::string &text) -> std::string {
+        char *end;
+        errno = 0;
+        const long n = strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end || errno || n < 1 || n > INT_MAX)
+            return "needs a whole number of 1 or more, not '" + text + "'";
+        return "";
+    },
+    "");
 
-// 0 to go on, -1 when the help was shown, else the exit status of a usage error.
+// Fills options from the arguments: -1 to go on, else the exit status.
 int parse(int argc, char **argv, Options &options)
 {
-    bool optionsEnd = false;
-    for (int i = 1; i < argc; i++) {
-        std::string arg = argv[i];
-        if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
-            options.words.push_back(arg);
-            continue;
-        }
-        auto value = [&]() -> const char * { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (arg == "--") {
-            optionsEnd = true;
-        } else if (arg == "--help" || arg == "-h") {
-            fputs(lookup_usage, stdout);
-            return -1;
-        } else if (arg == "--dict") {
-            const char *dict = value();
-            if (!dict)
-                return usage_error("%s needs a dictionary file", "--dict");
-            if (options.dicts.size() == YRDIC_SLOTS)
-                return usage_error("at most five dictionaries can be given with %s", "--dict");
-            options.dicts.push_back(dict);
-        } else if (arg == "--no-inflect") {
-            options.inflect = false;
-        } else if (arg == "--phrases") {
-            options.phrases = true;
-        } else if (arg == "--prefix") {
-            options.prefix = true;
-        } else if (arg == "--max") {
-            const char *number = value();
-            if (!number)
-                return usage_error("%s needs a number", "--max");
-            char *end;
-            long n = strtol(number, &end, 10);
-            if (!*number || *end || n < 1 || n > INT_MAX)
-                return usage_error("--max needs a whole number of 1 or more, not '%s'", number);
-            options.maxEntries = (int)n;
-        } else if (arg == "--following") {
-            const char *text = value();
-            if (!text)
-                return usage_error("%s needs a text", "--following");
-            options.following = text;
-        } else if (arg == "--raw") {
-            options.raw = true;
-        } else if (arg == "--batch") {
-            options.batch = true;
-        } else {
-            return usage_error("unknown option '%s'", arg.c_str());
-        }
-    }
+    CLI::App app{lookup_description, "lookup"};
+    describe_command(app, "usage: yrdic lookup [--dict DICT]... [options] [WORD...]", lookup_footer);
+    bool noInflect = false;
+    app.add_option("--dict", options.dicts,
+                   "a dictionary text file (up to five; each fills the next slot)")
+        ->type_name("DICT")
+        ->allow_extra_args(false); // one file each time it is given; then the words
+    app.add_flag("--no-inflect", noInflect, "no English inflections and no past-tense redirect");
+    app.add_flag("--phrases", options.phrases,
+                 "phrase headwords (take off) match the --following text");
+    app.add_flag("--prefix", options.prefix,
+                 "when a word is found nowhere, list the headwords that begin with it");
+    app.add_option("--max", options.maxEntries,
+                   "stop collecting after N entries per pass (default 100)")
+        ->type_name("N")
+        ->check(whole_number);
+    app.add_option("--following", options.following,
+                   "the text that follows the word in the document")
+        ->type_name("TEXT");
+    app.add_flag("--raw", options.raw,
+                 "words, following text and results as Shift-JIS bytes, unconverted");
+    app.add_flag("--batch", options.batch,
+                 "read the words from standard input, one a line");
+    app.add_option("WORD", options.words, "a word to look up")->type_name("");
+    if (int status = parse_command(app, argc, argv); status >= 0)
+        return status;
+    options.inflect = !noInflect;
     if (options.dicts.empty())
-        return usage_error("no dictionary given (%s DICT)", "--dict");
+        return usage_error(app, "no dictionary given (--dict DICT)");
+    if (options.dicts.size() > YRDIC_SLOTS)
+        return usage_error(app, "at most five dictionaries can be given with --dict");
     if (options.batch && !options.words.empty())
-        return usage_error("%s reads the words from standard input; give no WORD", "--batch");
+        return usage_error(app, "--batch reads the words from standard input; give no WORD");
     if (!options.batch && options.words.empty())
-        return usage_error("no word given (or %s to read them from standard input)", "--batch");
-    return 0;
+        return usage_error(app, "no word given (or --batch to read them from standard input)");
+    return -1;
 }
 
 // The index path that a look-up derives for dict, or "" when it has none.
@@ -165,9 +140,8 @@ void hint_index(const Options &options)
 int cmd_lookup(int argc, char **argv)
 {
     Options options;
-    int status = parse(argc, argv, options);
-    if (status)
-        return status < 0 ? 0 : status;
+    if (int status = parse(argc, argv, options); status >= 0)
+        return status;
 
     DicHost host = {};
     host.message = show_message;

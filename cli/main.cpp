@@ -1,42 +1,78 @@
 // yrdic: index and look up Shift-JIS dictionaries from the command line.
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include <CLI/CLI.hpp>
 
 #include "cli.h"
 #include "yrdic.h"
 #include "yrdic_version.h"
 
-static const char usage[] =
-    "usage: yrdic index [--type E|F|P|S|T] [--output INDEX] DICT\n"
-    "       yrdic lookup [--dict DICT]... [options] [WORD...]\n"
-    "       yrdic --version | --help\n"
-    "\n"
-    "  index   build the index file that look-ups need for a dictionary\n"
-    "  lookup  look words up in up to five dictionaries\n"
-    "\n"
-    "Run 'yrdic index --help' or 'yrdic lookup --help' for the options.\n";
+namespace {
+
+struct Command {
+    const char *name;
+    int (*run)(int argc, char **argv); // argv[0] is the command's name
+    const char *summary;
+};
+
+// Each subcommand parses its own arguments.
+const Command commands[] = {
+    {"index", cmd_index, "build the index file that look-ups need for a dictionary"},
+    {"lookup", cmd_lookup, "look words up in up to five dictionaries"},
+};
+
+std::string usage()
+{
+    std::string text = "usage: yrdic COMMAND [ARGS...]\n"
+                       "       yrdic --version | --help\n"
+                       "\n"
+                       "Commands:\n";
+    for (const Command &command : commands) {
+        char line[160];
+        snprintf(line, sizeof line, "  %-8s %s\n", command.name, command.summary);
+        text += line;
+    }
+    return text + "\nRun 'yrdic COMMAND --help' for the options of each.\n";
+}
+
+int usage_error(const std::string &text)
+{
+    fprintf(stderr, "yrdic: %s\n\n%s", text.c_str(), usage().c_str());
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        fputs(usage, stderr);
-        return 2;
+    CLI::App app{"", "yrdic"};
+    app.prefix_command(); // the first argument that is no option of its own is the command
+    app.set_help_flag("-h,--help");
+    bool version = false;
+    app.add_flag("--version", version);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp &) {
+        fputs(usage().c_str(), stdout);
+        return 0;
+    } catch (const CLI::ParseError &error) {
+        return usage_error(error.what());
     }
-    const char *command = argv[1];
-    if (!strcmp(command, "--help") || !strcmp(command, "-h")) {
-        fputs(usage, stdout);
+    if (version) {
+        char engine[YRDIC_VERSION_MAX];
+        DicVersion(engine);
+        printf("yrdic %s (%s)\n", YRDIC_VERSION_TEXT, engine);
         return 0;
     }
-    if (!strcmp(command, "--version")) {
-        char version[YRDIC_VERSION_MAX];
-        DicVersion(version);
-        printf("yrdic %s (%s)\n", YRDIC_VERSION_TEXT, version);
-        return 0;
+    const int first = argc - (int)app.remaining_size();
+    if (first >= argc)
+        return usage_error("no command given");
+    for (const Command &command : commands) {
+        if (!strcmp(argv[first], command.name))
+            return command.run(argc - first, argv + first);
     }
-    if (!strcmp(command, "index"))
-        return cmd_index(argc - 1, argv + 1);
-    if (!strcmp(command, "lookup"))
-        return cmd_lookup(argc - 1, argv + 1);
-    fprintf(stderr, "yrdic: unknown command '%s'\n\n%s", command, usage);
-    return 2;
+    return usage_error(std::string(argv[first][0] == '-' ? "unknown option '" : "unknown command '") +
+                       argv[first] + "'");
 }
