@@ -21,6 +21,8 @@ struct Command {
 const Command commands[] = {
     {"index", cmd_index, "build the index file that look-ups need for a dictionary"},
     {"lookup", cmd_lookup, "look words up in up to five dictionaries"},
+    {"sort", cmd_sort, "put a dictionary in the order that its index needs"},
+    {"convert", cmd_convert, "make a dictionary from dictd, StarDict, EDICT, tab or UTF-8 files"},
 };
 
 std::string usage()

@@ -6,9 +6,18 @@ add_library(yrdic_shared SHARED $<TARGET_OBJECTS:yrdic_core>)
 target_link_libraries(yrdic_shared PRIVATE yrdic_core)
 set_target_properties(yrdic_shared PROPERTIES OUTPUT_NAME yrdic)
 
+# The readers of other dictionary formats, the sort and the converter that
+# the CLI's sort and convert commands are made of.
+find_package(ZLIB REQUIRED)
+file(GLOB YRDIC_CONVERT_SOURCES CONFIGURE_DEPENDS convert/*.cpp)
+add_library(yrdic_convert STATIC ${YRDIC_CONVERT_SOURCES})
+target_include_directories(yrdic_convert PUBLIC convert)
+target_link_libraries(yrdic_convert PUBLIC yrdic_core ZLIB::ZLIB)
+target_compile_options(yrdic_convert PRIVATE ${YRDIC_CHARSET} ${YRDIC_WARNINGS})
+
 file(GLOB YRDIC_CLI_SOURCES CONFIGURE_DEPENDS cli/*.cpp)
 add_executable(yrdic_cli ${YRDIC_CLI_SOURCES})
-target_link_libraries(yrdic_cli PRIVATE yrdic_core yrdic_version)
+target_link_libraries(yrdic_cli PRIVATE yrdic_core yrdic_convert yrdic_version)
 target_compile_options(yrdic_cli PRIVATE ${YRDIC_WARNINGS})
 set_target_properties(yrdic_cli PROPERTIES OUTPUT_NAME yrdic)
 

@@ -1,0 +1,45 @@
+// yrdic convert's work: source dictionaries in, one sorted Shift-JIS
+// dictionary and its log out.
+#ifndef YRDIC_CONVERT_CONVERT_H
+#define YRDIC_CONVERT_CONVERT_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace yrconv {
+
+struct ConvertOptions {
+    std::string from;                // utf8, tab, dictd, stardict, edict
+    int type = 0;                    // 'E' 'F' 'P' 'S' 'T'; 0: chosen from the headwords
+    std::vector<std::string> inputs;
+    std::string output;
+    bool strict = false;             // a character without a Shift-JIS form is an error
+};
+
+struct ConvertResult {
+    int type = 0;                    // the type written
+    size_t entries = 0;              // entries written (comment lines not counted)
+    size_t lines = 0;                // lines written
+    size_t unmappableLines = 0;      // lines with characters written as '?'
+    size_t unmappableCharacters = 0;
+    size_t cutLines = 0;
+    size_t leftOut = 0;              // entries that could not be written
+    std::string log;                 // the log's path; "" when nothing needed saying
+};
+
+// The formats that --from names.
+bool known_format(const std::string &from);
+
+// The log that goes with a converted dictionary: OUT with the extension .log.
+std::string log_path_for(const std::string &output);
+
+// Reads the inputs, lays them out, sorts them and writes the output (through
+// a temporary file) and its log. Throws InputError for input that cannot be
+// read as its format says, std::runtime_error for anything else that stops
+// the conversion; the output is then not written.
+ConvertResult convert_dictionary(const ConvertOptions &options);
+
+} // namespace yrconv
+
+#endif

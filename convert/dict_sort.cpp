@@ -1,0 +1,101 @@
+// Sorting a dictionary by the builder's own rules: its reading of a line's
+// headword and its order of sort forms.
+#include "dict_sort.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "sort_rules.h"
+
+namespace yrconv {
+
+namespace {
+
+// The builder reads a line in pieces of this many bytes; the headword comes
+// from the first.
+constexpr size_t kBuilderLine = 4086;
+
+struct Unit {
+    size_t first;    // its first line
+    size_t count;    // its lines: the comments before it, then the entry
+    size_t form;     // its sort form in the key store, NUL-terminated
+    size_t headword; // its headword in the key store, NUL-terminated
+};
+
+} // namespace
+
+std::vector<std::string_view> split_lines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            end++;
+        lines.push_back(text.substr(start, end - start));
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+            end++;
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<size_t> sort_order(const std::vector<std::string_view> &lines, int type)
+{
+    const size_t step = type == 'P' ? 2 : 1;
+    std::string keys;
+    std::vector<Unit> units;
+    std::string line, headword;
+    size_t pendingFirst = 0; // the first line not yet in a unit
+    size_t i = 0;
+    for (; i + step <= lines.size(); i += step) {
+        // The builder's view of the line: up to its first NUL, at most one piece.
+        std::string_view text = lines[i].substr(0, std::min(lines[i].size(), kBuilderLine));
+        text = text.substr(0, std::min(text.size(), text.find('\0')));
+        line.assign(text);
+        headword.resize(line.size() + 1);
+        int sortLength;
+        DicLineKind kind = line_headword(type, line.c_str(), &headword[0], &sortLength);
+        if (kind == DIC_LINE_MARKED || headword[0] == 0)
+            continue; // travels with the entry that follows
+        Unit unit{pendingFirst, i + step - pendingFirst, keys.size(), 0};
+        keys.append(headword.data(), (size_t)sortLength);
+        keys += '\0';
+        unit.headword = keys.size();
+        keys.append(headword.c_str());
+        keys += '\0';
+        units.push_back(unit);
+        pendingFirst = i + step;
+    }
+    const char *store = keys.data();
+    std::stable_sort(units.begin(), units.end(), [&](const Unit &a, const Unit &b) {
+        int order = compare_sort_forms(type, store + a.form, store + b.form);
+        if (order == 0)
+            order = compare_sort_forms(type, store + a.headword, store + b.headword);
+        return order < 0;
+    });
+    std::vector<size_t> order;
+    order.reserve(lines.size());
+    for (const Unit &unit : units)
+        for (size_t k = 0; k < unit.count; k++)
+            order.push_back(unit.first + k);
+    for (size_t k = pendingFirst; k < lines.size(); k++)
+        order.push_back(k);
+    return order;
+}
+
+std::string join_lines(const std::vector<std::string_view> &lines, const std::vector<size_t> &order)
+{
+    size_t total = 0;
+    for (const std::string_view &l : lines)
+        total += l.size() + 2;
+    std::string out;
+    out.reserve(total);
+    for (size_t k : order) {
+        out.append(lines[k]);
+        out += "\r\n";
+    }
+    return out;
+}
+
+} // namespace yrconv

@@ -1,0 +1,232 @@
+// Joining, converting, cutting and laying out the lines.
+#include "layout.h"
+
+#include <cstdio>
+
+#include "cp932_utf8.h"
+#include "wstr.h"
+
+namespace yrconv {
+
+namespace {
+
+// One character of UTF-8 text at i: its length in bytes (text is valid UTF-8).
+size_t char_length(const std::string &s, size_t i)
+{
+    unsigned char c = (unsigned char)s[i];
+    return c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+}
+
+// Control characters would end or split a line; each becomes a space (noted).
+std::string without_controls(std::string_view s, std::vector<std::string> &notes, bool keepTabs)
+{
+    std::string out(s);
+    for (char &c : out) {
+        unsigned char u = (unsigned char)c;
+        if ((u < 0x20 && !(keepTabs && u == '\t')) || u == 0x7F) {
+            char note[64];
+            snprintf(note, sizeof note, "control character U+%04X written as a space", u);
+            notes.push_back(note);
+            c = ' ';
+        }
+    }
+    return out;
+}
+
+std::string trim_spaces(std::string_view s)
+{
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string_view::npos)
+        return "";
+    size_t e = s.find_last_not_of(" \t");
+    return std::string(s.substr(b, e - b + 1));
+}
+
+// The lines of a definition, each trimmed, the empty ones left out, joined with " / ".
+std::string join_definition(const std::vector<std::string> &lines, std::vector<std::string> &notes)
+{
+    std::string joined;
+    for (const std::string &text : lines) {
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find_first_of("\r\n", start);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string piece = trim_spaces(without_controls(std::string_view(text).substr(start, end - start), notes, true));
+            if (!piece.empty()) {
+                if (!joined.empty())
+                    joined += " / ";
+                joined += piece;
+            }
+            if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+                end++;
+            start = end + 1;
+        }
+    }
+    return joined;
+}
+
+struct Sjis {
+    std::string text;
+    size_t unmappable;
+};
+
+Sjis to_sjis(const std::string &utf8, std::vector<std::string> &notes)
+{
+    Cp932Issues issues;
+    std::string text = utf8_to_sjis(utf8, &issues);
+    if (issues.unmappable) {
+        std::string list;
+        for (const std::string &c : unmappable_characters(utf8))
+            list += (list.empty() ? "" : ", ") + c;
+        notes.push_back(std::to_string(issues.unmappable) + (issues.unmappable == 1 ? " character" : " characters") +
+                        " without a Shift-JIS form written as '?' (" + list + ")");
+    }
+    return {std::move(text), issues.unmappable};
+}
+
+// Cuts a line that the builder would read in pieces, between characters.
+void cut_to_limit(OutLine &line)
+{
+    if (line.text.size() <= kMaxLineBytes)
+        return;
+    size_t keep = 0;
+    while (keep < line.text.size()) {
+        size_t step = is_sjis_lead((unsigned char)line.text[keep]) && keep + 1 < line.text.size() ? 2 : 1;
+        if (keep + step > kMaxLineBytes)
+            break;
+        keep += step;
+    }
+    line.notes.push_back("cut from " + std::to_string(line.text.size()) + " to " + std::to_string(keep) +
+                         " bytes, the longest line that a dictionary holds");
+    line.text.resize(keep);
+}
+
+OutLine make_line(std::string text, const std::string &place, std::vector<std::string> notes, size_t unmappable)
+{
+    OutLine line{std::move(text), place, std::move(notes), unmappable};
+    cut_to_limit(line);
+    return line;
+}
+
+bool mostly_japanese(const Source &source)
+{
+    size_t japanese = 0;
+    for (const Entry &e : source.entries)
+        for (unsigned char c : e.headword)
+            if (c >= 0xE3) { // U+3000 and up: kana, kanji and their punctuation
+                japanese++;
+                break;
+            }
+    return japanese * 2 > source.entries.size();
+}
+
+} // namespace
+
+std::vector<std::string> unmappable_characters(const std::string &utf8)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < utf8.size();) {
+        size_t n = char_length(utf8, i);
+        Cp932Issues issues;
+        utf8_to_cp932(utf8.data() + i, n, nullptr, 0, &issues);
+        if (issues.unmappable) {
+            unsigned cp = (unsigned char)utf8[i] & (n == 1 ? 0x7F : n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+            for (size_t k = 1; k < n; k++)
+                cp = cp << 6 | ((unsigned char)utf8[i + k] & 0x3F);
+            char name[16];
+            snprintf(name, sizeof name, "U+%04X ", cp);
+            std::string item = name + utf8.substr(i, n);
+            bool seen = false;
+            for (const std::string &o : out)
+                seen = seen || o == item;
+            if (!seen)
+                out.push_back(item);
+        }
+        i += n;
+    }
+    return out;
+}
+
+int default_type(const Source &source) { return mostly_japanese(source) ? 'P' : 'E'; }
+
+Converted lay_out(const Source &source, int type)
+{
+    Converted out;
+    if (type == 'E' || type == 'F') {
+        for (const std::string &note : source.notes) {
+            std::vector<std::string> lines = {note};
+            std::vector<std::string> notes;
+            for (size_t start = 0; start <= note.size();) {
+                size_t end = note.find('\n', start);
+                if (end == std::string::npos)
+                    end = note.size();
+                std::string piece = trim_spaces(without_controls(std::string_view(note).substr(start, end - start), notes, true));
+                if (!piece.empty()) {
+                    std::vector<std::string> lineNotes;
+                    Sjis s = to_sjis(piece, lineNotes);
+                    out.comments.push_back(make_line("* " + s.text, "the database's description", lineNotes, s.unmappable));
+                }
+                start = end + 1;
+            }
+        }
+    }
+    for (const Entry &entry : source.entries) {
+        std::vector<std::string> notes;
+        std::string headword = trim_spaces(without_controls(entry.headword, notes, false));
+        if (headword.empty()) {
+            out.leftOut.push_back(entry.place + ": an entry without a headword, left out");
+            continue;
+        }
+        std::string definition = join_definition(entry.lines, notes);
+        if (type == 'P') {
+            Sjis head = to_sjis(headword, notes);
+            out.lines.push_back(make_line(head.text, entry.place, notes, head.unmappable));
+            std::vector<std::string> defNotes;
+            Sjis def = to_sjis(definition, defNotes);
+            out.lines.push_back(make_line(def.text, entry.place, defNotes, def.unmappable));
+            continue;
+        }
+        std::string text;
+        if (type == 'E' || type == 'F') {
+            if (headword.find(':') != std::string::npos)
+                notes.push_back("the headword holds ':', which ends a headword of type " + std::string(1, (char)type));
+            // Right after the mark, '-' or a digit would make the line a comment.
+            const bool guard = headword[0] == '-' || (headword[0] >= '0' && headword[0] <= '9');
+            text = u8"■" + std::string(guard ? " " : "") + headword + " : " + definition;
+        } else {
+            if (type == 'S' && headword.find(' ') != std::string::npos)
+                notes.push_back("the headword holds a space, which ends a headword of type S");
+            text = headword + (type == 'S' ? " " : "\t") + definition;
+        }
+        Sjis line = to_sjis(text, notes);
+        out.lines.push_back(make_line(std::move(line.text), entry.place, std::move(notes), line.unmappable));
+    }
+    return out;
+}
+
+Converted transcode(const std::string &path)
+{
+    const std::string text = read_file(path);
+    Converted out;
+    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    size_t lineNo = 0;
+    // Lines end as the builder ends them: CR LF, LF or a lone CR.
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        size_t next = end == std::string::npos ? text.size() : end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = next;
+        lineNo++;
+        const std::string place = path + " " + line_place(lineNo);
+        require_utf8(line, path, line_place(lineNo));
+        std::vector<std::string> notes;
+        Sjis s = to_sjis(line, notes);
+        out.lines.push_back(make_line(std::move(s.text), place, std::move(notes), s.unmappable));
+    }
+    return out;
+}
+
+} // namespace yrconv

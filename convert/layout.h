@@ -1,0 +1,49 @@
+// Entries of a source dictionary written as the lines of a Shift-JIS
+// dictionary of one of the five types, with a note for everything that the
+// text or the layout could not keep.
+#ifndef YRDIC_CONVERT_LAYOUT_H
+#define YRDIC_CONVERT_LAYOUT_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "source.h"
+
+namespace yrconv {
+
+// The longest line the index builder reads whole (its line end not counted).
+constexpr size_t kMaxLineBytes = 4085;
+
+// One line of the dictionary that is written.
+struct OutLine {
+    std::string text;               // Shift-JIS, without its line end
+    std::string place;              // where it came from
+    std::vector<std::string> notes; // what changed on the way, in UTF-8
+    size_t unmappable = 0;          // characters written as '?'
+};
+
+struct Converted {
+    std::vector<OutLine> comments; // lines that lead the file (types E and F only)
+    std::vector<OutLine> lines;    // the dictionary's lines (type P: two for each entry)
+    std::vector<std::string> leftOut; // entries that could not be written, with why
+};
+
+// The type that suits the headwords: P when most of them are Japanese, else E.
+int default_type(const Source &source);
+
+// source's entries as lines of type (one a line, definition lines joined
+// with " / "; P: a headword line and a definition line), and its notes as
+// comment lines where the type has them.
+Converted lay_out(const Source &source, int type);
+
+// A dictionary already in one of the types, in UTF-8: each line converted
+// as it is. Throws InputError at the first line that is not UTF-8.
+Converted transcode(const std::string &path);
+
+// The characters of utf8 that code page 932 has no form for, as "U+02C8 ˈ".
+std::vector<std::string> unmappable_characters(const std::string &utf8);
+
+} // namespace yrconv
+
+#endif

@@ -1,0 +1,46 @@
+// Temporary file, flush to disk, rename.
+#include "safe_write.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform.h"
+
+namespace yrconv {
+
+std::string write_file_safely(const std::string &path, std::string_view data)
+{
+    const std::string temp = path + "." + std::to_string(getpid()) + ".tmp";
+    FILE *f = plat_files.open(temp.c_str(), "wb");
+    if (!f)
+        return "cannot create " + temp + ": " + strerror(errno);
+    // Write in pieces, so that a full disk is seen where it happens.
+    constexpr size_t kPiece = 1 << 20;
+    bool written = true;
+    for (size_t at = 0; at < data.size() && written; at += kPiece) {
+        size_t n = std::min(kPiece, data.size() - at);
+        written = plat_files.write(data.data() + at, n, f) == n;
+    }
+    const bool flushed = written && plat_files.flush(f) == 0;
+    const int flushError = errno;
+    const bool closed = plat_files.close(f) == 0;
+    if (!written || !flushed || !closed) {
+        plat_files.remove(temp.c_str());
+        return "cannot write " + temp + " (" + strerror(flushError) + "); " + path + " is unchanged";
+    }
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0)
+        chmod(temp.c_str(), status.st_mode & 07777);
+    if (plat_files.replace(temp.c_str(), path.c_str()) != 0) {
+        const int renameError = errno;
+        plat_files.remove(temp.c_str());
+        return "cannot rename " + temp + " to " + path + " (" + strerror(renameError) + "); " + path +
+               " is unchanged";
+    }
+    return "";
+}
+
+} // namespace yrconv

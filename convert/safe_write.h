@@ -1,0 +1,20 @@
+// Writing a file so that a crash, a full disk or a failed rename at any
+// moment leaves either the file that was there or the whole new one.
+#ifndef YRDIC_CONVERT_SAFE_WRITE_H
+#define YRDIC_CONVERT_SAFE_WRITE_H
+
+#include <string>
+#include <string_view>
+
+namespace yrconv {
+
+// Writes data to a temporary file beside path, puts it on the disk and only
+// then renames it over path (an existing path keeps its permissions). ""
+// on success, else what failed; the temporary file is gone either way and
+// path is as it was. All file operations go through the platform's file
+// table.
+std::string write_file_safely(const std::string &path, std::string_view data);
+
+} // namespace yrconv
+
+#endif

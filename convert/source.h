@@ -1,0 +1,55 @@
+// What the format readers give: a dictionary's entries in UTF-8, each with
+// the place it came from, and the errors that name a file and a place in it.
+#ifndef YRDIC_CONVERT_SOURCE_H
+#define YRDIC_CONVERT_SOURCE_H
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace yrconv {
+
+// An input that cannot be read as its format says: what() is
+// "FILE: PLACE: PROBLEM".
+class InputError : public std::runtime_error {
+public:
+    InputError(const std::string &file, const std::string &place, const std::string &problem);
+};
+
+// One entry of a source dictionary, in UTF-8.
+struct Entry {
+    std::string headword;
+    std::vector<std::string> lines; // the definition; a line may hold line breaks of its own
+    std::string place;              // where it was read, for the log ("edict line 12")
+};
+
+struct Source {
+    std::vector<Entry> entries;
+    std::vector<std::string> notes; // the database's own description, one line each
+};
+
+// The whole file; throws InputError when it cannot be read.
+std::string read_file(const std::string &path);
+
+// The data of a gzip file (dictzip is one), checked to its end.
+// Throws InputError naming path and the compressed byte where it broke off.
+std::string gunzip(const std::string &compressed, const std::string &path);
+
+// Throws InputError (file, place, "bad UTF-8 at byte N ...") unless text is UTF-8.
+void require_utf8(std::string_view text, const std::string &file, const std::string &place);
+
+// "line N"
+std::string line_place(size_t lineNo);
+
+// The readers of the source formats. Each takes the file that names the
+// dictionary (.index, .ifo, the text file) and finds its companions beside it.
+Source read_dictd(const std::string &indexPath);
+Source read_stardict(const std::string &ifoPath);
+Source read_edict(const std::string &path);
+Source read_tab(const std::string &path);
+
+} // namespace yrconv
+
+#endif

@@ -1,0 +1,224 @@
+// StarDict dictionaries: NAME.ifo (the description), NAME.idx or NAME.idx.gz
+// (headword, offset and size of each entry), NAME.dict or NAME.dict.dz (the
+// entries' data) and, when there is one, NAME.syn (further headwords, each
+// naming an entry of the .idx).
+#include <map>
+
+#include <sys/stat.h>
+
+#include "markup.h"
+#include "source.h"
+
+namespace yrconv {
+
+namespace {
+
+bool exists(const std::string &path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0;
+}
+
+// The file path, or path.gz (path.dz for data) decompressed; null name when neither exists.
+std::string read_maybe_compressed(const std::string &path, const char *suffix, std::string &used)
+{
+    if (exists(path)) {
+        used = path;
+        return read_file(path);
+    }
+    if (exists(path + suffix)) {
+        used = path + suffix;
+        return gunzip(read_file(used), used);
+    }
+    used.clear();
+    return {};
+}
+
+uint64_t big_endian(const std::string &s, size_t at, int bytes)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; i++)
+        v = v << 8 | (unsigned char)s[at + (size_t)i];
+    return v;
+}
+
+struct Ifo {
+    std::map<std::string, std::string> values;
+    std::string get(const std::string &key) const
+    {
+        auto it = values.find(key);
+        return it == values.end() ? "" : it->second;
+    }
+};
+
+Ifo read_ifo(const std::string &path)
+{
+    const std::string text = read_file(path);
+    require_utf8(text, path, "");
+    Ifo ifo;
+    size_t lineNo = 0, start = 0;
+    bool first = true;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        lineNo++;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (first) {
+            if (line != "StarDict's dict ifo file")
+                throw InputError(path, line_place(lineNo), "not a StarDict .ifo file (its first line is not \"StarDict's dict ifo file\")");
+            first = false;
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq != std::string::npos)
+            ifo.values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    if (first)
+        throw InputError(path, "", "is empty, not a StarDict .ifo file");
+    return ifo;
+}
+
+// The text of one field of an entry's data, by its type letter.
+// Sounds, pictures and other binary fields have no text.
+std::string field_text(char type, std::string_view data, const std::string &file, const std::string &place)
+{
+    switch (type) {
+    case 'm': // plain text
+    case 'l': // text in the locale's encoding; UTF-8 is what is accepted
+    case 't': // phonetic
+    case 'y': // readings
+    case 'w': // wiki markup, shown as written
+        require_utf8(data, file, place);
+        return std::string(data);
+    case 'g': // Pango markup
+    case 'h': // HTML
+    case 'x': // XDXF
+    case 'k': // XML
+        require_utf8(data, file, place);
+        return markup_to_text(data);
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+Source read_stardict(const std::string &ifoPath)
+{
+    std::string stem = ifoPath;
+    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".ifo") == 0)
+        stem.resize(stem.size() - 4);
+    const Ifo ifo = read_ifo(ifoPath);
+    const std::string types = ifo.get("sametypesequence");
+    const int offsetBytes = ifo.get("idxoffsetbits") == "64" ? 8 : 4;
+
+    std::string idxPath, dictPath, synPath;
+    const std::string idx = read_maybe_compressed(stem + ".idx", ".gz", idxPath);
+    if (idxPath.empty())
+        throw InputError(ifoPath, "", "has neither " + stem + ".idx nor " + stem + ".idx.gz beside it");
+    const std::string data = read_maybe_compressed(stem + ".dict", ".dz", dictPath);
+    if (dictPath.empty())
+        throw InputError(ifoPath, "", "has neither " + stem + ".dict nor " + stem + ".dict.dz beside it");
+
+    Source source;
+    if (!ifo.get("bookname").empty())
+        source.notes.push_back(ifo.get("bookname"));
+    if (!ifo.get("description").empty())
+        source.notes.push_back(ifo.get("description"));
+
+    std::vector<std::string> headwords;
+    for (size_t at = 0, n = 1; at < idx.size(); n++) {
+        const std::string place = "entry " + std::to_string(n);
+        size_t nul = idx.find('\0', at);
+        if (nul == std::string::npos || idx.size() - nul - 1 < (size_t)offsetBytes + 4)
+            throw InputError(idxPath, place + " (byte " + std::to_string(at) + ")", "the entry is cut short");
+        std::string headword = idx.substr(at, nul - at);
+        require_utf8(headword, idxPath, place);
+        uint64_t offset = big_endian(idx, nul + 1, offsetBytes);
+        uint64_t size = big_endian(idx, nul + 1 + (size_t)offsetBytes, 4);
+        at = nul + 1 + (size_t)offsetBytes + 4;
+        if (offset > data.size() || size > data.size() - offset)
+            throw InputError(idxPath, place + " (" + headword + ")",
+                             "the entry points past the end of " + dictPath + " (bytes " +
+                                 std::to_string(offset) + " to " + std::to_string(offset + size) + " of " +
+                                 std::to_string(data.size()) + ")");
+        const std::string dataPlace = "the data of " + place + " of " + idxPath;
+        std::string_view item(data.data() + offset, size);
+        Entry entry{headword, {}, idxPath + " " + place};
+        auto take = [&](char type, std::string_view field) {
+            std::string text = field_text(type, field, dictPath, dataPlace);
+            if (!text.empty())
+                entry.lines.push_back(std::move(text));
+        };
+        if (!types.empty()) {
+            // The types are given once: each field but the last ends at a NUL (text) or has its size first (binary).
+            for (size_t k = 0; k < types.size(); k++) {
+                char type = types[k];
+                bool last = k + 1 == types.size();
+                if (last) {
+                    take(type, item);
+                    break;
+                }
+                if (type >= 'a' && type <= 'z') {
+                    size_t end = item.find('\0');
+                    if (end == std::string_view::npos)
+                        throw InputError(dictPath, dataPlace, "a text field without its terminating NUL");
+                    take(type, item.substr(0, end));
+                    item.remove_prefix(end + 1);
+                } else {
+                    if (item.size() < 4)
+                        throw InputError(dictPath, dataPlace, "a binary field cut short");
+                    uint64_t n = big_endian(std::string(item.substr(0, 4)), 0, 4);
+                    if (n > item.size() - 4)
+                        throw InputError(dictPath, dataPlace, "a binary field longer than the entry");
+                    item.remove_prefix(4 + n);
+                }
+            }
+        } else {
+            // Each field has its type letter first.
+            while (!item.empty()) {
+                char type = item[0];
+                item.remove_prefix(1);
+                if (type >= 'a' && type <= 'z') {
+                    size_t end = item.find('\0');
+                    std::string_view field = item.substr(0, end);
+                    take(type, field);
+                    item.remove_prefix(end == std::string_view::npos ? item.size() : end + 1);
+                } else {
+                    if (item.size() < 4)
+                        throw InputError(dictPath, dataPlace, "a binary field cut short");
+                    uint64_t n = big_endian(std::string(item.substr(0, 4)), 0, 4);
+                    if (n > item.size() - 4)
+                        throw InputError(dictPath, dataPlace, "a binary field longer than the entry");
+                    item.remove_prefix(4 + n);
+                }
+            }
+        }
+        headwords.push_back(headword);
+        source.entries.push_back(std::move(entry));
+    }
+
+    const std::string syn = read_maybe_compressed(stem + ".syn", ".gz", synPath);
+    for (size_t at = 0, n = 1; at < syn.size(); n++) {
+        const std::string place = "entry " + std::to_string(n);
+        size_t nul = syn.find('\0', at);
+        if (nul == std::string::npos || syn.size() - nul - 1 < 4)
+            throw InputError(synPath, place + " (byte " + std::to_string(at) + ")", "the entry is cut short");
+        std::string word = syn.substr(at, nul - at);
+        require_utf8(word, synPath, place);
+        uint64_t target = big_endian(syn, nul + 1, 4);
+        at = nul + 5;
+        if (target >= headwords.size())
+            throw InputError(synPath, place + " (" + word + ")",
+                             "names entry " + std::to_string(target) + " of " + idxPath + ", which has " +
+                                 std::to_string(headwords.size()));
+        source.entries.push_back({word, {u8"⇒ " + headwords[target]}, synPath + " " + place});
+    }
+    return source;
+}
+
+} // namespace yrconv

@@ -1,0 +1,230 @@
+// yrdic convert: the layouts, the notes in the log, every malformed input
+// refused with its file and place, and EDICT's headwords.
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+#include <zlib.h>
+
+#include "layout.h"
+#include "markup.h"
+#include "source.h"
+#include "support.h"
+
+using namespace testsupport;
+
+namespace {
+
+std::string gzip(const std::string &data)
+{
+    z_stream z = {};
+    deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, data.size()) + 32, '\0');
+    z.next_in = (Bytef *)data.data();
+    z.avail_in = (uInt)data.size();
+    z.next_out = (Bytef *)&out[0];
+    z.avail_out = (uInt)out.size();
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+std::string to_euc(const std::string &utf8)
+{
+    iconv_t cd = iconv_open("EUC-JP", "UTF-8");
+    std::string out(utf8.size() * 2 + 8, '\0');
+    char *in = const_cast<char *>(utf8.data()), *dst = &out[0];
+    size_t inLeft = utf8.size(), outLeft = out.size();
+    iconv(cd, &in, &inLeft, &dst, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+std::string be32(uint32_t v)
+{
+    return {(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v};
+}
+
+const std::string ifo = "StarDict's dict ifo file\nversion=2.4.2\nwordcount=1\nidxfilesize=13\nbookname=d\nsametypesequence=m\n";
+
+TEST(Layout, EntriesBecomeLinesOfEachType)
+{
+    struct Case {
+        int type;
+        std::string headword;
+        std::vector<std::string> definition;
+        std::vector<std::string> lines; // Shift-JIS
+        std::string note;               // a part of the first line's notes
+    } cases[] = {
+        {'E', "take off", {u8"離陸する\n  脱ぐ ", "", u8"\r\n(服を)"}, {"■take off : 離陸する / 脱ぐ / (服を)"}, ""},
+        // '-' or a digit right after the mark would make a comment line.
+        {'E', "101", {"x"}, {"■ 101 : x"}, ""},
+        {'F', "-ation", {"x"}, {"■ -ation : x"}, ""},
+        {'E', "ratio 1:2", {"x"}, {"■ratio 1:2 : x"}, "holds ':'"},
+        {'S', "take off", {"x"}, {"take off x"}, "holds a space"},
+        {'T', " a\tb ", {"x\ty"}, {"a b\tx\ty"}, "control character U+0009"},
+        {'P', u8"日本", {u8"にほん", u8"Japan"}, {"日本", "にほん / Japan"}, ""},
+        // The forms other code tables give to characters of code page 932.
+        {'E', "wave", {u8"\u301C \u2016 \u2212 \u00A2 \u00A3 \u00AC"}, {"■wave : ～ ∥ － ￠ ￡ ￢"}, ""},
+        {'E', u8"café", {u8"ˈkæfeɪ"}, {"■caf? : ?k?fe?"},
+         u8"4 characters without a Shift-JIS form written as '?' (U+00E9 é, U+02C8 ˈ, U+00E6 æ, U+026A ɪ)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.headword);
+        yrconv::Source source;
+        source.entries.push_back({c.headword, c.definition, "in line 1"});
+        yrconv::Converted out = yrconv::lay_out(source, c.type);
+        ASSERT_EQ(out.lines.size(), c.lines.size());
+        for (size_t i = 0; i < c.lines.size(); i++)
+            EXPECT_EQ(out.lines[i].text, c.lines[i]);
+        std::string notes;
+        for (const std::string &n : out.lines[0].notes)
+            notes += n + "|";
+        if (c.note.empty())
+            EXPECT_EQ(notes, "");
+        else
+            EXPECT_NE(notes.find(c.note), std::string::npos) << notes;
+    }
+}
+
+TEST(Layout, LongLinesAreCutBetweenCharacters)
+{
+    yrconv::Source source;
+    std::string long_definition;
+    for (int i = 0; i < 3000; i++)
+        long_definition += u8"あ";
+    source.entries.push_back({"a", {long_definition}, "in line 1"});
+    source.entries.push_back({"", {"lost"}, "in line 2"});
+    yrconv::Converted out = yrconv::lay_out(source, 'E');
+    ASSERT_EQ(out.lines.size(), 1u);
+    // "■a : " is 6 bytes, and then whole double-byte characters up to 4085.
+    EXPECT_EQ(out.lines[0].text.size(), 4084u);
+    EXPECT_EQ(out.lines[0].notes, (std::vector<std::string>{"cut from 6006 to 4084 bytes, the longest line that a dictionary holds"}));
+    EXPECT_EQ(out.leftOut, (std::vector<std::string>{"in line 2: an entry without a headword, left out"}));
+}
+
+TEST(Markup, TagsOutLineBreaksAndReferencesIn)
+{
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"<b>bold</b> text", "bold text"},
+        {"one<br>two<br/>three</p>four", "one\ntwo\nthree\nfour"},
+        {"&lt;a&gt; &amp; &#x3042;&#12354; &unknown; &", u8"<a> & ああ &unknown; &"},
+        {"<k>word</k> unclosed <tag", "word unclosed <tag"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(yrconv::markup_to_text(c.in), c.out) << c.in;
+}
+
+class ConvertCommand : public ScratchDir {};
+
+TEST_F(ConvertCommand, WritesSortedIndexedOutputAndLogsEveryChangedLine)
+{
+    std::string tab = u8"tea\tお茶\\n紅茶\ncafé\tコーヒー店\n\nabc\t" + std::string(5000, 'x') + "\n";
+    spit(file("in.tab"), tab);
+    Outcome r = run_yrdic({"convert", "--from", "tab", file("in.tab"), "--output", file("out.txt")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("wrote 3 entries (3 lines, type E)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 lines hold 1 characters that Shift-JIS has no form for"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 lines were cut"), std::string::npos) << r.out;
+    EXPECT_EQ(slurp(file("out.txt")).substr(0, 11), "■abc : xxx");
+    const std::string text = slurp(file("out.txt"));
+    EXPECT_NE(text.find("\r\n■caf? : コーヒー店\r\n■tea : お茶 / 紅茶\r\n"), std::string::npos);
+    // (Text outside code page 932 stays out of the test macros, which quote their arguments.)
+    const std::string log =
+        file("out.txt") + ":1: " + file("in.tab") + " line 4: cut from 5008 to 4085 bytes, the longest line that a dictionary holds\n" +
+        file("out.txt") + ":2: " + file("in.tab") + u8" line 2: 1 character without a Shift-JIS form written as '?' (U+00E9 é)\n";
+    EXPECT_EQ(slurp(file("out.log")), log);
+    EXPECT_TRUE(exists(file("out.YRI")));
+    r = run_yrdic({"lookup", "--dict", file("out.txt"), "tea"});
+    EXPECT_EQ(r.out, u8"■tea → お茶 / 紅茶\n　〓〓〓 1 〓〓〓\n");
+
+    // Nothing to say: no log, and an old one is removed.
+    spit(file("in.tab"), "tea\tx\n");
+    r = run_yrdic({"convert", "--from", "tab", "--no-index", "--type", "p", file("in.tab"), "--output", file("out.txt")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(file("out.txt")), "tea\r\nx\r\n");
+    EXPECT_FALSE(exists(file("out.log")));
+}
+
+TEST_F(ConvertCommand, MalformedInputIsRefusedWithItsFileAndPlace)
+{
+    const std::string data = "apple pie\nsweet\n";
+    const std::string dz = gzip(data);
+    struct Case {
+        std::string format;
+        std::vector<std::pair<std::string, std::string>> files; // the first is the input
+        std::string message;                                    // after the scratch directory
+        std::vector<std::string> extra = {};
+    } cases[] = {
+        {"tab", {{"d.tab", "apple\tok\nb\xFF" "ad\tx\n"}}, "/d.tab: line 2: bad UTF-8 at byte 2 (0xFF)"},
+        {"tab", {{"d.tab", "apple\tok\nno tab\n"}}, "/d.tab: line 2: no tab between the headword and the definition"},
+        {"utf8", {{"d.txt", "\xE2\x96\xA0" "a : x\r\n\xE2\x96\xA0" "b : \xC3\x28\r\n"}}, "/d.txt: line 2: bad UTF-8 at byte 8 (0xC3)", {"--type", "E"}},
+        {"edict", {{"edict", to_euc(u8"日本 [にほん] /Japan/\n") + "\xB0\xA1\xFF /x/\n"}}, "/edict: line 2: bad EUC-JP at byte 3"},
+        {"edict", {{"edict", "word only\n"}}, "/edict: line 1: not an EDICT entry"},
+        {"edict", {{"edict", to_euc(u8"日本 [にほん /Japan/\n")}}, "/edict: line 1: the reading's '[' has no ']'"},
+        {"dictd", {{"d.index", "apple\tA\tJ\npie\tB\tZZ\n"}, {"d.dict", data}},
+         "/d.index: line 2: the entry points past the end of " + std::string("DIR/d.dict (bytes 1 to 1626 of 16)")},
+        {"dictd", {{"d.index", "apple\tA!\tB\n"}, {"d.dict", data}}, "/d.index: line 1: the offset or length is not a dictd number"},
+        {"dictd", {{"d.index", "apple\tA\n"}, {"d.dict", data}}, "/d.index: line 1: not a headword, an offset and a length separated by tabs"},
+        {"dictd", {{"d.index", "apple\tA\tR\n"}, {"d.dict.dz", dz.substr(0, dz.size() - 6)}},
+         "/d.dict.dz: byte " + std::to_string(dz.size() - 6) + ": the compressed data ends early"},
+        {"dictd", {{"d.index", "apple\tA\tR\n"}, {"d.dict.dz", "not gzip at all"}}, "/d.dict.dz: byte 2: not gzip data"},
+        {"dictd", {{"d.index", "apple\tA\tR\n"}}, "/d.index: has neither DIR/d.dict nor DIR/d.dict.dz beside it"},
+        {"dictd", {{"d.index", "apple\tA\tC\n"}, {"d.dict", "\x80" "bc"}}, "/d.dict: the entry of line 1 of DIR/d.index (bytes 0 on): bad UTF-8 at byte 1 (0x80)"},
+        {"stardict", {{"d.ifo", "StarDict dictionary\n"}}, "/d.ifo: line 1: not a StarDict .ifo file"},
+        {"stardict", {{"d.ifo", ifo}, {"d.idx", std::string("apple\0\0\0", 8)}, {"d.dict", data}}, "/d.idx: entry 1 (byte 0): the entry is cut short"},
+        {"stardict", {{"d.ifo", ifo}, {"d.idx", std::string("apple\0", 6) + be32(10) + be32(7)}, {"d.dict", data}},
+         "/d.idx: entry 1 (apple): the entry points past the end of DIR/d.dict (bytes 10 to 17 of 16)"},
+        {"stardict", {{"d.ifo", ifo}, {"d.idx", std::string("apple\0", 6) + be32(0) + be32(5)}, {"d.dict.dz", dz.substr(0, 20)}},
+         "/d.dict.dz: byte 20: the compressed data ends early"},
+        {"stardict", {{"d.ifo", ifo}, {"d.idx", std::string("apple\0", 6) + be32(0) + be32(5)}, {"d.dict", data},
+                      {"d.syn", std::string("pomme\0", 6) + be32(1)}},
+         "/d.syn: entry 1 (pomme): names entry 1 of DIR/d.idx, which has 1"},
+        {"tab", {{"d.tab", u8"tea\tcafé\n"}}, u8"/d.tab line 1: 1 character without a Shift-JIS form written as '?' (U+00E9 é); with --strict nothing is written", {"--strict"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        for (const std::string &name : names_in(dir))
+            std::remove(file(name).c_str());
+        for (const auto &f : c.files)
+            spit(file(f.first), f.second);
+        spit(file("out.txt"), "old");
+        std::vector<std::string> args = {"convert", "--from", c.format, file(c.files[0].first), "--output", file("out.txt")};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        Outcome r = run_yrdic(args);
+        EXPECT_EQ(r.status, 2);
+        std::string message = c.message;
+        for (size_t at; (at = message.find("DIR")) != std::string::npos;)
+            message.replace(at, 3, dir);
+        EXPECT_EQ(r.err.substr(0, 15 + dir.size() + message.size()), "yrdic convert: " + dir + message) << r.err;
+        EXPECT_EQ(r.err.back(), '\n');
+        EXPECT_EQ(slurp(file("out.txt")), "old");
+        std::vector<std::string> left = names_in(dir);
+        EXPECT_EQ(left.size(), c.files.size() + 1) << "a file was left behind";
+    }
+}
+
+TEST_F(ConvertCommand, EveryWrittenFormAndReadingOfAnEdictEntryFindsIt)
+{
+    spit(file("edict"), to_euc(u8"　？？？ /EDICT, EDICT_SUB(P), EDICT2 Japanese-English Electronic Dictionary Files/\n"
+                                u8"日本;日本国(P) [にほん(日本);にっぽん(P)] /(n) Japan/(P)/EntL1582710X/\n"
+                                u8"ヽ /(unc) repetition mark in katakana/\n"));
+    Outcome r = run_yrdic({"convert", "--from", "edict", file("edict"), "--output", file("edict.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("type P"), std::string::npos) << r.out;
+    const std::string definition = u8" → 日本;日本国(P) [にほん(日本);にっぽん(P)] (n) Japan / (P)\n";
+    for (const std::string word : {u8"日本", u8"日本国", u8"にほん", u8"にっぽん"}) {
+        // A Japanese word also finds the headwords it begins with (日本国 finds 日本).
+        r = run_yrdic({"lookup", "--dict", file("edict.txt"), word});
+        const std::string entry = u8"■" + word + definition;
+        EXPECT_NE(r.out.find(entry), std::string::npos) << r.out;
+    }
+    r = run_yrdic({"lookup", "--dict", file("edict.txt"), u8"ヽ"});
+    const std::string kanaOnly = u8"■ヽ → ヽ (unc) repetition mark in katakana\n　〓〓〓 1 〓〓〓\n";
+    EXPECT_EQ(r.out, kanaOnly);
+}
+
+} // namespace

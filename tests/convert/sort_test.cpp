@@ -1,0 +1,234 @@
+// yrdic sort: the builder's order, entries kept whole, the file replaced only
+// once the sorted text is on the disk.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <random>
+
+#include <sys/stat.h>
+
+#include "dict_sort.h"
+#include "layout.h"
+#include "platform.h"
+#include "safe_write.h"
+#include "source.h"
+#include "support.h"
+
+using namespace testsupport;
+
+namespace {
+
+std::string sorted(const std::string &text, int type)
+{
+    std::vector<std::string_view> lines = yrconv::split_lines(text);
+    return yrconv::join_lines(lines, yrconv::sort_order(lines, type));
+}
+
+TEST(SortOrder, SmallCases)
+{
+    struct Case {
+        int type;
+        std::string in, out;
+    } cases[] = {
+        // A comment goes with the entry after it; one after the last entry stays last.
+        {'E', "* about b\r\n■b : 2\r\n■a : 1\r\n*end\r\n", "■a : 1\r\n* about b\r\n■b : 2\r\n*end\r\n"},
+        // Equal headwords (case ignored) keep their order; a last line without its end is sorted and ended.
+        {'E', "■b : 1\n■B : 2\n■a : 3\n■b : 4", "■a : 3\r\n■b : 1\r\n■B : 2\r\n■b : 4\r\n"},
+        // An empty sort form goes first; equal sort forms go by their headwords.
+        {'E', "■b : x\r\n■ab-z : 1\r\n■(a) : y\r\n■ab : 2\r\n■ab-a : 3\r\n",
+         "■(a) : y\r\n■ab : 2\r\n■ab-a : 3\r\n■ab-z : 1\r\n■b : x\r\n"},
+        // A comment line of ■- or ■ and a digit, and a line without ■ that has no headword.
+        {'E', "■zebra : z\r\n■-- names --\r\n\r\n■apple : a\r\n■1st : x\r\n",
+         "■-- names --\r\n\r\n■apple : a\r\n■zebra : z\r\n■1st : x\r\n"},
+        {'F', "■b : 1\r\n■B : 2\r\n■a : 3\r\n", "■B : 2\r\n■a : 3\r\n■b : 1\r\n"},
+        // Pairs stay whole; a pair without a headword goes with the next; a last odd line stays last.
+        {'P', "b\r\nB def\r\n\r\nno headword\r\na\r\nA def\r\nc", "\r\nno headword\r\na\r\nA def\r\nb\r\nB def\r\nc\r\n"},
+        {'P', "日本語\r\nにほんご\r\n日本\r\nにほん\r\n", "日本\r\nにほん\r\n日本語\r\nにほんご\r\n"},
+        // Type T compares as its block keys do, case ignored.
+        {'T', "b\tx\r\nB\ty\r\na\tz\r\n", "a\tz\r\nb\tx\r\nB\ty\r\n"},
+        // Lone CRs and LF CR end lines as the builder ends them; an empty line goes with the next entry.
+        {'S', "b x\n\ra y\r  A z\r", "\r\na y\r\n  A z\r\nb x\r\n"},
+        {'S', "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(sorted(c.in, c.type), c.out);
+    }
+}
+
+// Units of one line (two for type P) in a random order.
+std::string shuffled(const std::vector<yrconv::OutLine> &lines, int type, unsigned seed)
+{
+    const size_t step = type == 'P' ? 2 : 1;
+    std::vector<size_t> units;
+    for (size_t i = 0; i + step <= lines.size(); i += step)
+        units.push_back(i);
+    std::shuffle(units.begin(), units.end(), std::mt19937(seed));
+    std::string text;
+    for (size_t u : units)
+        for (size_t k = 0; k < step; k++)
+            text += lines[u + k].text + "\r\n";
+    return text;
+}
+
+// Random English words, a third of them capitalised, some in phrases.
+yrconv::Source mixed_case_words()
+{
+    std::mt19937 random(7);
+    yrconv::Source source;
+    for (int i = 0; i < 4000; i++) {
+        std::string word;
+        int n = 2 + (int)(random() % 7);
+        for (int k = 0; k < n; k++)
+            word += (char)('a' + random() % 12);
+        if (random() % 3 == 0)
+            word[0] = (char)(word[0] - 0x20);
+        if (random() % 10 == 0)
+            word += " off";
+        source.entries.push_back({word, {u8"定義 " + word}, ""});
+    }
+    return source;
+}
+
+class SortRealDictionaries : public ScratchDir {};
+
+TEST_F(SortRealDictionaries, ShuffledDictionariesSortIntoIndexesWithoutErrors)
+{
+    const yrconv::Source freedict = yrconv::read_dictd("/usr/share/dictd/freedict-eng-jpn.index");
+    // Every 8th line of EDICT keeps the test quick.
+    std::string edict, all = slurp("/usr/share/edict/edict");
+    size_t lineNo = 0;
+    for (std::string_view line : yrconv::split_lines(all))
+        if (lineNo++ % 8 == 0)
+            edict.append(line).append("\n");
+    spit(file("edict"), edict);
+    const yrconv::Source japanese = yrconv::read_edict(file("edict"));
+    const yrconv::Source mixed = mixed_case_words();
+
+    struct Case {
+        const char *name;
+        const yrconv::Source &source;
+        int type;
+    } cases[] = {
+        {"freedict", freedict, 'E'}, {"freedict", freedict, 'F'}, {"freedict", freedict, 'S'},
+        {"freedict", freedict, 'T'}, {"edict", japanese, 'P'},    {"edict", japanese, 'T'},
+        {"mixed", mixed, 'E'},       {"mixed", mixed, 'F'},       {"mixed", mixed, 'P'},
+        {"mixed", mixed, 'S'},       {"mixed", mixed, 'T'},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + (char)c.type);
+        const std::string text = shuffled(yrconv::lay_out(c.source, c.type).lines, c.type, 1);
+        const std::string dict = file("d.txt");
+        spit(dict, text);
+        Outcome r = run_yrdic({"sort", "--type", std::string(1, (char)c.type), dict});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(index_log(dict, c.type), "");
+        EXPECT_TRUE(sorted_lines(slurp(dict)) == sorted_lines(text));
+    }
+}
+
+class SortCommand : public ScratchDir {};
+
+TEST_F(SortCommand, ReplacesTheDictionaryOrWritesTheOutput)
+{
+    const std::string dict = file("d.txt");
+    spit(dict, "b\tx\nc\ty\na\tz\n");
+    chmod(dict.c_str(), 0600);
+    Outcome r = run_yrdic({"sort", "--type", "t", "--output", file("out.txt"), dict});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(file("out.txt")), "a\tz\r\nb\tx\r\nc\ty\r\n");
+    EXPECT_EQ(slurp(dict), "b\tx\nc\ty\na\tz\n");
+
+    r = run_yrdic({"sort", "--type", "T", dict});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(dict), "a\tz\r\nb\tx\r\nc\ty\r\n");
+    struct stat status;
+    ASSERT_EQ(stat(dict.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"d.txt", "out.txt"}));
+
+    struct Failure {
+        std::vector<std::string> args;
+        std::string message;
+    } failures[] = {
+        {{"sort", dict}, "--type"},
+        {{"sort", "--type", "X", dict}, "--type"},
+        {{"sort", "--type", "E", file("none.txt")}, file("none.txt") + ": cannot be opened"},
+        {{"sort", "--type", "E", "--output", file("no/such/dir.txt"), dict}, "cannot create"},
+    };
+    for (const Failure &f : failures) {
+        SCOPED_TRACE(f.args.back());
+        r = run_yrdic(f.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(f.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(slurp(dict), "a\tz\r\nb\tx\r\nc\ty\r\n");
+}
+
+// The file table's operations, failing on request for the temporary file.
+enum Fault { NONE, FULL_DISK, FLUSH, CLOSE, RENAME };
+Fault fault = NONE;
+
+size_t full_disk_write(const void *buffer, size_t size, FILE *f)
+{
+    if (fault != FULL_DISK)
+        return plat_default_files.write(buffer, size, f);
+    errno = ENOSPC;
+    return size / 2;
+}
+int failing_flush(FILE *f)
+{
+    if (fault != FLUSH)
+        return plat_default_files.flush(f);
+    errno = EIO;
+    return -1;
+}
+int failing_close(FILE *f)
+{
+    int closed = plat_default_files.close(f);
+    return fault == CLOSE ? -1 : closed;
+}
+int failing_replace(const char *from, const char *to)
+{
+    if (fault != RENAME)
+        return plat_default_files.replace(from, to);
+    errno = EXDEV;
+    return -1;
+}
+
+class SafeReplace : public ScratchDir {};
+
+TEST_F(SafeReplace, AFailureAnywhereLeavesTheOldFileAndNoTemporaryFile)
+{
+    const std::string dict = file("d.txt");
+    const std::string sortedText(3 << 20, 'x'); // more than one piece of the writer
+    struct Case {
+        Fault fault;
+        std::string reason;
+    } cases[] = {
+        {FULL_DISK, "No space left on device"},
+        {FLUSH, "Input/output error"},
+        {CLOSE, "cannot write"},
+        {RENAME, "cannot rename"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason);
+        spit(dict, "old");
+        fault = c.fault;
+        plat_files.write = full_disk_write;
+        plat_files.flush = failing_flush;
+        plat_files.close = failing_close;
+        plat_files.replace = failing_replace;
+        std::string failure = yrconv::write_file_safely(dict, sortedText);
+        plat_files = plat_default_files;
+        EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
+        EXPECT_NE(failure.find(dict + " is unchanged"), std::string::npos) << failure;
+        EXPECT_EQ(slurp(dict), "old");
+        EXPECT_EQ(names_in(dir), (std::vector<std::string>{"d.txt"}));
+    }
+    EXPECT_EQ(yrconv::write_file_safely(dict, sortedText), "");
+    EXPECT_EQ(slurp(dict), sortedText);
+}
+
+} // namespace
