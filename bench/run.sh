@@ -58,3 +58,5 @@ for dict in large skewed; do
   echo "== index build, $dict.txt"
   "$root/bench/build_bench" --dict "$data/$dict.txt" --runs "$runs"
 done
+
+"$root/bench/convert.sh" --runs "$runs"

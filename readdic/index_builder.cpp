@@ -887,7 +887,9 @@ DicLineKind line_headword(int dictType, const char *line, char *headword, int *s
     return kind;
 }
 
+/* Type T accepts byte order too, but its block keys compare with ASCII case
+ * ignored: in byte order a key after "Zoo" would begin with "a". */
 int compare_sort_forms(int dictType, const char *a, const char *b)
 {
-    return dictType == 'E' || dictType == 'S' ? sjis_stricmp(a, b) : strcmp(a, b);
+    return dictType == 'E' || dictType == 'S' || dictType == 'T' ? sjis_stricmp(a, b) : strcmp(a, b);
 }

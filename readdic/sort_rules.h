@@ -40,8 +40,9 @@ typedef enum DicLineKind {
 DicLineKind line_headword(int dictType, const char *line, char *headword, int *sortLength);
 
 /* An order of sort forms under which check_sort_order accepts every line
- * that follows its neighbour: negative, 0 or positive as a sorts before,
- * with or after b. */
+ * that follows its neighbour, and the keys of the blocks rise as
+ * check_key_order wants: negative, 0 or positive as a sorts before, with or
+ * after b. E, S and T ignore ASCII case, F and P compare byte by byte. */
 int compare_sort_forms(int dictType, const char *a, const char *b);
 
 #ifdef __cplusplus
