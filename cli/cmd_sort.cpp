@@ -2,41 +2,42 @@
 #include <cstdio>
 #include <string>
 
-#include <CLI/CLI.hpp>
-
 #include "cli.h"
 #include "dict_sort.h"
+#include "options.h"
 #include "safe_write.h"
 #include "source.h"
 
+static const char sort_description[] =
+    "Sorts the Shift-JIS dictionary DICT into the order that 'yrdic index --type T'\n"
+    "checks: entries by headword (type P: pairs of lines), equal headwords in the\n"
+    "order they came, each comment or empty line in front of the entry that\n"
+    "followed it. Every line ends in CR LF. Without --output DICT itself is\n"
+    "replaced, through a temporary file beside it, once the sorted text is on the\n"
+    "disk: a crash or a full disk leaves the old file or the new one, never a part.";
+
+static const char sort_footer[] = "Exit status: 0 sorted, 2 not (usage, a file that cannot be read or written).\n";
+
 int cmd_sort(int argc, char **argv)
 {
-    CLI::App app("Sorts the Shift-JIS dictionary DICT in the order that 'yrdic index --type T'\n"
-                 "checks: entries by headword (type P: pairs of lines), equal headwords in the\n"
-                 "order they came, each comment or empty line in front of the entry that\n"
-                 "followed it. Every line ends in CR LF. Without --output DICT itself is\n"
-                 "replaced, through a temporary file beside it, only once the sorted text is\n"
-                 "on the disk. Exit status: 0 sorted, 2 not (usage, a file that cannot be read\n"
-                 "or written).",
-                 "yrdic sort");
+    CLI::App app{sort_description, "sort"};
+    describe_command(app, "usage: yrdic sort --type E|F|P|S|T [--output OUT] DICT", sort_footer);
     std::string type, dict, output;
-    app.add_option("--type", type, "the dictionary's layout: E, F, P, S or T")
+    app.add_option("--type", type, "the dictionary's layout (see yrdic index --help)")
+        ->type_name("T")
         ->required()
-        ->check(CLI::IsMember({"E", "F", "P", "S", "T"}, CLI::ignore_case));
-    app.add_option("--output", output, "write the sorted dictionary here instead of replacing DICT");
-    app.add_option("DICT", dict, "the dictionary text file")->required();
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError &e) {
-        return app.exit(e) == 0 ? 0 : 2;
-    }
+        ->check(CLI::IsMember({"E", "F", "P", "S", "T"}, CLI::ignore_case).description(""));
+    app.add_option("--output", output, "write the sorted dictionary here, not over DICT")->type_name("OUT");
+    app.add_option("DICT", dict, "the dictionary text file")->type_name("")->required();
+    if (int status = parse_command(app, argc, argv); status >= 0)
+        return status;
     const int t = type[0] & ~0x20;
+    const std::string target = output.empty() ? dict : output;
     try {
         const std::string text = yrconv::read_file(dict);
         const std::vector<std::string_view> lines = yrconv::split_lines(text);
-        const std::string sorted = yrconv::join_lines(lines, yrconv::sort_order(lines, t));
-        const std::string target = output.empty() ? dict : output;
-        const std::string failure = yrconv::write_file_safely(target, sorted);
+        const std::string failure =
+            yrconv::write_file_safely(target, yrconv::join_lines(lines, yrconv::sort_order(lines, t)));
         if (!failure.empty()) {
             fprintf(stderr, "yrdic sort: %s\n", failure.c_str());
             return 2;
