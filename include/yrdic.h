@@ -119,6 +119,10 @@ typedef struct DicHost {
      * its client area (the window less its 1-pixel border on each side). */
     void (*popup_painted)(void *context, int width, int height, DicColor backColor,
                           DicColor frameColor);
+    /* The work area and the bounds of the monitor that holds the screen point
+     * (x, y), or of the one nearest to it; 0 when the host knows no monitors
+     * (then work_area is asked). */
+    int (*monitor_work_area)(void *context, int x, int y, DicRect *work, DicRect *monitor);
 } DicHost;
 
 /* Installs the host's callbacks (copied); null restores the defaults. */

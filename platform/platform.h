@@ -107,6 +107,10 @@ DicDC plat_get_dc(DicWindow window);
 void plat_release_dc(DicWindow window, DicDC dc);
 DicFont plat_select_font(DicDC dc, DicFont font);
 int plat_work_area(PlatRect *area);
+/* The work area of the monitor that holds the point (x, y), or of the one
+ * nearest to it, and that monitor's top edge: 1 when known, else 0 with
+ * nothing written (plat_work_area then tells the work area). */
+int plat_monitor_work_area(int x, int y, PlatRect *area, int *monitorTop);
 int plat_system_metric(int index);
 void plat_measure_text(DicDC dc, const char *text, int length, PlatRect *rect);
 void plat_draw_text(DicDC dc, const char *text, int length, PlatRect *rect, DicColor textColor,

@@ -60,9 +60,12 @@ int show_popup(yrdic_engine *engine, int x, int y, DicSettings *settings)
     DicDC dc = plat_get_dc(popup);
     DicFont previousFont = plat_select_font(dc, settings->font);
 
-    int workLeft, workTop, workWidth, workHeight;
+    // The work area of the monitor that holds the anchor point. The vertical
+    // tests measure y from that monitor's top edge, which is 0 on the primary
+    // monitor: there they read exactly as with the primary's work area.
+    int workLeft, workTop, workWidth, workHeight, monitorTop = 0;
     PlatRect area;
-    if (plat_work_area(&area) == 1) {
+    if (plat_monitor_work_area(x, y, &area, &monitorTop) == 1 || plat_work_area(&area) == 1) {
         workLeft = area.left;
         workTop = area.top;
         workWidth = area.right - area.left;
@@ -91,7 +94,7 @@ int show_popup(yrdic_engine *engine, int x, int y, DicSettings *settings)
             plat_measure_text(dc, text, length, &rect);
             break;
         }
-        if (y + rect.bottom + POPUP_ROOM < workHeight)
+        if (y - monitorTop + rect.bottom + POPUP_ROOM < workHeight)
             break;
         // Only 50 pixels ahead, not the full step of the next try.
         if (width + POPUP_LOOK_AHEAD > widest)
@@ -106,14 +109,17 @@ int show_popup(yrdic_engine *engine, int x, int y, DicSettings *settings)
         if (x < workLeft)
             x = workLeft;
     }
+    // The window has the inset above and below the text as it has left and
+    // right, so that the last line is not cut off.
+    const int height = rect.bottom + POPUP_ROOM;
     // Compared with the height, not the bottom edge; the move then puts the
     // window's bottom on that edge.
-    if (y + rect.bottom > workHeight) {
-        y = workTop + workHeight - rect.bottom;
+    if (y - monitorTop + height > workHeight) {
+        y = workTop + workHeight - height;
         if (y < workTop)
             y = workTop;
     }
-    plat_move_window(popup, x, y, rect.right + POPUP_ROOM, rect.bottom, 1);
+    plat_move_window(popup, x, y, rect.right + POPUP_ROOM, height, 1);
 
     // The frame is painted before the text, which the paint would wipe out.
     plat_repaint_now(popup);
@@ -121,6 +127,7 @@ int show_popup(yrdic_engine *engine, int x, int y, DicSettings *settings)
     rect.left = POPUP_INSET;
     rect.top = POPUP_INSET;
     rect.right += POPUP_INSET;
+    rect.bottom += POPUP_INSET;
     plat_draw_text(dc, text, length, &rect, engine->activeSettings.textColor,
                    engine->activeSettings.backColor);
 

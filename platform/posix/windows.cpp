@@ -133,6 +133,17 @@ int plat_work_area(PlatRect *area)
     return 1;
 }
 
+int plat_monitor_work_area(int x, int y, PlatRect *area, int *monitorTop)
+{
+    DicRect work, monitor;
+    if (!posix_host.monitor_work_area ||
+        !posix_host.monitor_work_area(posix_host.context, x, y, &work, &monitor))
+        return 0;
+    *area = {work.left, work.top, work.right, work.bottom};
+    *monitorTop = monitor.top;
+    return 1;
+}
+
 /* A 1024 x 768 screen without task bars, with the classic caption height. */
 int plat_system_metric(int index)
 {

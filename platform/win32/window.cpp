@@ -81,6 +81,18 @@ int plat_work_area(PlatRect *area)
     return 1;
 }
 
+int plat_monitor_work_area(int x, int y, PlatRect *area, int *monitorTop)
+{
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    HMONITOR monitor = MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONEAREST);
+    if (!monitor || !GetMonitorInfoA(monitor, &info))
+        return 0;
+    from_rect(info.rcWork, area);
+    *monitorTop = info.rcMonitor.top;
+    return 1;
+}
+
 int plat_system_metric(int index) { return GetSystemMetrics(index); }
 
 void plat_measure_text(DicDC dc, const char *text, int length, PlatRect *rect)

@@ -15,9 +15,16 @@ namespace {
 
 // Text of `natural` pixels on one line, wrapped into lines of `lineHeight`;
 // no line is narrower than `minWidth` (the widest single word).
+struct FakeMonitor {
+    DicRect bounds, work;
+};
+
 struct FakeScreen {
     bool hasWorkArea = true;
     DicRect workArea = {0, 30, 1024, 768};
+    // When not empty, asked first: the monitor that holds the point, or else the first.
+    std::vector<FakeMonitor> monitors;
+    std::vector<std::pair<int, int>> monitorPoints;
     int natural = 300;
     int minWidth = 0;
     int lineHeight = 16;
@@ -37,6 +44,20 @@ int fake_work_area(void *, DicRect *area)
     if (!screen->hasWorkArea)
         return 0;
     *area = screen->workArea;
+    return 1;
+}
+
+int fake_monitor_work_area(void *, int x, int y, DicRect *work, DicRect *bounds)
+{
+    screen->monitorPoints.push_back({x, y});
+    if (screen->monitors.empty())
+        return 0;
+    const FakeMonitor *found = &screen->monitors[0];
+    for (const FakeMonitor &m : screen->monitors)
+        if (x >= m.bounds.left && x < m.bounds.right && y >= m.bounds.top && y < m.bounds.bottom)
+            found = &m;
+    *work = found->work;
+    *bounds = found->bounds;
     return 1;
 }
 
@@ -92,6 +113,7 @@ protected:
         screen = &fake;
         DicHost host = {};
         host.work_area = fake_work_area;
+        host.monitor_work_area = fake_monitor_work_area;
         host.measure_text = fake_measure;
         host.draw_text = fake_draw;
         host.popup_moved = fake_moved;
@@ -135,14 +157,16 @@ TEST_F(PopupTest, ShowsTheTextInOrderAndReportsIt)
     EXPECT_EQ(settings.popupShown, 1);
     // Placed small first, shown, moved to size, painted, and only then drawn on.
     EXPECT_EQ(fake.events, (std::vector<std::string>{"move 100 200 1 1", "show",
-                                                      "move 100 200 310 16", "paint", "draw"}));
+                                                      "move 100 200 310 26", "paint", "draw"}));
     EXPECT_EQ(fake.widthsTried, std::vector<int>{512});
     EXPECT_EQ(fake.paintBack, settings.backColor);
     EXPECT_EQ(fake.paintFrame, settings.textColor);
     EXPECT_EQ(fake.drawRect.left, 5);
     EXPECT_EQ(fake.drawRect.top, 5);
+    // The text's own rectangle, 5 pixels in: the whole of its last line is drawn.
     EXPECT_EQ(fake.drawRect.right, 305);
-    EXPECT_EQ(fake.drawRect.bottom, 16);
+    EXPECT_EQ(fake.drawRect.bottom, 21);
+    EXPECT_EQ(fake.monitorPoints, (std::vector<std::pair<int, int>>{{100, 200}}));
     EXPECT_EQ(fake.drawText, settings.textColor);
     EXPECT_EQ(fake.drawBack, settings.backColor);
     EXPECT_EQ(fake.measureFont, settings.font);
@@ -234,38 +258,93 @@ struct PlaceCase {
 TEST_F(PopupTest, Placement)
 {
     const PlaceCase cases[] = {
-        {"stays where anchored", true, {0, 30, 1024, 768}, 300, 0, 100, 0, 100, 620,
+        // The window is the text's height plus 10.
+        {"stays where anchored", true, {0, 30, 1024, 768}, 300, 0, 90, 0, 100, 620,
          "100 620 310 100"},
         // 660 + 100 > 738 (the height, not the bottom edge 768): bottom on 768.
-        {"moved onto the bottom edge", true, {0, 30, 1024, 768}, 300, 0, 100, 0, 100, 660,
+        {"moved onto the bottom edge", true, {0, 30, 1024, 768}, 300, 0, 90, 0, 100, 660,
          "100 668 310 100"},
         {"taller than the work area", true, {0, 30, 1024, 768}, 300, 0, 900, 0, 100, 400,
-         "100 30 310 900"},
+         "100 30 310 910"},
         {"yOffset moves it down", true, {0, 30, 1024, 768}, 300, 0, 16, 20, 100, 100,
-         "100 120 310 16"},
+         "100 120 310 26"},
         {"negative yOffset", true, {0, 30, 1024, 768}, 300, 0, 16, -20, 100, 100,
-         "100 80 310 16"},
-        {"right edge", true, {0, 30, 1024, 768}, 300, 0, 16, 0, 900, 100, "714 100 310 16"},
+         "100 80 310 26"},
+        {"right edge", true, {0, 30, 1024, 768}, 300, 0, 16, 0, 900, 100, "714 100 310 26"},
         {"right edge, work area not at 0", true, {100, 30, 1124, 768}, 300, 0, 16, 0, 1000, 100,
-         "814 100 310 16"},
+         "814 100 310 26"},
         {"exactly at the right edge", true, {0, 30, 1024, 768}, 300, 0, 16, 0, 714, 100,
-         "714 100 310 16"},
+         "714 100 310 26"},
         {"never left of the work area", true, {100, 30, 1124, 768}, 100, 1100, 16, 0, 500, 100,
-         "100 100 1110 16"},
+         "100 100 1110 26"},
         // Without a work area: the full-screen metrics, 1024 by 749 + 19, from 0, 0.
-        {"metrics when there is no work area", false, {}, 300, 0, 100, 0, 900, 700,
+        {"metrics when there is no work area", false, {}, 300, 0, 90, 0, 900, 700,
          "714 668 310 100"},
     };
-    for (const PlaceCase &c : cases) {
+    // Each case as the primary monitor's work area, and as the one monitor
+    // (top 0) of a host that knows monitors: the same numbers either way.
+    for (bool asMonitor : {false, true}) {
+        for (const PlaceCase &c : cases) {
+            if (asMonitor && !c.hasWorkArea)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (asMonitor ? ", as a monitor" : ""));
+            fake = FakeScreen{};
+            fake.hasWorkArea = c.hasWorkArea;
+            fake.workArea = c.workArea;
+            if (asMonitor) {
+                fake.hasWorkArea = false;
+                fake.monitors = {{{c.workArea.left, 0, c.workArea.right, c.workArea.bottom},
+                                  c.workArea}};
+            }
+            fake.natural = c.natural;
+            fake.minWidth = c.minWidth;
+            fake.lineHeight = c.lineHeight;
+            dic_default_engine()->activeSettings.yOffset = c.yOffset;
+            show(c.x, c.y);
+            EXPECT_EQ(placed(), c.placed);
+        }
+    }
+}
+
+struct MonitorCase {
+    const char *name;
+    int natural, lineHeight;
+    int x, y;
+    std::vector<int> tries;
+    const char *placed;
+};
+
+TEST_F(PopupTest, PlacedOnTheMonitorThatHoldsTheAnchor)
+{
+    // The primary with a task bar at its top, one monitor to its right with a
+    // task bar at its bottom, and one below it.
+    const std::vector<FakeMonitor> monitors = {
+        {{0, 0, 1024, 768}, {0, 30, 1024, 768}},
+        {{1024, 0, 2048, 768}, {1024, 0, 2048, 738}},
+        {{0, 768, 1024, 1536}, {0, 768, 1024, 1536}},
+    };
+    // The tries of a text that never fits in height.
+    const std::vector<int> all = {512, 612, 712, 812, 912, 1012};
+    const MonitorCase cases[] = {
+        {"kept inside the monitor on the right", 300, 16, 1900, 100, {512}, "1738 100 310 26"},
+        {"onto the bottom of the right one's work area", 300, 90, 1100, 700, all,
+         "1100 638 310 100"},
+        // (1450 - 768) + 100 > 768: its bottom on that monitor's bottom edge.
+        {"onto the bottom edge of the one below", 300, 90, 100, 1450, all, "100 1436 310 100"},
+        {"stays on the one below", 300, 90, 100, 1000, {512}, "100 1000 310 100"},
+        // (800 - 768) + 600 + 10 < 768 on the third try.
+        {"fits on the one below", 2000, 200, 100, 800, {512, 612, 712}, "100 800 722 610"},
+        {"on the primary as without monitors", 300, 90, 100, 660, all, "100 668 310 100"},
+    };
+    for (const MonitorCase &c : cases) {
         SCOPED_TRACE(c.name);
         fake = FakeScreen{};
-        fake.hasWorkArea = c.hasWorkArea;
-        fake.workArea = c.workArea;
+        fake.hasWorkArea = false;
+        fake.monitors = monitors;
         fake.natural = c.natural;
-        fake.minWidth = c.minWidth;
         fake.lineHeight = c.lineHeight;
-        dic_default_engine()->activeSettings.yOffset = c.yOffset;
         show(c.x, c.y);
+        EXPECT_EQ(fake.widthsTried, c.tries);
         EXPECT_EQ(placed(), c.placed);
     }
 }

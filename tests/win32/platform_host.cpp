@@ -394,6 +394,22 @@ TEST_F(PlatformPopup, WorkAreaIsTheWholeVirtualScreen)
     EXPECT_EQ(area.bottom, 768);
 }
 
+// The one screen of the virtual display; a point off it has it as the nearest.
+TEST_F(PlatformPopup, MonitorWorkAreaOfAPoint)
+{
+    for (POINT point : {POINT{10, 10}, POINT{1023, 767}, POINT{-500, 3000}, POINT{5000, -5}}) {
+        SCOPED_TRACE(std::to_string(point.x) + "," + std::to_string(point.y));
+        PlatRect area = {};
+        int top = -1;
+        ASSERT_EQ(plat_monitor_work_area(point.x, point.y, &area, &top), 1);
+        EXPECT_EQ(top, 0);
+        EXPECT_EQ(area.left, 0);
+        EXPECT_EQ(area.top, 0);
+        EXPECT_EQ(area.right, 1024);
+        EXPECT_EQ(area.bottom, 768);
+    }
+}
+
 TEST_F(PlatformPopup, MeasureWrapsAtWordsAndLineFeedsAndTakesAmpersandsAsText)
 {
     const PlatRect one = measure("word", 400);

@@ -115,7 +115,7 @@ protected:
         DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
         SelectObject(dc, old);
         ReleaseDC(dic_default_engine()->popup, dc);
-        return {r.right + 10, r.bottom};
+        return {r.right + 10, r.bottom + 10};
     }
 };
 
