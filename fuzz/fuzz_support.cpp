@@ -161,8 +161,12 @@ int mem_replace(const char *from, const char *to)
 
 int mem_flush(FILE *file) { return fflush(file); }
 
-const PlatFileOps memfs_ops = {mem_open,  mem_close,     mem_read,   mem_write,  mem_seek,
-                               mem_size,  mem_file_time, mem_remove, mem_replace, mem_flush};
+// Every in-memory file can be written.
+int mem_writable(const char *) { return 1; }
+
+const PlatFileOps memfs_ops = {mem_open,  mem_close,     mem_read,   mem_write,   mem_seek,
+                               mem_size,  mem_file_time, mem_remove, mem_replace, mem_flush,
+                               mem_writable};
 
 void count_message(void *, DicWindow, const char *text, const char *caption)
 {

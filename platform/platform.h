@@ -79,6 +79,10 @@ typedef struct PlatFileOps {
     int (*remove)(const char *path);                  /* 0 on success */
     int (*replace)(const char *from, const char *to); /* moves over an existing file; 0 on success */
     int (*flush)(FILE *file); /* the stream's buffer and the file's data onto the disk; 0 on success */
+    /* 0 when path names a file that cannot be opened for writing (read-only,
+     * a directory, in use without write sharing); 1 when it can be (it is not
+     * changed) or when there is no such file. */
+    int (*writable)(const char *path);
 } PlatFileOps;
 
 extern PlatFileOps plat_files;

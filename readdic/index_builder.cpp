@@ -780,7 +780,11 @@ int build_index(yrdic_engine *engine, const char *dictPath, const char *indexPat
     }
 
     run.indexPath = indexPath ? indexPath : "YDIC.YRI";
-    indexOut->file = make_temp_path(tempPath, run.indexPath) ? plat_files.open(tempPath, "wb") : nullptr;
+    // The index is written beside the old one and moved over it at the end:
+    // an old one that cannot be written is refused now, as creating it would be.
+    indexOut->file = plat_files.writable(run.indexPath) && make_temp_path(tempPath, run.indexPath)
+                         ? plat_files.open(tempPath, "wb")
+                         : nullptr;
     if (!indexOut->file) {
         close_progress_dialog(engine);
         show_build_message(engine, cannotCreateText, run.indexPath);

@@ -1,4 +1,5 @@
 // Finding files, and the file operations of the library over stdio.
+#include <errno.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -128,10 +129,20 @@ static int file_replace(const char *from, const char *to) { return rename(from, 
  * the disk. */
 static int file_flush(FILE *file) { return fflush(file) == 0 && fsync(fileno(file)) == 0 ? 0 : -1; }
 
+static int file_writable(const char *path)
+{
+    FILE *file = fopen(path, "r+b");
+    if (file) {
+        fclose(file);
+        return 1;
+    }
+    return errno == ENOENT;
+}
+
 static constexpr PlatFileOps default_files = {stdio_open,  stdio_close, stdio_read,
                                               stdio_write, stdio_seek,  file_size,
                                               file_time,   stdio_remove, file_replace,
-                                              file_flush};
+                                              file_flush,  file_writable};
 
 const PlatFileOps plat_default_files = default_files;
 PlatFileOps plat_files = default_files;

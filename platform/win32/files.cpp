@@ -49,10 +49,23 @@ static int file_flush(FILE *file)
     return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) ? 0 : -1;
 }
 
+/* Opened for writing as the C runtime would open it, but without truncating. */
+static int file_writable(const char *path)
+{
+    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+        return 1;
+    }
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 static constexpr PlatFileOps default_files = {stdio_open,  stdio_close, stdio_read,
                                               stdio_write, stdio_seek,  file_size,
                                               file_time,   stdio_remove, file_replace,
-                                              file_flush};
+                                              file_flush,  file_writable};
 
 const PlatFileOps plat_default_files = default_files;
 PlatFileOps plat_files = default_files;

@@ -284,7 +284,7 @@ TEST_F(IndexBuilder, HundredthErrorStopsAndKeepsTheOldIndex)
 // Faults injected into the file operations.
 std::string failPath;   // open fails for this path
 FILE *failFile;         // close or writes fail for the file opened as failPath
-enum Fault { OPEN, CLOSE, WRITE, REPLACE } fault;
+enum Fault { OPEN, CLOSE, WRITE, REPLACE, UNWRITABLE } fault;
 
 FILE *faulty_open(const char *path, const char *mode)
 {
@@ -305,6 +305,10 @@ size_t faulty_write(const void *buffer, size_t size, FILE *f)
     return f == failFile && fault == WRITE ? 0 : plat_default_files.write(buffer, size, f);
 }
 int faulty_replace(const char *from, const char *to) { return fault == REPLACE ? -1 : plat_default_files.replace(from, to); }
+int faulty_writable(const char *path)
+{
+    return failPath == path && fault == UNWRITABLE ? 0 : plat_default_files.writable(path);
+}
 
 TEST_F(IndexBuilder, FileFaults)
 {
@@ -321,6 +325,9 @@ TEST_F(IndexBuilder, FileFaults)
         {CLOSE, file("d.YRI.tmp"), 1, cannotClose, {"d.YRI", "d.txt"}},
         {WRITE, file("d.YRI.tmp"), 1, cannotClose, {"d.YRI", "d.txt"}},
         {REPLACE, "", 1, cannotClose, {"d.YRI", "d.txt"}},
+        // An old index that cannot be written is refused before the build, as
+        // a new one that cannot be created is.
+        {UNWRITABLE, file("d.YRI"), 0, file("d.YRI") + " に書き込めません\n", {"d.YRI", "d.txt"}},
         {OPEN, file("YMKDIC.LOG"), 1, built(file("d.YRI"), 1), {"d.YRI", "d.txt"}},
     };
     for (const Case &c : cases) {
@@ -333,6 +340,7 @@ TEST_F(IndexBuilder, FileFaults)
         plat_files.close = faulty_close;
         plat_files.write = faulty_write;
         plat_files.replace = faulty_replace;
+        plat_files.writable = faulty_writable;
         EXPECT_EQ(build(text, 'E'), c.result) << c.message;
         plat_files = plat_default_files;
         EXPECT_EQ(messages, (std::vector<std::pair<std::string, std::string>>{{c.message, caption}}));

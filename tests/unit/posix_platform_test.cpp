@@ -292,6 +292,11 @@ TEST_F(PosixPlatformFiles, DefaultOperations)
     EXPECT_EQ(ops.replace("new.yri", "old.yri"), 0);
     EXPECT_EQ(access("new.yri", F_OK), -1);
 
+    // A file that can be written, or none at all; a directory cannot be.
+    EXPECT_EQ(ops.writable("old.yri"), 1);
+    EXPECT_EQ(ops.writable("missing.yri"), 1);
+    EXPECT_EQ(ops.writable("."), 0);
+
     f = ops.open("old.yri", "rb");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(ops.size(f), 8);

@@ -365,6 +365,36 @@ TEST_F(BuildDialogWine, OutcomeMessages)
     }
 }
 
+// An old index that cannot be written gives the outcome of an index that
+// cannot be created, from the start: nothing is built, and the old one stays.
+// Here it is held open without write sharing (a read-only file would not do:
+// wine running as root writes it all the same).
+TEST_F(BuildDialogWine, OldIndexThatCannotBeWritten)
+{
+    write_dictionary(3000);
+    FILE *f = fopen(path("d.YRI").c_str(), "wb");
+    fputs("old index", f);
+    fclose(f);
+    HANDLE holder = CreateFileA(path("d.YRI").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    Observed o;
+    EXPECT_EQ(build(o), 0);
+    CloseHandle(holder);
+    ASSERT_EQ(o.boxes.size(), 1u);
+    EXPECT_EQ(o.boxes[0].text, path("d.YRI") + " に書き込めません\n");
+    EXPECT_FALSE(o.boxes[0].dialogAlive);
+    EXPECT_TRUE(o.boxes[0].ownerEnabled);
+    EXPECT_TRUE(o.progress.empty()) << "the build ran: " << o.progress.back();
+    f = fopen(path("d.YRI").c_str(), "rb");
+    char bytes[32] = "";
+    fread(bytes, 1, sizeof bytes - 1, f);
+    fclose(f);
+    EXPECT_STREQ(bytes, "old index");
+    EXPECT_FALSE(exists("d.YRI.tmp"));
+    EXPECT_FALSE(exists("YMKDIC.LOG"));
+}
+
 // With the core linked in: a module that holds no MAKEINDEX gives no dialog;
 // the build runs to its end all the same, and the owner is enabled again.
 TEST_F(BuildDialogWine, WithoutADialogTheBuildStillRuns)
