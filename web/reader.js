@@ -324,7 +324,9 @@
     const i = charIndexAt(x, y);
     const hit = i < 0 ? null : wordAt(i);
     if (!hit) return hidePopup();
-    if (shown && !popup.hidden && i >= shown.start && i < shown.end) return;
+    // The same word again: an English word anywhere in it, a Japanese run only from its start.
+    const same = hit.japanese ? i === shown?.start : i >= shown?.start && i < shown?.end;
+    if (shown && !popup.hidden && same) return;
     lookUp(hit, x, y);
   }
 

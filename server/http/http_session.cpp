@@ -105,8 +105,10 @@ void HttpSession::handle(const Request &request)
         return answer(400, api_error_body(400, "the Host header is missing"), jsonType, true);
     if (!host_allowed(host->value(), policy))
         return answer(403, api_error_body(403, "this server answers only for its own address"), jsonType, true);
-    if (target.size() > options.maxTargetBytes)
+    if (target.size() > options.maxTargetBytes) {
+        keepAlive_ = false; // a client that sends such requests is not kept
         return answer(413, api_error_body(413, "request target too long"), jsonType, true);
+    }
     if (target.empty() || target.front() != '/')
         return answer(400, api_error_body(400, "bad request target"), jsonType, true);
 
