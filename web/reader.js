@@ -197,7 +197,7 @@
         shown = { start: hit.start, end: hit.end };
         if (!body.records.length) return hidePopup();
         highlight(hit.start, hit.end);
-        showRecords(hit.word, body.records);
+        showRecords(hit.word.replace(/\.$/, ''), body.records);
       }
     } catch (e) {
       if (e.name === 'AbortError' || mine !== generation) return;
