@@ -1,4 +1,4 @@
-// yrdic index: builds a dictionary's index file through DicMakeIndex.
+// yrdic index: builds a dictionary's index file through an engine of its own.
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -11,7 +11,7 @@
 #include "cp932_utf8.h"
 #include "options.h"
 #include "wfnsplit.h"
-#include "yrdic.h"
+#include "yrdic_engine.h"
 
 static const char index_description[] =
     "Builds the index file that look-ups need for the dictionary text file DICT\n"
@@ -55,6 +55,8 @@ struct Build {
     std::string index;
     std::vector<std::string> messages; // Shift-JIS, as the library shows them
     bool progressShown = false;
+    bool showProgress = false;
+    int lastPercent = -1;
 };
 
 // The library's texts are Shift-JIS, but the paths in them are the bytes
@@ -90,22 +92,24 @@ void clear_progress(Build &build)
     build.progressShown = false;
 }
 
-void on_message(void *context, DicWindow, const char *text, const char *)
+void on_message(void *context, int, const char *text)
 {
     static_cast<Build *>(context)->messages.push_back(text);
 }
 
-void on_dialog_text(void *context, int control, const char *text)
+// Asked as the build goes: the progress line on a terminal, and a Ctrl-C
+// cancels the build.
+int on_progress(void *context, int percent, int errors)
 {
     Build &build = *static_cast<Build *>(context);
-    if (control != 100)
-        return;
-    fprintf(stderr, "\r%s", sjis_to_utf8(text).c_str());
-    fflush(stderr);
-    build.progressShown = true;
+    if (build.showProgress && percent >= 0 && percent != build.lastPercent) {
+        fprintf(stderr, "\r%3d%% 処理中　エラー %d個", percent, errors);
+        fflush(stderr);
+        build.progressShown = true;
+        build.lastPercent = percent;
+    }
+    return interrupted;
 }
-
-int on_cancel(void *) { return interrupted; }
 
 // dict's drive and directory joined with name and extension (dict's own name
 // when name is null); "" when that does not fit.
@@ -156,26 +160,23 @@ int cmd_index(int argc, char **argv)
         return usage_error(app, "the index's path for " + dict + " is too long; name it with --output");
     const std::string log = beside(dict, "YMKDIC", ".LOG");
 
-    DicHost host = {};
-    host.context = &build;
-    host.message = on_message;
-    if (isatty(STDERR_FILENO))
-        host.dialog_text = on_dialog_text;
-    host.cancel_requested = on_cancel;
-    DicSetHost(&host);
+    yrdic_engine *engine = yrdic_open(0);
+    if (!engine) {
+        fputs("yrdic: out of memory\n", stderr);
+        return 2;
+    }
+    yrdic_set_reporter(engine, on_message, &build);
+    build.showProgress = isatty(STDERR_FILENO);
     interrupted = 0;
     auto previous = std::signal(SIGINT, on_interrupt);
-    int result = DicMakeIndex(nullptr, dict.c_str(), build.index.c_str(), type);
+    const int code = yrdic_build(engine, dict.c_str(), build.index.c_str(), type, on_progress, &build,
+                                 nullptr);
     std::signal(SIGINT, previous);
-    DicSetHost(nullptr);
+    yrdic_close(engine);
     clear_progress(build);
 
-    // Which outcome it was is told by the one message that closes a build.
-    const std::string builtText = utf8_to_sjis("辞書のインデックス(") + build.index +
-                                  utf8_to_sjis(")を作成しました\n");
-    const bool built = result == 1 && build.messages.size() == 1 &&
-                       build.messages[0].compare(0, builtText.size(), builtText) == 0;
-    const bool withErrors = built && build.messages[0].size() > builtText.size();
+    const bool built = code == YRDIC_OK || code == YRDIC_BUILT_WITH_ERRORS;
+    const bool withErrors = code == YRDIC_BUILT_WITH_ERRORS;
     for (const std::string &message : build.messages) {
         std::string text = to_utf8(message, build);
         while (!text.empty() && text.back() == '\n')
@@ -185,9 +186,10 @@ int cmd_index(int argc, char **argv)
         else
             fprintf(stderr, "yrdic: %s\n", text.c_str());
     }
-    if (result == 1 && build.messages.empty())
+    if (code == YRDIC_CANCELLED)
         fputs("yrdic: cancelled; the index was not written\n", stderr);
-    if ((withErrors || (result == 1 && !built)) && non_empty_file(log))
+    // A build that could not save its index removes its log.
+    if ((withErrors || code == YRDIC_TOO_MANY_ERRORS || code == YRDIC_CANCELLED) && non_empty_file(log))
         fprintf(stderr, "yrdic: the errors are listed in %s\n", log.c_str());
     if (!built)
         return 2;

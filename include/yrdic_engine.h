@@ -101,7 +101,9 @@ int yrdic_dict(const yrdic_engine *engine, int dict, yrdic_dict_info *info);
 /* Builds the index of dictPath (indexPath null: dictPath with ".YRI"), as
  * DicMakeIndex does but without a dialog or message box. progress, when not
  * null, is called as the build goes (percent read, -1 when the size is
- * unknown; errors so far) and cancels the build by returning non-zero.
+ * unknown; errors so far): where the percentage changes, as the dialog would
+ * show it, and after every 1000 lines. A non-zero return cancels the build
+ * at the next 1000 lines.
  * YRDIC_OK, YRDIC_BUILT_WITH_ERRORS (then *errors, when not null, is their
  * number), or the code of the failure. The outcome's text is the message. */
 typedef int (*yrdic_progress)(void *context, int percent, int errors);

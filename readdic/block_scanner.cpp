@@ -363,14 +363,14 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
     CachedBlock *kept;
     if (!read_block(engine, image->header.dictPath, offset, length, &kept)) {
         *stop = 1;
-        return 0;
+        return DIC_FOUND_NOTHING;
     }
 
     char *text = engine->resultText;
     char *blockBuffer = engine->blockBuffer;
     const int matchPhrases = engine->activeSettings.matchPhrases;
     size_t textLength = strlen(text);
-    int result = 0;
+    int result = DIC_FOUND_NOTHING;
     const char *blockEnd = blockBuffer + length;
     char *position = blockBuffer;
     int quickPass = !japanese && *word;
@@ -415,8 +415,8 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
         }
         if (value < 0) {
             size_t wordLength = strlen(word);
-            if (mode != 0 || previousResult == 1 || result == 1 ||
-                strlen(headword) <= wordLength ||
+            if (mode != DIC_MODE_PREFIX || previousResult == DIC_FOUND_ENTRIES ||
+                result == DIC_FOUND_ENTRIES || strlen(headword) <= wordLength ||
                 sjis_memicmp(word, headword, (int)wordLength) != 0) {
                 *stop = 1;
                 return result;
@@ -453,11 +453,11 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
         field[fieldLength] = '\0';
         definition[definitionLength] = '\0';
         if (listed) {
-            result = 2;
+            result = DIC_FOUND_LISTED;
             textLength += plat_format(text + textLength, "□%.500s ", field);
         } else {
-            if (result == 0)
-                result = 1;
+            if (result == DIC_FOUND_NOTHING)
+                result = DIC_FOUND_ENTRIES;
             textLength += plat_format(text + textLength, "■%s", field);
         }
         textLength += plat_format(text + textLength, " → %s\n", definition);

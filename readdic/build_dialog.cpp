@@ -6,6 +6,7 @@
 
 #include "engine.h"
 #include "readdic.h"
+#include "report.h"
 
 enum {
     MESSAGE_BUFFER = 10240,
@@ -16,13 +17,15 @@ enum {
 
 void close_progress_dialog(yrdic_engine *engine)
 {
+    if (!engine->windowed)
+        return;
     plat_enable_window(engine->buildOwner, 1);
     if (engine->progressDialog)
         plat_destroy_window(engine->progressDialog);
     engine->progressDialog = nullptr;
 }
 
-void show_build_message(yrdic_engine *engine, const char *format, ...)
+void show_build_message(yrdic_engine *engine, int code, const char *format, ...)
 {
     char *text = (char *)malloc(MESSAGE_BUFFER);
     if (!text)
@@ -31,7 +34,7 @@ void show_build_message(yrdic_engine *engine, const char *format, ...)
     va_start(args, format);
     plat_vformat(text, format, args);
     va_end(args);
-    plat_message_box(engine->buildOwner, text, dic_caption);
+    dic_report(engine, code, DIC_OWNER_BUILD, text);
     free(text);
 }
 
@@ -60,9 +63,9 @@ extern "C" int DICAPI DicMakeIndex(DicWindow ownerWindow, const char *dictPath,
         plat_show_window(engine->progressDialog, PLAT_SW_SHOWNORMAL);
     }
     plat_enable_window(ownerWindow, 0);
-    int result = build_index(engine, dictPath, indexPath, dictType);
+    DicBuildOutcome outcome = build_index(engine, dictPath, indexPath, dictType);
     if (engine->progressDialog)
         close_progress_dialog(engine);
     engine->buildWithoutDialog = 0;
-    return result;
+    return build_ran(outcome);
 }

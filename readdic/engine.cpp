@@ -1,9 +1,52 @@
-// Engines that a program opens and closes, beside the default one of the
-// exports.
+// The engine interface for programs (yrdic_engine.h): engines that a program
+// opens and closes beside the default one of the exports, their messages and
+// their builds.
 #include <stdlib.h>
+#include <string.h>
 
+#include "cp932_utf8.h"
 #include "engine.h"
 #include "readdic.h"
+#include "report.h"
+#include "wfnsplit.h"
+
+extern "C" const char *yrdic_code_name(int code)
+{
+    switch (code) {
+    case YRDIC_OK:
+        return "ok";
+    case YRDIC_NOT_FOUND:
+        return "not found";
+    case YRDIC_INDEX_MISSING:
+        return "index missing";
+    case YRDIC_INDEX_DAMAGED:
+        return "index damaged";
+    case YRDIC_INDEX_STALE:
+        return "index stale";
+    case YRDIC_UNUSABLE:
+        return "dictionary unusable";
+    case YRDIC_PATH_TOO_LONG:
+        return "path too long";
+    case YRDIC_BAD_TYPE:
+        return "bad dictionary type";
+    case YRDIC_CANNOT_WRITE:
+        return "cannot write";
+    case YRDIC_BUILT_WITH_ERRORS:
+        return "built with errors";
+    case YRDIC_TOO_MANY_ERRORS:
+        return "too many errors";
+    case YRDIC_CANCELLED:
+        return "cancelled";
+    case YRDIC_BAD_ENCODING:
+        return "bad encoding";
+    case YRDIC_NO_MEMORY:
+        return "out of memory";
+    case YRDIC_MISUSE:
+        return "misuse";
+    default:
+        return "unknown code";
+    }
+}
 
 extern "C" yrdic_engine *yrdic_open(unsigned flags)
 {
@@ -13,6 +56,7 @@ extern "C" yrdic_engine *yrdic_open(unsigned flags)
     if (!engine)
         return nullptr;
     dic_engine_start(engine);
+    engine->flags = flags;
     return engine;
 }
 
@@ -23,4 +67,72 @@ extern "C" void yrdic_close(yrdic_engine *engine)
     for (DicIndexImage *image : engine->image)
         free(image);
     free(engine);
+}
+
+extern "C" void yrdic_set_reporter(yrdic_engine *engine, yrdic_reporter reporter, void *context)
+{
+    if (!engine)
+        return;
+    engine->reporter = reporter;
+    engine->reporterContext = context;
+}
+
+extern "C" int yrdic_errcode(const yrdic_engine *engine)
+{
+    return engine ? engine->errcode : YRDIC_MISUSE;
+}
+
+extern "C" const char *yrdic_message(const yrdic_engine *engine)
+{
+    return engine ? engine->message : "";
+}
+
+int dic_take_text(yrdic_engine *engine, const char *text, char *out, size_t size)
+{
+    size_t length = strlen(text);
+    if (!(engine->flags & YRDIC_UTF8)) {
+        if (length >= size)
+            return YRDIC_PATH_TOO_LONG;
+        memcpy(out, text, length + 1);
+        return YRDIC_OK;
+    }
+    Cp932Issues issues;
+    size_t n = utf8_to_cp932(text, length, out, size, &issues);
+    if (issues.malformed || issues.unmappable)
+        return YRDIC_BAD_ENCODING;
+    return n < size ? YRDIC_OK : YRDIC_PATH_TOO_LONG;
+}
+
+extern "C" int yrdic_build(yrdic_engine *engine, const char *dictPath, const char *indexPath,
+                           int dictType, yrdic_progress progress, void *context, int *errors)
+{
+    if (errors)
+        *errors = 0;
+    if (!engine || !dictPath)
+        return YRDIC_MISUSE;
+    dic_clear_message(engine);
+    char dict[DIC_LINE_BUFFER], index[DIC_LINE_BUFFER];
+    int taken = dic_take_text(engine, dictPath, dict, sizeof dict);
+    if (taken == YRDIC_OK && indexPath) {
+        taken = dic_take_text(engine, indexPath, index, sizeof index);
+    } else if (taken == YRDIC_OK) {
+        char drive[WFN_DRIVE], directory[WFN_PART], name[WFN_PART];
+        if (!split_path(dict, drive, directory, name, nullptr) ||
+            !join_path(index, drive, directory, name, ".YRI"))
+            taken = YRDIC_PATH_TOO_LONG;
+    }
+    if (taken != YRDIC_OK) {
+        engine->errcode = taken;
+        return taken;
+    }
+    engine->buildProgress = progress;
+    engine->buildContext = context;
+    engine->pumpCounter = 0;
+    engine->buildCancelled = 0;
+    DicBuildOutcome outcome = build_index(engine, dict, index, dictType);
+    engine->buildProgress = nullptr;
+    engine->buildContext = nullptr;
+    if (errors && outcome == DIC_BUILT_WITH_ERRORS)
+        *errors = engine->buildErrors;
+    return build_code(outcome);
 }

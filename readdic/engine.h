@@ -28,7 +28,10 @@ enum {
     DIC_HEADWORD_BUFFER = 512,
     DIC_WRITE_BUFFER = 32768,
     DIC_TEMP_SUFFIX = 5, /* ".tmp" and its NUL */
-    DIC_LOG_LINE = DIC_PATH_BUFFER + DIC_HEADWORD_BUFFER + DIC_LINE_BUFFER + 64
+    DIC_LOG_LINE = DIC_PATH_BUFFER + DIC_HEADWORD_BUFFER + DIC_LINE_BUFFER + 64,
+    /* A message is one formatted piece (plat_format's bound), three times
+     * that in UTF-8. */
+    DIC_MESSAGE_MAX = 3 * 1024
 };
 
 /* A block as read from the dictionary; the scan writes into the engine's
@@ -92,6 +95,24 @@ struct yrdic_engine {
     DicLookupHook lookupHook;
     int started; /* dic_engine_start has run */
 
+    /* The default engine's: messages in message boxes, a build's progress in
+     * its dialog, the thread's messages pumped while it runs. Other engines
+     * touch no window. */
+    int windowed;
+    unsigned flags; /* of yrdic_open */
+    yrdic_reporter reporter;
+    void *reporterContext;
+    /* The latest message of the latest call (yrdic_errcode, yrdic_message),
+     * in the engine's encoding. */
+    int errcode;
+    char message[DIC_MESSAGE_MAX];
+    /* A build of yrdic_build: its progress callback, called where the
+     * percentage changes and at every pump, and a cancel it asked for. */
+    yrdic_progress buildProgress;
+    void *buildContext;
+    int buildCancelled;
+    int buildErrors; /* the errors of the latest build that wrote an index */
+
     /* The scanner: the call's file and kept blocks, and the block scanned,
      * always followed by at least one zero byte. */
     DicScanCall callCache;
@@ -116,6 +137,11 @@ extern "C" {
 
 /* Gives a zero-filled engine the values its state starts from. */
 void dic_engine_start(yrdic_engine *engine);
+
+/* Copies a string from a program (in the engine's encoding) into out, of
+ * size bytes, in Shift-JIS. YRDIC_OK, YRDIC_BAD_ENCODING for UTF-8 that does
+ * not convert, or YRDIC_PATH_TOO_LONG when it does not fit. */
+int dic_take_text(yrdic_engine *engine, const char *text, char *out, size_t size);
 
 /* The engine of the five exports (and of the popup and the progress dialog,
  * whose procedures the window system calls without one). */

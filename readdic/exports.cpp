@@ -22,8 +22,10 @@ void dic_engine_start(yrdic_engine *engine)
 
 yrdic_engine *dic_default_engine(void)
 {
-    if (!defaultEngine.started)
+    if (!defaultEngine.started) {
         dic_engine_start(&defaultEngine);
+        defaultEngine.windowed = 1;
+    }
     return &defaultEngine;
 }
 

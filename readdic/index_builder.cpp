@@ -427,11 +427,36 @@ static int make_temp_path(char *tempPath, const char *indexPath)
     return 1;
 }
 
-static int refuse(yrdic_engine *engine, const char *format, const char *dictPath)
+static DicBuildOutcome refuse(yrdic_engine *engine, DicBuildOutcome outcome, const char *format,
+                              const char *dictPath)
 {
     close_progress_dialog(engine);
-    show_build_message(engine, format, dictPath);
-    return 0;
+    show_build_message(engine, build_code(outcome), format, dictPath);
+    return outcome;
+}
+
+int build_ran(DicBuildOutcome outcome) { return outcome < DIC_BUILD_CANNOT_OPEN; }
+
+int build_code(DicBuildOutcome outcome)
+{
+    switch (outcome) {
+    case DIC_BUILT:
+        return YRDIC_OK;
+    case DIC_BUILT_WITH_ERRORS:
+        return YRDIC_BUILT_WITH_ERRORS;
+    case DIC_BUILD_TOO_MANY_ERRORS:
+        return YRDIC_TOO_MANY_ERRORS;
+    case DIC_BUILD_CANCELLED:
+        return YRDIC_CANCELLED;
+    case DIC_BUILD_CANNOT_OPEN:
+        return YRDIC_UNUSABLE;
+    case DIC_BUILD_PATH_TOO_LONG:
+        return YRDIC_PATH_TOO_LONG;
+    case DIC_BUILD_BAD_TYPE:
+        return YRDIC_BAD_TYPE;
+    default:
+        return YRDIC_CANNOT_WRITE;
+    }
 }
 
 static void write_header(BuildRun *run)
@@ -663,6 +688,9 @@ static void update_progress(BuildRun *run)
     plat_format(text, progressText, percent, run->errorCount);
     if (engine->progressDialog)
         plat_set_dialog_text(engine->progressDialog, 100, text);
+    // A program's callback may ask to cancel here; the build stops at its next pump.
+    if (engine->buildProgress && engine->buildProgress(engine->buildContext, (int)percent, run->errorCount))
+        engine->buildCancelled = 1;
     engine->lastPercent = (int)percent;
 }
 
@@ -707,10 +735,19 @@ LINE_STEP void block_rule(BuildRun *run, const char *headword, int marked)
 
 /* Pumps the thread's messages after every PUMP_INTERVAL lines. 0 when the
  * dialog has gone, which cancels the build. */
-static int pump(yrdic_engine *engine)
+static int pump(BuildRun *run)
 {
+    yrdic_engine *engine = run->engine;
     if (++engine->pumpCounter <= PUMP_INTERVAL)
         return 1;
+    // A program's build asks its own callback and touches no window.
+    if (!engine->windowed) {
+        engine->pumpCounter = 0;
+        if (!engine->buildProgress || engine->buildCancelled)
+            return !engine->buildCancelled;
+        int percent = run->fileSize ? (int)(run->bytesRead * 100 / run->fileSize) : -1;
+        return !engine->buildProgress(engine->buildContext, percent, run->errorCount);
+    }
     for (;;) {
         if (!engine->buildWithoutDialog &&
             (!engine->progressDialog || !plat_is_window(engine->progressDialog)))
@@ -729,7 +766,7 @@ enum { LINES_ENDED, LINES_CANCELLED, LINES_ERROR_LIMIT };
 LINE_STEP int build_lines(BuildRun *run, int dictType)
 {
     while (run->errorCount < ERROR_LIMIT) {
-        if (!pump(run->engine))
+        if (!pump(run))
             return LINES_CANCELLED;
         BuildLine entry;
         if (!read_entry(run, dictType, &entry))
@@ -744,7 +781,8 @@ LINE_STEP int build_lines(BuildRun *run, int dictType)
     return LINES_ERROR_LIMIT;
 }
 
-int build_index(yrdic_engine *engine, const char *dictPath, const char *indexPath, int dictType)
+DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const char *indexPath,
+                            int dictType)
 {
     BuildRun run;
     memset(&run, 0, sizeof run);
@@ -756,16 +794,16 @@ int build_index(yrdic_engine *engine, const char *dictPath, const char *indexPat
     DicIndexWriter *indexOut = &engine->indexOut;
     engine->prevHeadword[0] = 0;
     if (!make_log_path(dictPath, run.logPath))
-        return refuse(engine, pathTooLongText, dictPath);
+        return refuse(engine, DIC_BUILD_PATH_TOO_LONG, pathTooLongText, dictPath);
     if (!known_type(dictType))
-        return refuse(engine, badTypeText, dictPath);
+        return refuse(engine, DIC_BUILD_BAD_TYPE, badTypeText, dictPath);
     memset(run.prevKey, ' ', DIC_KEY_SIZE);
 
     run.dict = plat_files.open(dictPath, "rb");
     if (!run.dict) {
         close_progress_dialog(engine);
-        show_build_message(engine, cannotOpenText, dictPath);
-        return 0;
+        show_build_message(engine, YRDIC_UNUSABLE, cannotOpenText, dictPath);
+        return DIC_BUILD_CANNOT_OPEN;
     }
     long size = plat_files.size(run.dict);
     run.fileSize = size > 0 ? size : 0;
@@ -776,7 +814,7 @@ int build_index(yrdic_engine *engine, const char *dictPath, const char *indexPat
     }
     if (strlen(lineBuffer) >= DIC_PATH_FIELD) {
         plat_files.close(run.dict);
-        return refuse(engine, pathTooLongText, dictPath);
+        return refuse(engine, DIC_BUILD_PATH_TOO_LONG, pathTooLongText, dictPath);
     }
 
     run.indexPath = indexPath ? indexPath : "YDIC.YRI";
@@ -787,9 +825,9 @@ int build_index(yrdic_engine *engine, const char *dictPath, const char *indexPat
                          : nullptr;
     if (!indexOut->file) {
         close_progress_dialog(engine);
-        show_build_message(engine, cannotCreateText, run.indexPath);
+        show_build_message(engine, YRDIC_CANNOT_WRITE, cannotCreateText, run.indexPath);
         plat_files.close(run.dict);
-        return 0;
+        return DIC_BUILD_CANNOT_CREATE;
     }
     indexOut->used = 0;
     indexOut->failed = 0;
@@ -804,7 +842,8 @@ int build_index(yrdic_engine *engine, const char *dictPath, const char *indexPat
         plat_files.remove(tempPath);
         if (run.log)
             plat_files.close(run.log);
-        return 1;
+        engine->errcode = YRDIC_CANCELLED;
+        return DIC_BUILD_CANCELLED;
     }
     if (outcome == LINES_ENDED && !run.pending)
         put_16(indexOut, (unsigned)run.blockBytes);
@@ -815,23 +854,27 @@ int build_index(yrdic_engine *engine, const char *dictPath, const char *indexPat
     plat_files.close(run.dict);
     if (!close_index(indexOut) ||
         (run.errorCount < ERROR_LIMIT && plat_files.replace(tempPath, run.indexPath) != 0)) {
-        show_build_message(engine, cannotCloseText, run.indexPath);
+        show_build_message(engine, YRDIC_CANNOT_WRITE, cannotCloseText, run.indexPath);
         plat_files.remove(tempPath);
         plat_files.remove(run.logPath);
-        return 1;
+        return DIC_BUILD_NOT_SAVED;
     }
+    DicBuildOutcome result;
     if (run.errorCount >= ERROR_LIMIT) {
         strcpy(lineBuffer, errorLimitText);
         plat_files.remove(tempPath);
+        result = DIC_BUILD_TOO_MANY_ERRORS;
     } else {
         int n = plat_format(lineBuffer, builtText, run.indexPath);
         if (run.errorCount)
             plat_format(lineBuffer + n, errorCountText, run.errorCount);
         else
             plat_files.remove(run.logPath);
+        result = run.errorCount ? DIC_BUILT_WITH_ERRORS : DIC_BUILT;
     }
-    show_build_message(engine, "%s", lineBuffer);
-    return 1;
+    engine->buildErrors = run.errorCount;
+    show_build_message(engine, build_code(result), "%s", lineBuffer);
+    return result;
 }
 
 DicLineKind line_headword(int dictType, const char *line, char *headword, int *sortLength)

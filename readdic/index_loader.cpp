@@ -5,6 +5,7 @@
 
 #include "engine.h"
 #include "readdic.h"
+#include "report.h"
 
 static const char message_unusable[] = "%s を使用できません";
 static const char message_damaged[] = "%s が壊れています";
@@ -12,11 +13,11 @@ static const char message_updated[] = "%s が更新されています\nインデ
 
 // Every path handed in here fits the search buffer, so the text stays far
 // below the formatter's 1024 bytes.
-static void show_load_message(yrdic_engine *engine, const char *format, const char *path)
+static void show_load_message(yrdic_engine *engine, int code, const char *format, const char *path)
 {
     char text[1024];
     plat_format(text, format, path);
-    plat_message_box(plat_last_active_popup(engine->activeSettings.owner), text, dic_caption);
+    dic_report(engine, code, DIC_OWNER_LOOKUP, text);
 }
 
 static void drop_slot(DicIndexImage **slot)
@@ -29,7 +30,7 @@ int check_dictionary_time(yrdic_engine *engine, const char *dictPath, DosFileTim
 {
     FILE *file = plat_files.open(dictPath, "rb");
     if (!file) {
-        show_load_message(engine, message_unusable, dictPath);
+        show_load_message(engine, YRDIC_UNUSABLE, message_unusable, dictPath);
         return 0;
     }
     // A time that cannot be given reads as 0, as the builder records it.
@@ -38,7 +39,7 @@ int check_dictionary_time(yrdic_engine *engine, const char *dictPath, DosFileTim
     plat_files.close(file);
     if (time == dictTime)
         return 1;
-    show_load_message(engine, message_updated, dictPath);
+    show_load_message(engine, YRDIC_INDEX_STALE, message_updated, dictPath);
     return 0;
 }
 
@@ -54,43 +55,43 @@ static int read_image(yrdic_engine *engine, FILE *file, long size, DicIndexImage
     for (int i = 0; i < DIC_MAGIC_SIZE; ++i) {
         unsigned char byte;
         if (plat_files.read(&byte, 1, file) != 1 || byte != (unsigned char)dic_magic[i]) {
-            show_load_message(engine, message_damaged, resolved);
+            show_load_message(engine, YRDIC_INDEX_DAMAGED, message_damaged, resolved);
             return 0;
         }
     }
     unsigned char low, high;
     if (plat_files.read(&low, 1, file) != 1 || plat_files.read(&high, 1, file) != 1) {
-        show_load_message(engine, message_damaged, resolved);
+        show_load_message(engine, YRDIC_INDEX_DAMAGED, message_damaged, resolved);
         return 0;
     }
     long dataOffset = low | (high << 8);
     if (dataOffset < DIC_MIN_DATA_OFFSET || dataOffset > DIC_MAX_DATA_OFFSET) {
-        show_load_message(engine, message_damaged, resolved);
+        show_load_message(engine, YRDIC_INDEX_DAMAGED, message_damaged, resolved);
         return 0;
     }
     if (plat_files.seek(file, 0) != 0 ||
         plat_files.read(&image->header, DIC_HEADER_SIZE, file) != DIC_HEADER_SIZE) {
-        show_load_message(engine, message_damaged, resolved);
+        show_load_message(engine, YRDIC_INDEX_DAMAGED, message_damaged, resolved);
         return 0;
     }
     // An unterminated path would run on into the fields behind it.
     if (!memchr(image->header.dictPath, '\0', DIC_PATH_FIELD)) {
-        show_load_message(engine, message_damaged, resolved);
+        show_load_message(engine, YRDIC_INDEX_DAMAGED, message_damaged, resolved);
         return 0;
     }
     if (!check_dictionary_time(engine, image->header.dictPath, image->header.dictTime))
         return 0;
     if (!is_dictionary_type(image->header.dictType)) {
-        show_load_message(engine, message_damaged, resolved);
+        show_load_message(engine, YRDIC_INDEX_DAMAGED, message_damaged, resolved);
         return 0;
     }
     if (size < dataOffset || plat_files.seek(file, dataOffset) != 0) {
-        show_load_message(engine, message_damaged, resolved);
+        show_load_message(engine, YRDIC_INDEX_DAMAGED, message_damaged, resolved);
         return 0;
     }
     size_t entryBytes = (size_t)(size - dataOffset);
     if (plat_files.read(image->entries, entryBytes, file) != entryBytes) {
-        show_load_message(engine, message_damaged, resolved);
+        show_load_message(engine, YRDIC_INDEX_DAMAGED, message_damaged, resolved);
         return 0;
     }
     image->numEntries = (uint32_t)(entryBytes / DIC_ENTRY_SIZE);
@@ -111,14 +112,14 @@ int load_index(yrdic_engine *engine, const char *indexPath, DicIndexImage **slot
     // one could never be stored, nor match a cached image.
     if (!fits || strlen(resolved) >= DIC_PATH_FIELD) {
         drop_slot(slot);
-        show_load_message(engine, message_unusable, resolved);
+        show_load_message(engine, YRDIC_PATH_TOO_LONG, message_unusable, resolved);
         return 0;
     }
 
     FILE *file = plat_files.open(resolved, "rb");
     if (!file) {
         drop_slot(slot);
-        show_load_message(engine, message_unusable, resolved);
+        show_load_message(engine, YRDIC_INDEX_MISSING, message_unusable, resolved);
         return 0;
     }
     DosFileTime indexTime = 0;
@@ -137,12 +138,14 @@ int load_index(yrdic_engine *engine, const char *indexPath, DicIndexImage **slot
     long size = plat_files.size(file);
     if (size < 0) {
         plat_files.close(file);
-        show_load_message(engine, message_unusable, resolved);
+        show_load_message(engine, YRDIC_INDEX_MISSING, message_unusable, resolved);
         return 0;
     }
     DicIndexImage *image = (DicIndexImage *)calloc((size_t)size + DIC_IMAGE_SLACK, 1);
     if (!image) {
+        // Nothing to show, as before; a program still learns why.
         plat_files.close(file);
+        engine->errcode = YRDIC_NO_MEMORY;
         return 0;
     }
     strcpy(image->indexPath, resolved);

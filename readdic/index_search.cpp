@@ -187,11 +187,11 @@ int search_index(yrdic_engine *engine, const DicIndexImage *image, const char *w
     searchKey[DIC_KEY_SIZE] = '\0';
 
     if (image->numEntries == 0)
-        return 0;
+        return DIC_FOUND_NOTHING;
 
     long start = find_start(image, searchKey, japanese);
-    int previousResult = 0;
-    int result = 0;
+    int previousResult = DIC_FOUND_NOTHING;
+    int result = DIC_FOUND_NOTHING;
     for (int step = 0; step < DIC_MAX_WALK; ++step) {
         long position = start + step;
         if (position < 0)
@@ -201,7 +201,7 @@ int search_index(yrdic_engine *engine, const DicIndexImage *image, const char *w
         const DicIndexEntry *entry = &image->entries[position];
         previousResult = scan_block(engine, image, word, following, entry->offset, entry->length,
                                     previousResult, mode, stop);
-        if (previousResult != 0)
+        if (previousResult != DIC_FOUND_NOTHING)
             result = previousResult;
         if (*stop == 1)
             break;

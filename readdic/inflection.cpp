@@ -45,7 +45,7 @@ static void replace_end(char *stem, int n, const char *ending)
 
 static int look_up(yrdic_engine *engine, const DicIndexImage *image, const char *stem, const char *following)
 {
-    return lookup_candidate(engine, image, stem, following, 1) == 1;
+    return lookup_candidate(engine, image, stem, following, DIC_MODE_MATCH) == DIC_FOUND_ENTRIES;
 }
 
 /* The last two bytes of the stem are one byte doubled (case counts). */

@@ -3,6 +3,7 @@
 
 #include "engine.h"
 #include "readdic.h"
+#include "report.h"
 #include "wfnsplit.h"
 
 // A dictionary path whose index path does not fit its buffers is refused the
@@ -12,7 +13,7 @@ static void refuse_dictionary_path(yrdic_engine *engine, const char *dictPath)
 {
     char text[1024];
     plat_format(text, "%.500s を使用できません", dictPath);
-    plat_message_box(plat_last_active_popup(engine->activeSettings.owner), text, dic_caption);
+    dic_report(engine, YRDIC_PATH_TOO_LONG, DIC_OWNER_LOOKUP, text);
 }
 
 extern "C" int DICAPI DicStart(const char *word, const char *following, int x, int y,

@@ -41,13 +41,13 @@ static int raising_changes(const char *word)
     return strcmp(sjis_strupr(raised), word) != 0;
 }
 
-/* The word with its first byte upper-cased, looked up in mode 1. */
+/* The word with its first byte upper-cased, looked up for its matching entries. */
 static int look_up_capitalised(yrdic_engine *engine, const DicIndexImage *image, const char *word, const char *following)
 {
     char candidate[YRDIC_WORD_MAX + 1];
     strcpy(candidate, word);
     candidate[0] = (char)ascii_upper((unsigned char)candidate[0]);
-    return lookup_candidate(engine, image, candidate, following, 1) == 1;
+    return lookup_candidate(engine, image, candidate, following, DIC_MODE_MATCH) == DIC_FOUND_ENTRIES;
 }
 
 /* The inflections of the (non-empty) word lower-cased from its second byte on. */
@@ -83,7 +83,7 @@ void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, 
         const char *passStart = engine->resultText + strlen(engine->resultText);
 
         if (caseVariants && strcmp(sjis_strlwr(working), passWord) != 0) {
-            if (lookup_candidate(engine, image, working, following, 1) == 1) {
+            if (lookup_candidate(engine, image, working, following, DIC_MODE_MATCH) == DIC_FOUND_ENTRIES) {
                 found = 1;
                 if (inflect && extract_redirect(passStart, redirectWord))
                     engine->redirect = 1;
@@ -94,7 +94,7 @@ void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, 
 
         strcpy(working, passWord);
         size_t length = strlen(passWord);
-        if (lookup_candidate(engine, image, working, following, 1) == 1) {
+        if (lookup_candidate(engine, image, working, following, DIC_MODE_MATCH) == DIC_FOUND_ENTRIES) {
             if (inflect && !engine->redirect && extract_redirect(passStart, redirectWord))
                 engine->redirect = 1;
             if (inflect && !engine->redirect)
@@ -106,7 +106,7 @@ void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, 
                     inflect_capitalised(engine, image, passWord, following);
             }
             if (engine->redirect)
-                lookup_candidate(engine, image, redirectWord, following, 1);
+                lookup_candidate(engine, image, redirectWord, following, DIC_MODE_MATCH);
             return;
         }
 
@@ -123,7 +123,7 @@ void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, 
                 inflect_capitalised(engine, image, passWord, following))
                 found = 1;
         }
-        if (engine->redirect && lookup_candidate(engine, image, redirectWord, following, 1) == 1)
+        if (engine->redirect && lookup_candidate(engine, image, redirectWord, following, DIC_MODE_MATCH) == DIC_FOUND_ENTRIES)
             found = 1;
 
         char *apostrophe = strchr(passWord, '\'');
@@ -134,10 +134,10 @@ void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, 
         if (!found && prefixFallback) {
             if (engine->maxEntries > FALLBACK_MAX_ENTRIES)
                 engine->maxEntries = FALLBACK_MAX_ENTRIES;
-            if (lookup_candidate(engine, image, passWord, following, 0) != 1 && caseVariants) {
+            if (lookup_candidate(engine, image, passWord, following, DIC_MODE_PREFIX) != DIC_FOUND_ENTRIES && caseVariants) {
                 strcpy(working, passWord);
                 if (strcmp(sjis_strlwr(working), passWord) != 0)
-                    lookup_candidate(engine, image, working, following, 0);
+                    lookup_candidate(engine, image, working, following, DIC_MODE_PREFIX);
             }
         }
         return;

@@ -103,7 +103,19 @@ void dic_process_attach(DicInstance instance);
 int load_index(yrdic_engine *engine, const char *indexPath, DicIndexImage **slot);
 int check_dictionary_time(yrdic_engine *engine, const char *dictPath, DosFileTime dictTime);
 
-/* Look-up engine. Results: 0 nothing, 1 matching entries, 2 headwords listed. */
+/* Look-up engine. */
+/* How a search takes its word (the values are those the strategy passes). */
+typedef enum DicSearchMode {
+    DIC_MODE_PREFIX = 0, /* the fallback: also list headwords that begin with the word */
+    DIC_MODE_MATCH = 1   /* only the entries whose headword matches the word */
+} DicSearchMode;
+/* What a search or a block scan found; a block's result is passed on to the
+ * scan of the next block, where it is compared. */
+typedef enum DicFound {
+    DIC_FOUND_NOTHING = 0,
+    DIC_FOUND_ENTRIES = 1, /* matching entries (and perhaps listed headwords after them) */
+    DIC_FOUND_LISTED = 2   /* headwords listed, no matching entry */
+} DicFound;
 int search_index(yrdic_engine *engine, const DicIndexImage *image, const char *word,
                  const char *following, int mode, int *stop);
 int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *word,
@@ -133,9 +145,26 @@ void cut_end(char *text, int n);
 int sjis_byte_part(const char *text, int n);
 
 /* Index builder and its dialog. */
-int build_index(yrdic_engine *engine, const char *dictPath, const char *indexPath, int dictType);
+typedef enum DicBuildOutcome {
+    DIC_BUILT,                 /* the index is in place, no errors */
+    DIC_BUILT_WITH_ERRORS,     /* the index is in place; the log lists the errors */
+    DIC_BUILD_TOO_MANY_ERRORS, /* stopped at the error limit; no index, the log stays */
+    DIC_BUILD_CANCELLED,       /* no index; no message */
+    DIC_BUILD_NOT_SAVED,       /* the index could not be completed or moved into place */
+    DIC_BUILD_CANNOT_OPEN,     /* the dictionary cannot be opened: nothing was built */
+    DIC_BUILD_CANNOT_CREATE,   /* the index cannot be created: nothing was built */
+    DIC_BUILD_PATH_TOO_LONG,   /* a path does not fit: nothing was built */
+    DIC_BUILD_BAD_TYPE         /* not a type with line rules: nothing was built */
+} DicBuildOutcome;
+/* DicMakeIndex's value for an outcome: 0 when nothing was built, else 1. */
+int build_ran(DicBuildOutcome outcome);
+/* The yrdic_code of an outcome. */
+int build_code(DicBuildOutcome outcome);
+DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const char *indexPath,
+                            int dictType);
 void close_progress_dialog(yrdic_engine *engine);
-void show_build_message(yrdic_engine *engine, const char *format, ...);
+/* Formats the message and reports it with its yrdic_code to the build's owner. */
+void show_build_message(yrdic_engine *engine, int code, const char *format, ...);
 intptr_t progress_dialog_proc(DicWindow dialog, unsigned message, uintptr_t wParam,
                               intptr_t lParam);
 

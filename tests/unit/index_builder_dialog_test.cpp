@@ -103,7 +103,8 @@ TEST_F(BuildDialog, MissingDialog)
         dic_default_engine()->pumpCounter = 0;
         dic_default_engine()->progressDialog = nullptr;
         dic_default_engine()->buildWithoutDialog = withoutDialog;
-        EXPECT_EQ(build_index(dic_default_engine(), file("d.txt").c_str(), file("d.YRI").c_str(), 'S'), 1);
+        EXPECT_EQ(build_index(dic_default_engine(), file("d.txt").c_str(), file("d.YRI").c_str(), 'S'),
+                  withoutDialog ? DIC_BUILT : DIC_BUILD_CANCELLED);
         dic_default_engine()->buildWithoutDialog = 0;
         EXPECT_EQ(messages.size(), (size_t)withoutDialog);
         EXPECT_EQ(read_file(file("d.YRI")).has_value(), withoutDialog == 1);
