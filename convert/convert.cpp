@@ -41,9 +41,8 @@ void count(const OutLine &line, ConvertResult &result)
         result.unmappableLines++;
         result.unmappableCharacters += line.unmappable;
     }
-    for (const std::string &note : line.notes)
-        if (note.rfind("cut from ", 0) == 0)
-            result.cutLines++;
+    if (line.cut)
+        result.cutLines++;
 }
 
 } // namespace
@@ -58,7 +57,8 @@ std::string log_path_for(const std::string &output)
     size_t slash = output.rfind('/');
     size_t dot = output.rfind('.');
     std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1) ? output.substr(0, dot) : output;
-    return stem + ".log";
+    // An output named NAME.log keeps its name for itself.
+    return stem + ".log" == output ? output + ".log" : stem + ".log";
 }
 
 ConvertResult convert_dictionary(const ConvertOptions &options)
@@ -77,8 +77,8 @@ ConvertResult convert_dictionary(const ConvertOptions &options)
             Source one = read_source(options.from, input);
             for (Entry &e : one.entries)
                 source.entries.push_back(std::move(e));
-            for (std::string &n : one.notes)
-                source.notes.push_back(std::move(n));
+            for (std::string &d : one.description)
+                source.description.push_back(std::move(d));
         }
         result.type = options.type ? options.type : default_type(source);
         converted = lay_out(source, result.type);
@@ -129,7 +129,17 @@ ConvertResult convert_dictionary(const ConvertOptions &options)
         throw std::runtime_error(failure);
     const std::string logPath = log_path_for(options.output);
     if (log.empty()) {
-        remove(logPath.c_str());
+        // A log of an earlier conversion would tell of lines that are gone;
+        // a file of that name that is no such log is the user's own.
+        FILE *old = fopen(logPath.c_str(), "rb");
+        if (old) {
+            const std::string mark = options.output + ":";
+            std::string start(mark.size(), '\0');
+            bool ours = fread(&start[0], 1, start.size(), old) == start.size() && start == mark;
+            fclose(old);
+            if (ours)
+                remove(logPath.c_str());
+        }
     } else {
         failure = write_file_safely(logPath, log);
         if (!failure.empty())

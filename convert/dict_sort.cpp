@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "sort_rules.h"
+#include "wstr.h"
 
 namespace yrconv {
 
@@ -16,11 +17,29 @@ namespace {
 constexpr size_t kBuilderLine = 4086;
 
 struct Unit {
+    uint64_t prefix; // the first bytes of its sort form as the order sees them, for a quick test
     size_t first;    // its first line
     size_t count;    // its lines: the comments before it, then the entry
     size_t form;     // its sort form in the key store, NUL-terminated
     size_t headword; // its headword in the key store, NUL-terminated
 };
+
+// The first eight bytes of a sort form as the order compares them, most
+// significant first, with zeros after its end. When two prefixes differ, the
+// order of the whole forms is theirs: both orders (byte order, and byte
+// order of the forms upper-cased by sjis_strupr, which folds a byte by the
+// bytes before it alone) are decided at the first byte that differs.
+uint64_t order_prefix(const char *form, bool folds)
+{
+    char head[9] = {};
+    strncpy(head, form, 8);
+    if (folds)
+        sjis_strupr(head);
+    uint64_t v = 0;
+    for (int i = 0; i < 8; i++)
+        v = v << 8 | (unsigned char)head[i];
+    return v;
+}
 
 } // namespace
 
@@ -46,6 +65,8 @@ std::vector<size_t> sort_order(const std::vector<std::string_view> &lines, int t
     std::string keys;
     std::vector<Unit> units;
     std::string line, headword;
+    // Whether the type's order ignores case, as the order itself tells.
+    const bool folds = compare_sort_forms(type, "a", "A") == 0;
     size_t pendingFirst = 0; // the first line not yet in a unit
     size_t i = 0;
     for (; i + step <= lines.size(); i += step) {
@@ -58,10 +79,13 @@ std::vector<size_t> sort_order(const std::vector<std::string_view> &lines, int t
         DicLineKind kind = line_headword(type, line.c_str(), &headword[0], &sortLength);
         if (kind == DIC_LINE_MARKED || headword[0] == 0)
             continue; // travels with the entry that follows
-        Unit unit{pendingFirst, i + step - pendingFirst, keys.size(), 0};
+        const char saved = headword[(size_t)sortLength];
+        headword[(size_t)sortLength] = 0;
+        Unit unit{order_prefix(headword.c_str(), folds), pendingFirst, i + step - pendingFirst, keys.size(), 0};
         keys.append(headword.data(), (size_t)sortLength);
         keys += '\0';
         unit.headword = keys.size();
+        headword[(size_t)sortLength] = saved;
         keys.append(headword.c_str());
         keys += '\0';
         units.push_back(unit);
@@ -69,6 +93,8 @@ std::vector<size_t> sort_order(const std::vector<std::string_view> &lines, int t
     }
     const char *store = keys.data();
     std::stable_sort(units.begin(), units.end(), [&](const Unit &a, const Unit &b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
         int order = compare_sort_forms(type, store + a.form, store + b.form);
         if (order == 0)
             order = compare_sort_forms(type, store + a.headword, store + b.headword);

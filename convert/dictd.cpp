@@ -109,7 +109,7 @@ Source read_dictd(const std::string &indexPath)
                 size_t firstEnd = body.find('\n');
                 if (firstEnd != std::string::npos && body.compare(0, 12, "00-database-") == 0)
                     from = firstEnd + 1;
-                source.notes.push_back(body.substr(from));
+                source.description.push_back(body.substr(from));
             }
             continue;
         }

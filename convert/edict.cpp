@@ -153,7 +153,7 @@ Source read_edict(const std::string &path)
         // The file's first line describes the file, under the headword "　？？？".
         if (lineNo == 1 && head == u8"　？？？") {
             for (const std::string &gloss : glosses)
-                source.notes.push_back(gloss);
+                source.description.push_back(gloss);
             continue;
         }
         if (headwords.empty())

@@ -97,6 +97,7 @@ void cut_to_limit(OutLine &line)
             break;
         keep += step;
     }
+    line.cut = true;
     line.notes.push_back("cut from " + std::to_string(line.text.size()) + " to " + std::to_string(keep) +
                          " bytes, the longest line that a dictionary holds");
     line.text.resize(keep);
@@ -154,14 +155,13 @@ Converted lay_out(const Source &source, int type)
 {
     Converted out;
     if (type == 'E' || type == 'F') {
-        for (const std::string &note : source.notes) {
-            std::vector<std::string> lines = {note};
+        for (const std::string &text : source.description) {
             std::vector<std::string> notes;
-            for (size_t start = 0; start <= note.size();) {
-                size_t end = note.find('\n', start);
+            for (size_t start = 0; start <= text.size();) {
+                size_t end = text.find('\n', start);
                 if (end == std::string::npos)
-                    end = note.size();
-                std::string piece = trim_spaces(without_controls(std::string_view(note).substr(start, end - start), notes, true));
+                    end = text.size();
+                std::string piece = trim_spaces(without_controls(std::string_view(text).substr(start, end - start), notes, true));
                 if (!piece.empty()) {
                     std::vector<std::string> lineNotes;
                     Sjis s = to_sjis(piece, lineNotes);

@@ -21,6 +21,7 @@ struct OutLine {
     std::string place;              // where it came from
     std::vector<std::string> notes; // what changed on the way, in UTF-8
     size_t unmappable = 0;          // characters written as '?'
+    bool cut = false;               // cut to kMaxLineBytes
 };
 
 struct Converted {
@@ -33,8 +34,8 @@ struct Converted {
 int default_type(const Source &source);
 
 // source's entries as lines of type (one a line, definition lines joined
-// with " / "; P: a headword line and a definition line), and its notes as
-// comment lines where the type has them.
+// with " / "; P: a headword line and a definition line), and its
+// description as comment lines where the type has them.
 Converted lay_out(const Source &source, int type);
 
 // A dictionary already in one of the types, in UTF-8: each line converted

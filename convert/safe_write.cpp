@@ -11,25 +11,35 @@
 
 namespace yrconv {
 
+namespace {
+
+// What errno says, when it says anything.
+std::string reason(int error) { return error ? std::string(" (") + strerror(error) + ")" : ""; }
+
+} // namespace
+
 std::string write_file_safely(const std::string &path, std::string_view data)
 {
     const std::string temp = path + "." + std::to_string(getpid()) + ".tmp";
     FILE *f = plat_files.open(temp.c_str(), "wb");
     if (!f)
-        return "cannot create " + temp + ": " + strerror(errno);
+        return "cannot create " + temp + reason(errno);
     // Write in pieces, so that a full disk is seen where it happens.
     constexpr size_t kPiece = 1 << 20;
     bool written = true;
+    errno = 0;
     for (size_t at = 0; at < data.size() && written; at += kPiece) {
         size_t n = std::min(kPiece, data.size() - at);
         written = plat_files.write(data.data() + at, n, f) == n;
     }
     const bool flushed = written && plat_files.flush(f) == 0;
-    const int flushError = errno;
+    int writeError = errno;
     const bool closed = plat_files.close(f) == 0;
+    if (!writeError)
+        writeError = errno;
     if (!written || !flushed || !closed) {
         plat_files.remove(temp.c_str());
-        return "cannot write " + temp + " (" + strerror(flushError) + "); " + path + " is unchanged";
+        return "cannot write " + temp + reason(writeError) + "; " + path + " is unchanged";
     }
     struct stat status;
     if (stat(path.c_str(), &status) == 0)
@@ -37,8 +47,7 @@ std::string write_file_safely(const std::string &path, std::string_view data)
     if (plat_files.replace(temp.c_str(), path.c_str()) != 0) {
         const int renameError = errno;
         plat_files.remove(temp.c_str());
-        return "cannot rename " + temp + " to " + path + " (" + strerror(renameError) + "); " + path +
-               " is unchanged";
+        return "cannot rename " + temp + " to " + path + reason(renameError) + "; " + path + " is unchanged";
     }
     return "";
 }

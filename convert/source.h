@@ -27,7 +27,7 @@ struct Entry {
 
 struct Source {
     std::vector<Entry> entries;
-    std::vector<std::string> notes; // the database's own description, one line each
+    std::vector<std::string> description; // what the dictionary says of itself, as texts
 };
 
 // The whole file; throws InputError when it cannot be read.

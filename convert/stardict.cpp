@@ -126,9 +126,9 @@ Source read_stardict(const std::string &ifoPath)
 
     Source source;
     if (!ifo.get("bookname").empty())
-        source.notes.push_back(ifo.get("bookname"));
+        source.description.push_back(ifo.get("bookname"));
     if (!ifo.get("description").empty())
-        source.notes.push_back(ifo.get("description"));
+        source.description.push_back(ifo.get("description"));
 
     std::vector<std::string> headwords;
     for (size_t at = 0, n = 1; at < idx.size(); n++) {

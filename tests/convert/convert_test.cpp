@@ -118,6 +118,58 @@ TEST(Markup, TagsOutLineBreaksAndReferencesIn)
         EXPECT_EQ(yrconv::markup_to_text(c.in), c.out) << c.in;
 }
 
+class Readers : public ScratchDir {};
+
+// dictd's base 64 numbers.
+std::string b64(uint32_t v)
+{
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    do {
+        out.insert(out.begin(), digits[v % 64]);
+        v /= 64;
+    } while (v);
+    return out;
+}
+
+std::vector<std::string> texts(const std::vector<yrconv::OutLine> &lines)
+{
+    std::vector<std::string> out;
+    for (const yrconv::OutLine &l : lines)
+        out.push_back(l.text);
+    return out;
+}
+
+TEST_F(Readers, StardictFieldsSynonymsAndCompressedIndex)
+{
+    // No sametypesequence: each field has its type first. A phonetic field,
+    // an HTML one and a sound; 64-bit offsets; the .idx gzipped.
+    const std::string item = std::string("tk\xC3\xA6t", 5) + '\0' + "h<b>cat</b><br>" + u8"猫" + '\0' + "W" + be32(3) + "abc";
+    spit(file("d.ifo"), "StarDict's dict ifo file\nversion=3.0.0\nbookname=Pets\nidxoffsetbits=64\n");
+    spit(file("d.idx.gz"), gzip(std::string("cat\0", 4) + be32(0) + be32(0) + be32((uint32_t)item.size())));
+    spit(file("d.dict"), item);
+    spit(file("d.syn"), std::string("kitty\0", 6) + be32(0));
+    yrconv::Converted out = yrconv::lay_out(yrconv::read_stardict(file("d.ifo")), 'E');
+    EXPECT_EQ(texts(out.comments), (std::vector<std::string>{"* Pets"}));
+    EXPECT_EQ(texts(out.lines), (std::vector<std::string>{"■cat : k?t / cat / 猫", "■kitty : ⇒ cat"}));
+}
+
+TEST_F(Readers, DictdHeadwordsAsWrittenAndTheDatabaseDescription)
+{
+    const std::string shortText = "00-database-short\n    Place names\n", london = "London\n  capital\n";
+    spit(file("d.dict"), shortText + london);
+    spit(file("d.index"), "00databaseshort\tA\t" + b64((uint32_t)shortText.size()) + "\nlondon\t" +
+                              b64((uint32_t)shortText.size()) + "\t" + b64((uint32_t)london.size()) + "\tLondon\n");
+    const yrconv::Source source = yrconv::read_dictd(file("d.index"));
+    yrconv::Converted e = yrconv::lay_out(source, 'E');
+    EXPECT_EQ(texts(e.comments), (std::vector<std::string>{"* Place names"}));
+    EXPECT_EQ(texts(e.lines), (std::vector<std::string>{"■London : London / capital"}));
+    // Types without comment lines leave the description out.
+    yrconv::Converted t = yrconv::lay_out(source, 'T');
+    EXPECT_TRUE(t.comments.empty());
+    EXPECT_EQ(texts(t.lines), (std::vector<std::string>{"London\tLondon / capital"}));
+}
+
 class ConvertCommand : public ScratchDir {};
 
 TEST_F(ConvertCommand, WritesSortedIndexedOutputAndLogsEveryChangedLine)

@@ -42,6 +42,9 @@ TEST(SortOrder, SmallCases)
         {'E', "■zebra : z\r\n■-- names --\r\n\r\n■apple : a\r\n■1st : x\r\n",
          "■-- names --\r\n\r\n■apple : a\r\n■zebra : z\r\n■1st : x\r\n"},
         {'F', "■b : 1\r\n■B : 2\r\n■a : 3\r\n", "■B : 2\r\n■a : 3\r\n■b : 1\r\n"},
+        // Long beginnings in common, and case, decided after them.
+        {'E', "■abcdefghZ : 1\r\n■ABCDEFGHa : 2\r\n■abcdefgh : 3\r\n", "■abcdefgh : 3\r\n■ABCDEFGHa : 2\r\n■abcdefghZ : 1\r\n"},
+        {'F', "■abcdefghZ : 1\r\n■abcdefgha : 2\r\n", "■abcdefghZ : 1\r\n■abcdefgha : 2\r\n"},
         // Pairs stay whole; a pair without a headword goes with the next; a last odd line stays last.
         {'P', "b\r\nB def\r\n\r\nno headword\r\na\r\nA def\r\nc", "\r\nno headword\r\na\r\nA def\r\nb\r\nB def\r\nc\r\n"},
         {'P', "日本語\r\nにほんご\r\n日本\r\nにほん\r\n", "日本\r\nにほん\r\n日本語\r\nにほんご\r\n"},
