@@ -151,7 +151,7 @@ Source read_edict(const std::string &path)
             headwords = forms(head);
         }
         // The file's first line describes the file, under the headword "　？？？".
-        if (lineNo == 1 && head == u8"　？？？") {
+        if (lineNo == 1 && head == "\xE3\x80\x80\xEF\xBC\x9F\xEF\xBC\x9F\xEF\xBC\x9F" /* "　？？？" in UTF-8 */) {
             for (const std::string &gloss : glosses)
                 source.description.push_back(gloss);
             continue;

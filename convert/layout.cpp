@@ -193,7 +193,7 @@ Converted lay_out(const Source &source, int type)
                 notes.push_back("the headword holds ':', which ends a headword of type " + std::string(1, (char)type));
             // Right after the mark, '-' or a digit would make the line a comment.
             const bool guard = headword[0] == '-' || (headword[0] >= '0' && headword[0] <= '9');
-            text = u8"■" + std::string(guard ? " " : "") + headword + " : " + definition;
+            text = "\xE2\x96\xA0" /* ■ in UTF-8 */ + std::string(guard ? " " : "") + headword + " : " + definition;
         } else {
             if (type == 'S' && headword.find(' ') != std::string::npos)
                 notes.push_back("the headword holds a space, which ends a headword of type S");

@@ -216,7 +216,7 @@ Source read_stardict(const std::string &ifoPath)
             throw InputError(synPath, place + " (" + word + ")",
                              "names entry " + std::to_string(target) + " of " + idxPath + ", which has " +
                                  std::to_string(headwords.size()));
-        source.entries.push_back({word, {u8"⇒ " + headwords[target]}, synPath + " " + place});
+        source.entries.push_back({word, {"\xE2\x87\x92 " /* "⇒ " in UTF-8 */ + headwords[target]}, synPath + " " + place});
     }
     return source;
 }

@@ -1,4 +1,4 @@
-// Writes the seed corpora of the four fuzz targets from the sample
+// Writes the seed corpora of the fuzz targets from the sample
 // dictionaries and the test fixtures, in the layouts that the targets read.
 //
 // usage: make_seeds SAMPLES FIXTURES OUT
@@ -234,6 +234,23 @@ void seed_paths()
                    std::string(255, 'd') + '\0' + std::string(10, 'n') + '\0' + ".YRI");
 }
 
+// The readers' target: a format byte, then the files parted by 00 FF 00 FF.
+void seed_readers()
+{
+    const std::string sep("\0\xFF\0\xFF", 4);
+    auto be32 = [](uint32_t v) { return std::string{(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v}; };
+    const std::string item = "apple pie\nsweet\n";
+    write_seed("readers", "tab", std::string(1, 0) + "tea\tgreen\\nblack\ncafe\tcoffee\n");
+    write_seed("readers", "edict", std::string(1, 1) +
+                                       "\xC6\xFC\xCB\xDC;\xC6\xFC\xCB\xDC\xB9\xF1(P) [\xA4\xCB\xA4\xDB\xA4\xF3] /(n) Japan/EntL1X/\n");
+    write_seed("readers", "dictd", std::string(1, 2) + "00databaseshort\tA\tF\napple\tF\tQ\tApple\n" + sep + "shortapple pie\nsweet\n");
+    write_seed("readers", "stardict",
+               std::string(1, 3) + "StarDict's dict ifo file\nversion=2.4.2\nsametypesequence=tm\n" + sep +
+                   std::string("apple\0", 6) + be32(0) + be32((uint32_t)item.size()) + sep + "ap\0" + item + sep +
+                   std::string("pomme\0", 6) + be32(0));
+    write_seed("readers", "utf8", std::string(1, 4) + "\xE2\x96\xA0" "a : x\r\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -260,6 +277,7 @@ int main(int argc, char **argv)
     seed_lookup(dictionaries);
     seed_scanner(dictionaries);
     seed_paths();
+    seed_readers();
     printf("make_seeds: %d seeds in %s\n", seedCount, outDir.c_str());
     return 0;
 }
