@@ -2,6 +2,10 @@
 // appending them to the result text.
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine.h"
 #include "readdic.h"
 #include "wstr.h"
@@ -27,6 +31,7 @@ static void forget_file(DicScanCall *callCache)
     for (CachedBlock &block : callCache->blocks)
         block.filled = 0;
     callCache->nextBlock = 0;
+    callCache->held = nullptr;
 }
 
 void scan_begin_call(yrdic_engine *engine)
@@ -39,6 +44,21 @@ void scan_end_call(yrdic_engine *engine)
 {
     forget_file(&engine->callCache);
     engine->callCache.active = 0;
+}
+
+// Makes the engine's blockBuffer hold block, a kept block: when it holds it
+// already, only the bytes that the scans have changed are copied again.
+static void restore_block(DicScanCall *callCache, char *blockBuffer, CachedBlock *block)
+{
+    if (callCache->held != block) {
+        memcpy(blockBuffer, block->bytes, block->length);
+    } else if (callCache->changedFrom < callCache->changedTo) {
+        memcpy(blockBuffer + callCache->changedFrom, block->bytes + callCache->changedFrom,
+               callCache->changedTo - callCache->changedFrom);
+    }
+    callCache->held = block;
+    callCache->changedFrom = DIC_BLOCK_LIMIT;
+    callCache->changedTo = 0;
 }
 
 // Fills the engine's blockBuffer with the block and the zero byte after it;
@@ -56,7 +76,7 @@ static int read_block(yrdic_engine *engine, const char *dictPath, uint32_t offse
         forget_file(callCache);
     for (CachedBlock &block : callCache->blocks) {
         if (block.filled && block.offset == offset && block.length == length) {
-            memcpy(blockBuffer, block.bytes, length);
+            restore_block(callCache, blockBuffer, &block);
             blockBuffer[length] = '\0';
             *kept = &block;
             return 1;
@@ -71,6 +91,7 @@ static int read_block(yrdic_engine *engine, const char *dictPath, uint32_t offse
         setvbuf(callCache->file, nullptr, _IONBF, 0);
         strcpy(callCache->dictPath, dictPath);
     }
+    callCache->held = nullptr;
     size_t got = 0;
     if (plat_files.seek(callCache->file, (long)offset) == 0 && length <= DIC_BLOCK_LIMIT)
         got = plat_files.read(blockBuffer, length, callCache->file);
@@ -91,6 +112,9 @@ static int read_block(yrdic_engine *engine, const char *dictPath, uint32_t offse
         block.lineStarts = 1;
         block.lineStart[0] = 0;
         memcpy(block.bytes, blockBuffer, length);
+        callCache->held = &block;
+        callCache->changedFrom = DIC_BLOCK_LIMIT;
+        callCache->changedTo = 0;
         *kept = &block;
     }
     if (!read)
@@ -99,38 +123,88 @@ static int read_block(yrdic_engine *engine, const char *dictPath, uint32_t offse
     return 1;
 }
 
-// Ends the line that holds position and returns the start of the next one.
-// CR LF, a lone CR and a lone LF end one line each. A NUL inside the block
-// ends its line as well, so the scan always moves on; the zero byte at the
-// block's end is never stepped over.
-static char *end_line(char *position, const char *blockEnd)
+// The block being scanned, in the engine's blockBuffer. Every byte that the
+// scan changes for good (a line end or a field end made a terminator) is
+// changed through clear_byte, so that the kept copy can be put back in its
+// place; a byte changed for a moment and put back at once is not.
+typedef struct Scan {
+    char *start;
+    const char *end;
+    DicScanCall *callCache;
+} Scan;
+
+static void clear_byte(Scan *scan, char *p)
 {
-    position += strcspn(position, "\r\n");
+    *p = '\0';
+    size_t at = (size_t)(p - scan->start);
+    if (at < scan->callCache->changedFrom)
+        scan->callCache->changedFrom = at;
+    if (at >= scan->callCache->changedTo)
+        scan->callCache->changedTo = at + 1;
+}
+
+// The first CR, LF or NUL from position on. The block is followed by a zero
+// byte and by DIC_QUICK_BYTES more bytes of the buffer, so the sixteen-byte
+// reads that pass the zero byte stay within it.
+static char *find_line_end(char *position)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    for (;; position += 16) {
+        __m128i v = _mm_loadu_si128((const __m128i *)position);
+        __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                                    _mm_cmpeq_epi8(v, zero));
+        unsigned mask = (unsigned)_mm_movemask_epi8(ends);
+        if (mask)
+            return position + __builtin_ctz(mask);
+    }
+#else
+    return position + strcspn(position, "\r\n");
+#endif
+}
+
+// The start of the line after the one that holds position: past its CR LF,
+// lone CR or lone LF. A NUL inside the block ends its line as well, so the
+// scan always moves on; the zero byte at the block's end is never stepped
+// over. end_line also makes the line end a terminator; next_line changes
+// nothing.
+static char *next_line(const Scan *scan, char *position)
+{
+    position = find_line_end(position);
+    if (*position == '\0')
+        return position < scan->end ? position + 1 : position;
+    if (*position == '\r' && position[1] == '\n')
+        return position + 2;
+    return position + 1;
+}
+
+static char *end_line(Scan *scan, char *position)
+{
+    position = find_line_end(position);
     if (*position == '\0') {
-        if (position < blockEnd)
+        if (position < scan->end)
             ++position;
         return position;
     }
     if (*position == '\r')
-        *position++ = '\0';
+        clear_byte(scan, position++);
     if (*position == '\n')
-        *position++ = '\0';
+        clear_byte(scan, position++);
     return position;
 }
 
 // The start of the line after the one that begins at position, line number
-// line of the block (-1: not known). The scan writes nothing into the lines
+// line of the block (-1: not known). The scan changes nothing in the lines
 // that it passes this way, and reads nothing of them again.
-static char *pass_line(char *blockBuffer, CachedBlock *kept, int line, char *position,
-                       const char *blockEnd)
+static char *pass_line(Scan *scan, CachedBlock *kept, int line, char *position)
 {
     if (!kept || line < 0)
-        return end_line(position, blockEnd);
+        return next_line(scan, position);
     if (line + 1 < kept->lineStarts)
-        return blockBuffer + kept->lineStart[line + 1];
-    char *next = end_line(position, blockEnd);
+        return scan->start + kept->lineStart[line + 1];
+    char *next = next_line(scan, position);
     if (line + 1 == kept->lineStarts && kept->lineStarts < KEPT_LINE_STARTS)
-        kept->lineStart[kept->lineStarts++] = (uint16_t)(next - blockBuffer);
+        kept->lineStart[kept->lineStarts++] = (uint16_t)(next - scan->start);
     return next;
 }
 
@@ -166,18 +240,18 @@ static int byte_order_type(char dictType) { return dictType == 'F' || dictType =
 // Splits the entry at the start of line into its headword field and the
 // start of its definition. 0 when the line is passed over; next is then the
 // start of the following line.
-static int split_entry(char dictType, char *line, const char *blockEnd, char **field,
-                       char **definition, char **next)
+static int split_entry(Scan *scan, char dictType, char *line, char **field, char **definition,
+                       char **next)
 {
     char *position = line;
     if (dictType == 'E' || dictType == 'F') {
         if ((unsigned char)position[0] != 0x81 || (unsigned char)position[1] != 0xA1) {
-            *next = end_line(position, blockEnd);
+            *next = end_line(scan, position);
             return 0;
         }
         position += 2;
         if (*position == '-' || is_ascii_digit((unsigned char)*position)) {
-            *next = end_line(position, blockEnd);
+            *next = end_line(scan, position);
             return 0;
         }
         *field = skip_spaces(position);
@@ -185,20 +259,20 @@ static int split_entry(char dictType, char *line, const char *blockEnd, char **f
         while (*colon != ':' && *colon != '\r' && *colon != '\n' && *colon != '\0')
             ++colon;
         if (*colon != ':') {
-            *next = end_line(colon, blockEnd);
+            *next = end_line(scan, colon);
             return 0;
         }
-        *colon = '\0';
+        clear_byte(scan, colon);
         char *fieldEnd = colon;
         while (fieldEnd > *field && fieldEnd[-1] == ' ')
             --fieldEnd;
-        *fieldEnd = '\0';
+        clear_byte(scan, fieldEnd);
         *definition = skip_spaces(colon + 1);
         return 1;
     }
     if (dictType == 'P') {
         *field = skip_spaces(position);
-        *definition = end_line(*field, blockEnd);
+        *definition = end_line(scan, *field);
         return 1;
     }
     // S ends the field at the first space, T at the first tab.
@@ -208,10 +282,10 @@ static int split_entry(char dictType, char *line, const char *blockEnd, char **f
     while (*end != '\r' && *end != '\n' && *end != '\0' && *end != '\t' && *end != separator)
         ++end;
     if (*end != separator) {
-        *next = end_line(end, blockEnd);
+        *next = end_line(scan, end);
         return 0;
     }
-    *end = '\0';
+    clear_byte(scan, end);
     *definition = skip_blanks(end + 1);
     return 1;
 }
@@ -372,6 +446,7 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
     size_t textLength = strlen(text);
     int result = DIC_FOUND_NOTHING;
     const char *blockEnd = blockBuffer + length;
+    Scan scan = {blockBuffer, blockEnd, &engine->callCache};
     char *position = blockBuffer;
     int quickPass = !japanese && *word;
     unsigned char quickWord[QUICK_BYTES + 8];
@@ -381,17 +456,17 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
     int line = 0;
     while (position < blockEnd) {
         if (quickPass && passes_quickly(dictType, (unsigned char *)position, quickWord)) {
-            position = pass_line(blockBuffer, kept, line, position, blockEnd);
+            position = pass_line(&scan, kept, line, position);
             line += line >= 0;
             if (dictType == 'P') {
-                position = pass_line(blockBuffer, kept, line, position, blockEnd);
+                position = pass_line(&scan, kept, line, position);
                 line += line >= 0;
             }
             continue;
         }
         line = -1;
         char *field, *definition, *next;
-        if (!split_entry(dictType, position, blockEnd, &field, &definition, &next)) {
+        if (!split_entry(&scan, dictType, position, &field, &definition, &next)) {
             position = next;
             continue;
         }
@@ -399,7 +474,7 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
         char *cut = (char *)word_end(field);
         char cutByte = *cut;
         if (cutByte)
-            *cut = '\0';
+            clear_byte(&scan, cut);
         const char *headword = field;
 
         int value = compare_headword(dictType, japanese, word, headword);
@@ -410,7 +485,7 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
 
         int listed = 0;
         if (value > 0) {
-            position = end_line(definition, blockEnd);
+            position = end_line(&scan, definition);
             continue;
         }
         if (value < 0) {
@@ -425,7 +500,7 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
                 *cut = cutByte;
             if (!matchPhrases &&
                 is_word_byte((unsigned char)*skip_spaces((char *)single_byte_word_end(field)))) {
-                position = end_line(definition, blockEnd);
+                position = end_line(&scan, definition);
                 continue;
             }
             listed = 1;
@@ -433,7 +508,7 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
             *cut = cutByte;
         }
 
-        next = end_line(definition, blockEnd);
+        next = end_line(&scan, definition);
         size_t fieldLength = strlen(field);
         size_t definitionLength = strlen(definition);
         size_t fieldCut = listed ? LISTED_FIELD_CUT : FIELD_CUT;
@@ -450,8 +525,8 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
             engine->entryCount = TEXT_LIMIT_COUNT;
             return result;
         }
-        field[fieldLength] = '\0';
-        definition[definitionLength] = '\0';
+        clear_byte(&scan, field + fieldLength);
+        clear_byte(&scan, definition + definitionLength);
         if (listed) {
             result = DIC_FOUND_LISTED;
             textLength += plat_format(text + textLength, "□%.500s ", field);

@@ -57,6 +57,12 @@ typedef struct DicScanCall {
     char dictPath[DIC_PATH_FIELD];
     DicCachedBlock blocks[DIC_CACHED_BLOCKS];
     int nextBlock;
+    /* The kept block whose bytes the engine's blockBuffer holds (null when
+     * none), and the bytes [changedFrom, changedTo) of it that the scans have
+     * changed since they were copied there: only these need copying again
+     * for the next scan of that block. */
+    DicCachedBlock *held;
+    size_t changedFrom, changedTo;
 } DicScanCall;
 
 /* The index stream of a build. A failed write is remembered and fails the close. */

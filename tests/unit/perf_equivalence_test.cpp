@@ -299,12 +299,19 @@ TEST(PerfEquivalence, QuickPassOnRandomLines)
 
 class CallCache : public testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { build('E'); }
+
+    // A dictionary of 40 blocks: words, their phrases and notes, shared
+    // six-byte beginnings, capitals; for type E sorted, for type P (two lines
+    // an entry) sorted but for the capitals.
+    void build(char type)
     {
+        scan_end_call(dic_default_engine());
+        free(image);
+        image = nullptr;
+        headwords.clear();
         dic_default_engine()->activeSettings = {};
         dic_default_engine()->resultText = text.data();
-        // A sorted type E dictionary of 40 blocks: words, their phrases and
-        // notes, shared six-byte beginnings, capitals.
         std::vector<fixture::Block> blocks;
         const char *const tails[] = {"", " (v.)", " off", ";x", "ed", "ing", "s"};
         for (int i = 0; i < 2000; i++) {
@@ -315,15 +322,15 @@ protected:
             headwords.push_back(word + tail);
             if (i % 50 == 0)
                 blocks.push_back({word + tail, ""});
-            blocks.back().text += "■" + word + tail + " : 意味" + std::to_string(i) + " " +
-                                  std::string(i % 300, 'x') +
+            blocks.back().text += (type == 'P' ? "" : "■") + word + tail + (type == 'P' ? "\r\n" : " : ") +
+                                  "意味" + std::to_string(i) + " " + std::string(i % 300, 'x') +
                                   (i % 50 == 0 ? " w100000の過去" : "") + "\r\n";
         }
         fixture::Dictionary dictionary = fixture::make_dictionary(blocks);
         dictPath = dir.file("dict.txt");
         fixture::write_file(dictPath, dictionary.text);
         std::string indexPath = dir.file("dict.YRI");
-        fixture::write_file(indexPath, fixture::index_bytes('E', fixture::file_time(dictPath),
+        fixture::write_file(indexPath, fixture::index_bytes(type, fixture::file_time(dictPath),
                                                             dictPath, dictionary.entries));
         ASSERT_EQ(load_index(dic_default_engine(), indexPath.c_str(), &image), 1);
     }
@@ -350,8 +357,8 @@ protected:
 };
 
 // Within a call the blocks come from the kept copies, however often the
-// scanner has written its terminators into them; the text is the same as
-// when every block is read anew.
+// scanner has written its terminators into the block it scans; the text is
+// the same as when every block is read anew.
 TEST_F(CallCache, SameTextAsReadingEveryBlockAnew)
 {
     std::vector<std::string> words = {"", "w", "w1", "W100035", "w100000", "w1003"};
@@ -360,8 +367,10 @@ TEST_F(CallCache, SameTextAsReadingEveryBlockAnew)
         words.push_back(headwords[i] + "s");
         words.push_back(headwords[i].substr(0, 5));
     }
-    for (int phrases = 0; phrases < 2; phrases++) {
-        dic_default_engine()->activeSettings.matchPhrases = phrases;
+    for (int round = 0; round < 4; round++) {
+        if (round == 2)
+            build('P'); // its line pairs show a line end that is not put back
+        dic_default_engine()->activeSettings.matchPhrases = round % 2;
         for (const std::string &word : words)
             for (int prefix = 0; prefix < 2; prefix++) {
                 std::string anew = look_up(word, prefix);
