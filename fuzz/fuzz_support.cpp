@@ -164,9 +164,14 @@ int mem_flush(FILE *file) { return fflush(file); }
 // Every in-memory file can be written.
 int mem_writable(const char *) { return 1; }
 
+size_t mem_read_at(FILE *file, long offset, void *buffer, size_t size)
+{
+    return mem_seek(file, offset) == 0 ? mem_read(buffer, size, file) : 0;
+}
+
 const PlatFileOps memfs_ops = {mem_open,  mem_close,     mem_read,   mem_write,   mem_seek,
                                mem_size,  mem_file_time, mem_remove, mem_replace, mem_flush,
-                               mem_writable};
+                               mem_writable, mem_read_at};
 
 void count_message(void *, DicWindow, const char *text, const char *caption)
 {

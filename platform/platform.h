@@ -65,6 +65,13 @@ int plat_vformat(char *out, const char *format, va_list args);
 unsigned plat_search_path(const char *path, const char *fileName, unsigned bufferLength,
                           char *buffer);
 
+/*    The search above in the standard search order, and when it finds the
+ *    file, its last-write time in *time as file_time below gives it from the
+ *    open file (0 when it cannot be given): where the system allows it, one
+ *    look at the file gives both. The result is that of plat_search_path. */
+unsigned plat_find_file(const char *fileName, unsigned bufferLength, char *buffer,
+                        DosFileTime *time);
+
 /* 4. File operations, routed through a table so that tests can inject
  *    faults (a file that will not open or close, a changed time). Every
  *    file is opened as raw bytes; mode is "rb" or "wb". */
@@ -83,6 +90,10 @@ typedef struct PlatFileOps {
      * a directory, in use without write sharing); 1 when it can be (it is not
      * changed) or when there is no such file. */
     int (*writable)(const char *path);
+    /* size bytes from offset on, counted from the start; fewer (0 among
+     * them) where the file ends or cannot be positioned. Returns the bytes
+     * read. A stream read this way is read no other way. */
+    size_t (*read_at)(FILE *file, long offset, void *buffer, size_t size);
 } PlatFileOps;
 
 extern PlatFileOps plat_files;

@@ -14,4 +14,9 @@ size_t stdio_write(const void *buffer, size_t size, FILE *file)
 
 int stdio_seek(FILE *file, long offset) { return fseek(file, offset, SEEK_SET); }
 
+size_t stdio_read_at(FILE *file, long offset, void *buffer, size_t size)
+{
+    return fseek(file, offset, SEEK_SET) == 0 ? fread(buffer, 1, size, file) : 0;
+}
+
 int stdio_remove(const char *path) { return remove(path); }

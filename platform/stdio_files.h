@@ -10,6 +10,7 @@ int stdio_close(FILE *file);
 size_t stdio_read(void *buffer, size_t size, FILE *file);
 size_t stdio_write(const void *buffer, size_t size, FILE *file);
 int stdio_seek(FILE *file, long offset);
+size_t stdio_read_at(FILE *file, long offset, void *buffer, size_t size);
 int stdio_remove(const char *path);
 
 #endif

@@ -61,8 +61,9 @@ static void collapse_path(const char *in, char *out)
  * is not a directory and fits bufferLength bytes with its terminator, else 0;
  * a name that ends in a slash names no file.
  */
-unsigned plat_search_path(const char *path, const char *fileName, unsigned bufferLength,
-                          char *buffer)
+/* plat_search_path, with the found file's status in *status. */
+static unsigned search_path(const char *path, const char *fileName, unsigned bufferLength,
+                            char *buffer, struct stat *status)
 {
     char joined[SEARCH_MAX], collapsed[SEARCH_MAX];
     size_t used = 0;
@@ -86,14 +87,49 @@ unsigned plat_search_path(const char *path, const char *fileName, unsigned buffe
         return 0;
     collapse_path(joined, collapsed);
 
-    struct stat status;
-    if (stat(collapsed, &status) != 0 || S_ISDIR(status.st_mode))
+    if (stat(collapsed, status) != 0 || S_ISDIR(status->st_mode))
         return 0;
     size_t length = strlen(collapsed);
     if (length + 1 > bufferLength)
         return 0;
     memcpy(buffer, collapsed, length + 1);
     return (unsigned)length;
+}
+
+unsigned plat_search_path(const char *path, const char *fileName, unsigned bufferLength,
+                          char *buffer)
+{
+    struct stat status;
+    return search_path(path, fileName, bufferLength, buffer, &status);
+}
+
+/* The modification time in local time, packed as MS-DOS keeps it. That form
+ * holds the years 1980 to 2107 only: outside them, as on Windows, the time
+ * cannot be given (0 is stored and returned). */
+static int dos_time(time_t modified, DosFileTime *time)
+{
+    struct tm local;
+    *time = 0;
+    if (!localtime_r(&modified, &local))
+        return 0;
+    int year = local.tm_year + 1900;
+    if (year < 1980 || year > 2107)
+        return 0;
+    uint32_t dosTime = (uint32_t)(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+    uint32_t dosDate = (uint32_t)((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+    *time = dosDate << 16 | dosTime;
+    return 1;
+}
+
+/* The search's stat gives the time as well. */
+unsigned plat_find_file(const char *fileName, unsigned bufferLength, char *buffer,
+                        DosFileTime *time)
+{
+    struct stat status;
+    unsigned length = search_path(nullptr, fileName, bufferLength, buffer, &status);
+    if (length)
+        dos_time(status.st_mtime, time);
+    return length;
 }
 
 static long file_size(FILE *file)
@@ -104,23 +140,29 @@ static long file_size(FILE *file)
     return (long)status.st_size;
 }
 
-/* The modification time in local time, packed as MS-DOS keeps it. That form
- * holds the years 1980 to 2107 only: outside them, as on Windows, the time
- * cannot be given (0 is stored and returned). */
 static int file_time(FILE *file, DosFileTime *time)
 {
     struct stat status;
-    struct tm local;
     *time = 0;
-    if (fstat(fileno(file), &status) != 0 || !localtime_r(&status.st_mtime, &local))
+    if (fstat(fileno(file), &status) != 0)
         return 0;
-    int year = local.tm_year + 1900;
-    if (year < 1980 || year > 2107)
-        return 0;
-    uint32_t dosTime = (uint32_t)(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
-    uint32_t dosDate = (uint32_t)((year - 1980) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
-    *time = dosDate << 16 | dosTime;
-    return 1;
+    return dos_time(status.st_mtime, time);
+}
+
+/* One system call, which leaves the stream's position alone; the library
+ * reads such a file only this way. */
+static size_t file_read_at(FILE *file, long offset, void *buffer, size_t size)
+{
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = pread(fileno(file), (char *)buffer + got, size - got, (off_t)offset + (off_t)got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += (size_t)n;
+    }
+    return got;
 }
 
 static int file_replace(const char *from, const char *to) { return rename(from, to); }
@@ -142,7 +184,7 @@ static int file_writable(const char *path)
 static constexpr PlatFileOps default_files = {stdio_open,  stdio_close, stdio_read,
                                               stdio_write, stdio_seek,  file_size,
                                               file_time,   stdio_remove, file_replace,
-                                              file_flush,  file_writable};
+                                              file_flush,  file_writable, file_read_at};
 
 const PlatFileOps plat_default_files = default_files;
 PlatFileOps plat_files = default_files;

@@ -17,6 +17,22 @@ unsigned plat_search_path(const char *path, const char *fileName, unsigned buffe
     return n < bufferLength ? (unsigned)n : 0;
 }
 
+/* The time of the file found, as file_time gives it from an open file. */
+unsigned plat_find_file(const char *fileName, unsigned bufferLength, char *buffer,
+                        DosFileTime *time)
+{
+    unsigned length = plat_search_path(nullptr, fileName, bufferLength, buffer);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    FILETIME local;
+    WORD dosDate, dosTime;
+    *time = 0;
+    if (length && GetFileAttributesExA(buffer, GetFileExInfoStandard, &data) &&
+        FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) &&
+        FileTimeToDosDateTime(&local, &dosDate, &dosTime))
+        *time = (DosFileTime)dosDate << 16 | dosTime;
+    return length;
+}
+
 static long file_size(FILE *file) { return _filelength(_fileno(file)); }
 
 /* FileTimeToDosDateTime fails outside the years 1980 to 2107: then 0. */
@@ -65,7 +81,7 @@ static int file_writable(const char *path)
 static constexpr PlatFileOps default_files = {stdio_open,  stdio_close, stdio_read,
                                               stdio_write, stdio_seek,  file_size,
                                               file_time,   stdio_remove, file_replace,
-                                              file_flush,  file_writable};
+                                              file_flush,  file_writable, stdio_read_at};
 
 const PlatFileOps plat_default_files = default_files;
 PlatFileOps plat_files = default_files;

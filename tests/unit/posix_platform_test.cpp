@@ -15,8 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform.h"
+#include "dic_fixture.h"
 #include "engine.h"
+#include "platform.h"
 #include "readdic.h"
 
 namespace {
@@ -205,12 +206,22 @@ TEST_F(PosixPlatformFiles, SearchPath)
         SCOPED_TRACE(c.name);
         char buffer[4096];
         unsigned n = plat_search_path(c.path, c.name.c_str(), sizeof buffer, buffer);
+        // The search of the standard order with the time finds the same.
+        char found[4096];
+        DosFileTime time = 12345;
+        unsigned m = c.path ? n : plat_find_file(c.name.c_str(), sizeof found, found, &time);
         if (c.expected.empty()) {
             EXPECT_EQ(n, 0u);
+            EXPECT_EQ(m, 0u);
             continue;
         }
         EXPECT_EQ(n, dir.size() + c.expected.size());
         EXPECT_EQ(std::string(buffer), dir + c.expected);
+        if (!c.path) {
+            EXPECT_EQ(m, n);
+            EXPECT_EQ(std::string(found), dir + c.expected);
+            EXPECT_EQ(time, fixture::file_time(found));
+        }
     }
 
     // The full path and its terminator must fit.
@@ -274,6 +285,11 @@ TEST_F(PosixPlatformFiles, FileTimeIsLocalDosTime)
         EXPECT_EQ(plat_files.file_time(f, &t), c.result);
         EXPECT_EQ(t, c.expected) << std::hex << t;
         EXPECT_EQ(plat_files.close(f), 0);
+        // The same time by path, with the file found whether it can be given or not.
+        char found[4096];
+        t = 12345;
+        EXPECT_NE(plat_find_file("t.dic", sizeof found, found, &t), 0u);
+        EXPECT_EQ(t, c.expected) << std::hex << t;
     }
 }
 
@@ -304,6 +320,21 @@ TEST_F(PosixPlatformFiles, DefaultOperations)
     char buffer[16] = {};
     EXPECT_EQ(ops.read(buffer, sizeof buffer, f), 5u);
     EXPECT_STREQ(buffer, "\r\ndef");
+    EXPECT_EQ(ops.close(f), 0);
+
+    // Reads at an offset: whole, cut at the end, past the end.
+    f = ops.open("old.yri", "rb");
+    ASSERT_NE(f, nullptr);
+    const struct {
+        long offset;
+        size_t size;
+        std::string expected;
+    } reads[] = {{1, 4, "bc\r\n"}, {5, 10, "def"}, {8, 2, ""}, {100, 2, ""}};
+    for (const auto &r : reads) {
+        char bytes[16] = {};
+        EXPECT_EQ(ops.read_at(f, r.offset, bytes, r.size), r.expected.size()) << r.offset;
+        EXPECT_EQ(std::string(bytes), r.expected) << r.offset;
+    }
     EXPECT_EQ(ops.close(f), 0);
     EXPECT_EQ(ops.remove("old.yri"), 0);
     EXPECT_EQ(ops.remove("old.yri"), -1);

@@ -164,6 +164,12 @@ TEST_F(PlatformFiles, WriteReadSeekAndSize)
     char buffer[8] = {};
     EXPECT_EQ(plat_files.read(buffer, sizeof buffer, file), 2u);
     EXPECT_STREQ(buffer, "ef");
+    // Reads at an offset: whole, cut at the end, past the end.
+    char at[8] = {};
+    EXPECT_EQ(plat_files.read_at(file, 1, at, 3), 3u);
+    EXPECT_STREQ(at, "bcd");
+    EXPECT_EQ(plat_files.read_at(file, 4, at, 5), 2u);
+    EXPECT_EQ(plat_files.read_at(file, 100, at, 5), 0u);
     EXPECT_EQ(plat_files.close(file), 0);
     EXPECT_EQ(plat_files.open("missing.txt", "rb"), nullptr);
 }
@@ -178,10 +184,19 @@ TEST_F(PlatformFiles, FileTimeIsTheLocalLastWriteTimeInDosForm)
     // half: hours, minutes, seconds / 2.
     EXPECT_EQ(time, (uint32_t)((41 << 9 | 3 << 5 | 4) << 16 | (5 << 11 | 6 << 5 | 4)));
 
+    // The search with the time gives the same by path.
+    char found[MAX_PATH];
+    DosFileTime byPath = 0;
+    EXPECT_GT(plat_find_file("a.txt", sizeof found, found, &byPath), 0u);
+    EXPECT_EQ(byPath, time);
+
     set_local_time("a.txt", 2021, 3, 4, 5, 6, 11);
     DosFileTime later;
     ASSERT_EQ(time_of("a.txt", &later), 1);
     EXPECT_NE(later, time);
+    EXPECT_GT(plat_find_file("a.txt", sizeof found, found, &byPath), 0u);
+    EXPECT_EQ(byPath, later);
+    EXPECT_EQ(plat_find_file("missing.txt", sizeof found, found, &byPath), 0u);
 
     // Before 1980 the DOS form has no value.
     set_local_time("a.txt", 1975, 6, 1, 12, 0, 0);
