@@ -61,6 +61,37 @@ static void restore_block(DicScanCall *callCache, char *blockBuffer, CachedBlock
     callCache->changedTo = 0;
 }
 
+// The call's dictionary file, dictPath opened once for the time check and
+// the blocks of one DicStart.
+static FILE *call_file(DicScanCall *callCache, const char *dictPath)
+{
+    if (callCache->file && strcmp(callCache->dictPath, dictPath) != 0)
+        forget_file(callCache);
+    if (!callCache->file) {
+        callCache->file = plat_files.open(dictPath, "rb");
+        if (!callCache->file)
+            return nullptr;
+        // Blocks are read whole and at their offsets: a stream buffer would
+        // only split the reads around its own boundaries.
+        setvbuf(callCache->file, nullptr, _IONBF, 0);
+        strcpy(callCache->dictPath, dictPath);
+    }
+    return callCache->file;
+}
+
+FILE *scan_open_dictionary(yrdic_engine *engine, const char *dictPath)
+{
+    if (!engine->callCache.active)
+        return plat_files.open(dictPath, "rb");
+    return call_file(&engine->callCache, dictPath);
+}
+
+void scan_close_dictionary(yrdic_engine *engine, FILE *file)
+{
+    if (!engine->callCache.active)
+        plat_files.close(file);
+}
+
 // Fills the engine's blockBuffer with the block and the zero byte after it;
 // 0 when the block cannot be read. *kept is the block's copy within a
 // DicStart call, else null. Outside a call the file is opened and closed
@@ -82,19 +113,11 @@ static int read_block(yrdic_engine *engine, const char *dictPath, uint32_t offse
             return 1;
         }
     }
-    if (!callCache->file) {
-        callCache->file = plat_files.open(dictPath, "rb");
-        if (!callCache->file)
-            return 0;
-        // A block is read whole and once: a stream buffer would only split
-        // the read into several around its own block boundaries.
-        setvbuf(callCache->file, nullptr, _IONBF, 0);
-        strcpy(callCache->dictPath, dictPath);
-    }
+    FILE *file = call_file(callCache, dictPath);
+    if (!file)
+        return 0;
     callCache->held = nullptr;
-    size_t got = 0;
-    if (plat_files.seek(callCache->file, (long)offset) == 0 && length <= DIC_BLOCK_LIMIT)
-        got = plat_files.read(blockBuffer, length, callCache->file);
+    size_t got = length <= DIC_BLOCK_LIMIT ? plat_files.read_at(file, (long)offset, blockBuffer, length) : 0;
     // A dictionary that ends in a lone CR: the builder counted the byte it
     // looked for after the CR, so the last block ends one byte past the
     // file. That byte reads as a zero, which ends the block's last line.

@@ -28,7 +28,7 @@ static void drop_slot(DicIndexImage **slot)
 
 int check_dictionary_time(yrdic_engine *engine, const char *dictPath, DosFileTime dictTime)
 {
-    FILE *file = plat_files.open(dictPath, "rb");
+    FILE *file = scan_open_dictionary(engine, dictPath);
     if (!file) {
         show_load_message(engine, YRDIC_UNUSABLE, message_unusable, dictPath);
         return 0;
@@ -36,7 +36,7 @@ int check_dictionary_time(yrdic_engine *engine, const char *dictPath, DosFileTim
     // A time that cannot be given reads as 0, as the builder records it.
     DosFileTime time = 0;
     plat_files.file_time(file, &time);
-    plat_files.close(file);
+    scan_close_dictionary(engine, file);
     if (time == dictTime)
         return 1;
     show_load_message(engine, YRDIC_INDEX_STALE, message_updated, dictPath);
@@ -98,11 +98,22 @@ static int read_image(yrdic_engine *engine, FILE *file, long size, DicIndexImage
     return 1;
 }
 
+// A cached image is kept while its dictionary is unchanged, else dropped.
+static int check_cached_dictionary(yrdic_engine *engine, DicIndexImage **slot)
+{
+    int valid = check_dictionary_time(engine, (*slot)->header.dictPath, (*slot)->header.dictTime);
+    if (!valid)
+        drop_slot(slot);
+    return valid;
+}
+
 int load_index(yrdic_engine *engine, const char *indexPath, DicIndexImage **slot)
 {
     char resolved[DIC_SEARCH_BUFFER];
     int fits = 1;
-    if (!plat_search_path(nullptr, indexPath, DIC_SEARCH_BUFFER, resolved)) {
+    DosFileTime foundTime = 0;
+    const int found = plat_find_file(indexPath, DIC_SEARCH_BUFFER, resolved, &foundTime) != 0;
+    if (!found) {
         // A name too long for the buffer is refused below under its first bytes.
         fits = strlen(indexPath) < DIC_SEARCH_BUFFER;
         strncpy(resolved, indexPath, DIC_SEARCH_BUFFER - 1);
@@ -116,6 +127,12 @@ int load_index(yrdic_engine *engine, const char *indexPath, DicIndexImage **slot
         return 0;
     }
 
+    // The cache rule, on the time that the search gave: the index file
+    // need not be opened to find that it is the image's.
+    DicIndexImage *cached = *slot;
+    if (found && cached && strcmp(cached->indexPath, resolved) == 0 && cached->indexTime == foundTime)
+        return check_cached_dictionary(engine, slot);
+
     FILE *file = plat_files.open(resolved, "rb");
     if (!file) {
         drop_slot(slot);
@@ -125,13 +142,9 @@ int load_index(yrdic_engine *engine, const char *indexPath, DicIndexImage **slot
     DosFileTime indexTime = 0;
     plat_files.file_time(file, &indexTime);
 
-    DicIndexImage *cached = *slot;
     if (cached && strcmp(cached->indexPath, resolved) == 0 && cached->indexTime == indexTime) {
-        int valid = check_dictionary_time(engine, cached->header.dictPath, cached->header.dictTime);
         plat_files.close(file);
-        if (!valid)
-            drop_slot(slot);
-        return valid;
+        return check_cached_dictionary(engine, slot);
     }
 
     drop_slot(slot);

@@ -135,6 +135,12 @@ int sorts_after_headword(char dictType, const char *line, const char *word);
  * the blocks read are kept; outside them every scan opens and reads anew. */
 void scan_begin_call(yrdic_engine *engine);
 void scan_end_call(yrdic_engine *engine);
+/* The dictionary file dictPath opened for reading, null when it cannot be.
+ * Between the two calls above it is the file that the scans then read their
+ * blocks from, so that one DicStart opens the dictionary once;
+ * scan_close_dictionary closes it only outside them. */
+FILE *scan_open_dictionary(yrdic_engine *engine, const char *dictPath);
+void scan_close_dictionary(yrdic_engine *engine, FILE *file);
 void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, const char *word,
                  const char *following, int prefixFallback);
 int lookup_inflections(yrdic_engine *engine, const DicIndexImage *image, const char *word,

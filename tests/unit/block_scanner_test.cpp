@@ -241,7 +241,7 @@ TEST_F(BlockScanner, UnreadableBlocksStopTheWalk)
     }
 
     fixture::FileTap tap;
-    plat_files.seek = [](FILE *, long) { return -1; };
+    plat_files.read_at = [](FILE *, long, void *, size_t) { return (size_t)0; };
     reset("kept");
     int stop = -1;
     EXPECT_EQ(scan_block(dic_default_engine(), image.get(), "take", "", 0, 12, 0, 1, &stop), 0);

@@ -160,6 +160,15 @@ static int tap_seek(FILE *file, long offset)
     return plat_default_files.seek(file, offset);
 }
 
+static size_t tap_read_at(FILE *file, long offset, void *buffer, size_t size)
+{
+    activeFileTap->seeks.push_back(offset);
+    size_t got = plat_default_files.read_at(file, offset, buffer, size);
+    activeFileTap->bytesRead += got;
+    ++activeFileTap->reads;
+    return got;
+}
+
 FileTap::FileTap()
 {
     activeFileTap = this;
@@ -167,6 +176,7 @@ FileTap::FileTap()
     plat_files.open = tap_open;
     plat_files.read = tap_read;
     plat_files.seek = tap_seek;
+    plat_files.read_at = tap_read_at;
 }
 
 FileTap::~FileTap()

@@ -82,7 +82,7 @@ public:
     FileTap(const FileTap &) = delete;
     FileTap &operator=(const FileTap &) = delete;
     std::vector<std::string> opened;  // every path opened, in order
-    std::vector<long> seeks;          // every position sought
+    std::vector<long> seeks;          // every position sought or read at
     size_t bytesRead = 0;
     int reads = 0;
 };

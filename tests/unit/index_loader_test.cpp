@@ -262,8 +262,9 @@ TEST_F(IndexLoader, CachedImageIsReused)
     fixture::MessageTap tap;
     EXPECT_EQ(load_index(dic_default_engine(), indexPath.c_str(), &slot), 1);
     EXPECT_EQ(slot, first);
+    // The search gives the index's time: only the dictionary is opened.
     EXPECT_EQ(files.bytesRead, 0u);
-    EXPECT_EQ(files.opened, (std::vector<std::string>{indexPath, dictPath}));
+    EXPECT_EQ(files.opened, (std::vector<std::string>{dictPath}));
     EXPECT_TRUE(tap.messages.empty());
 }
 

@@ -4,6 +4,7 @@
 #ifndef _WIN32
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -307,6 +308,47 @@ TEST_F(LookupDriverTest, HandsTheTextToThePopup)
     EXPECT_EQ(settings.popupShown, 0);
     EXPECT_TRUE(seen.popup.empty());
     dic_default_engine()->popup = popup;
+}
+
+// Look-ups in turn with the images cached, as a batch makes them, and a
+// rewrite between every two: a dictionary written again with its index built
+// anew is searched through the new index, one written again without it is
+// refused, until its index is built again. Each file gets a time of its own
+// (the file times have a two-second step).
+TEST_F(LookupDriverTest, RewriteBetweenEveryTwoLookUpsIsNoticed)
+{
+    const std::string dict = file("words.txt"), index = file("words.YRI");
+    const auto base = std::filesystem::last_write_time(dir);
+    auto set_time = [&](const std::string &path, int step) {
+        std::filesystem::last_write_time(path, base + std::chrono::seconds(4 * step));
+    };
+    use(0, dict);
+    for (int round = 0; round < 12; round++) {
+        SCOPED_TRACE(round);
+        // Lines before the word move its entry from round to round.
+        std::string text;
+        for (int i = 0; i < round; i++)
+            text += "■aa" + std::to_string(i) + " : filler\r\n";
+        const std::string definition = "def" + std::to_string(round);
+        std::ofstream(dict, std::ios::binary | std::ios::trunc) << text << "■word : " << definition << "\r\n";
+        set_time(dict, 2 * round);
+        const bool rebuilt = round % 3 != 2;
+        if (rebuilt) {
+            ASSERT_EQ(DicMakeIndex(nullptr, dict.c_str(), index.c_str(), 'E'), 1);
+            set_time(index, 2 * round + 1);
+        }
+        seen.messages.clear();
+        if (rebuilt) {
+            EXPECT_EQ(start("word"), 1);
+            EXPECT_EQ(settings.indexOk, 1);
+            EXPECT_EQ(this->text(), "■word → " + definition + "\n" + separator(1));
+            EXPECT_TRUE(seen.messages.empty());
+        } else {
+            EXPECT_EQ(start("word"), 0);
+            EXPECT_EQ(settings.indexOk, 0);
+            EXPECT_EQ(seen.messages, std::vector<std::string>{dict + " が更新されています\nインデックスを作り直して下さい"});
+        }
+    }
 }
 
 } // namespace

@@ -403,9 +403,9 @@ int counting_close(FILE *file)
     return plat_default_files.close(file);
 }
 
-// DicStart opens the dictionary once for all its look-ups (the loader's time
-// check opens it once more), and no file is open when it returns; nor after
-// a look-up outside DicStart.
+// DicStart opens the dictionary once, for the loader's time check and all
+// its look-ups, and no file is open when it returns; nor after a look-up
+// outside DicStart.
 TEST_F(CallCache, NoFileOpenAfterDicStart)
 {
     std::vector<std::string> opened;
@@ -421,7 +421,7 @@ TEST_F(CallCache, NoFileOpenAfterDicStart)
         opened.clear();
         EXPECT_EQ(DicStart(word, "", 0, 0, 0, 100, text.data(), &settings), 1);
         EXPECT_EQ(openFiles, 0);
-        EXPECT_EQ(std::count(opened.begin(), opened.end(), dictPath), 2);
+        EXPECT_EQ(std::count(opened.begin(), opened.end(), dictPath), 1);
     }
     EXPECT_NE(std::string(text.data()).find("意味"), std::string::npos);
     // Outside DicStart every scan closes what it opened.
