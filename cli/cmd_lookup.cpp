@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
-#include <iostream>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,6 +49,8 @@ struct Options {
 
 void show_message(void *, DicWindow, const char *text, const char *)
 {
+    // The results before it come first where both streams meet.
+    fflush(stdout);
     std::string message = sjis_to_utf8(text);
     while (!message.empty() && message.back() == '\n')
         message.pop_back();
@@ -120,6 +122,7 @@ std::string index_path_of(const std::string &dict)
 
 void hint_index(const Options &options)
 {
+    fflush(stdout);
     for (const std::string &dict : options.dicts) {
         std::string index = index_path_of(dict);
         if (!index.empty() && access(index.c_str(), F_OK) != 0) {
@@ -135,6 +138,59 @@ void hint_index(const Options &options)
           stderr);
 }
 
+// The path handed to the look-ups for dict: made absolute once here when its
+// index is there, so that no look-up needs the working directory to find
+// it; as given when it is absolute, when its index is missing (the message
+// then names the index as derived from it), or when the absolute path is too
+// long to derive an index path from.
+std::string searched_path(const std::string &dict)
+{
+    char cwd[PATH_MAX];
+    if (dict.empty() || dict[0] == '/' || !getcwd(cwd, sizeof cwd))
+        return dict;
+    const std::string full = std::string(cwd) + "/" + dict;
+    const std::string index = index_path_of(full);
+    return !index.empty() && access(index.c_str(), F_OK) == 0 ? full : dict;
+}
+
+// The lines of standard input for --batch, as std::getline gives them.
+// Standard output is flushed before each wait for more input: a result is
+// out as soon as no further word is waiting, and words that come all at
+// once are answered in large pieces.
+class BatchInput {
+public:
+    bool next(std::string &line)
+    {
+        line.clear();
+        for (;;) {
+            const char *start = buffer + position, *end = buffer + filled;
+            if (const char *lf = (const char *)memchr(start, '\n', (size_t)(end - start))) {
+                line.append(start, lf);
+                position = (size_t)(lf + 1 - buffer);
+                return true;
+            }
+            line.append(start, end);
+            position = filled = 0;
+            if (atEnd)
+                return !line.empty();
+            fflush(stdout);
+            ssize_t n;
+            do
+                n = read(STDIN_FILENO, buffer, sizeof buffer);
+            while (n < 0 && errno == EINTR);
+            if (n <= 0)
+                atEnd = true;
+            else
+                filled = (size_t)n;
+        }
+    }
+
+private:
+    char buffer[1 << 16];
+    size_t position = 0, filled = 0;
+    bool atEnd = false;
+};
+
 } // namespace
 
 int cmd_lookup(int argc, char **argv)
@@ -148,8 +204,11 @@ int cmd_lookup(int argc, char **argv)
     DicSetHost(&host);
 
     DicSettings settings = {};
+    std::vector<std::string> searched;
+    for (const std::string &dict : options.dicts)
+        searched.push_back(searched_path(dict));
     for (size_t i = 0; i < options.dicts.size(); i++) {
-        settings.dictPath[i] = options.dicts[i].c_str();
+        settings.dictPath[i] = searched[i].c_str();
         settings.inflect[i] = options.inflect;
         settings.enabled[i] = 1;
     }
@@ -178,12 +237,14 @@ int cmd_lookup(int argc, char **argv)
         if (separate)
             text += '\n';
         fwrite(text.data(), 1, text.size(), stdout);
-        fflush(stdout);
     };
 
     if (options.batch) {
+        static char output[1 << 16];
+        setvbuf(stdout, output, _IOFBF, sizeof output);
+        static BatchInput input;
         std::string line;
-        while (!failed && std::getline(std::cin, line)) {
+        while (!failed && input.next(line)) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
             look_up(line);

@@ -3,6 +3,7 @@
 #ifndef _WIN32
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,10 +75,13 @@ protected:
 
     void TearDown() override { fs::remove_all(dir); }
 
-    Outcome run(const std::vector<std::string> &args, const std::string &input = "")
+    // Runs the command in the directory cwd, or where the tests run.
+    Outcome run(const std::vector<std::string> &args, const std::string &input = "",
+                const std::string &cwd = "")
     {
         std::ofstream(dir + "/in", std::ios::binary) << input;
-        std::string command = quote(yrdic_command()) + " lookup";
+        std::string command = (cwd.empty() ? "" : "cd " + quote(cwd) + " && ") +
+                              quote(yrdic_command()) + " lookup";
         for (const std::string &arg : args)
             command += " " + quote(arg);
         command += " <" + quote(dir + "/in") + " >" + quote(dir + "/out") + " 2>" +
@@ -132,6 +138,122 @@ TEST_F(CliLookupTest, BatchReadsOneWordALine)
     r = run({"--dict", dict, "--batch"}, "zebra\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "\n");
+
+    // A last word without a line end; the dictionary named from its directory.
+    r = run({"--dict", "eiwa.txt", "--batch"}, "zebra\ncat", dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "\n" + std::string(u8"■cat → 猫\n　〓〓〓 1 〓〓〓\n\n"));
+}
+
+// The command with pipes to its standard input and from its standard
+// output; its messages go to the file err.
+class Session {
+public:
+    Session(const std::vector<std::string> &args, const std::string &err)
+    {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(e, 2);
+            for (int fd : {in[0], in[1], out[0], out[1], e})
+                close(fd);
+            std::vector<char *> argv;
+            std::string command = yrdic_command(), lookup = "lookup";
+            argv.push_back(command.data());
+            argv.push_back(lookup.data());
+            std::vector<std::string> copies(args);
+            for (std::string &arg : copies)
+                argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            execv(command.c_str(), argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        toCommand = in[1];
+        fromCommand = out[0];
+    }
+    ~Session() { finish(); }
+
+    void send(const std::string &text) { EXPECT_EQ(write(toCommand, text.data(), text.size()), (ssize_t)text.size()); }
+
+    // What the command writes until its output ends with ending, or until it
+    // ends or ten seconds have passed.
+    std::string read_until(const std::string &ending)
+    {
+        std::string got;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (got.size() < ending.size() || got.compare(got.size() - ending.size(), ending.size(), ending) != 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd p = {fromCommand, POLLIN, 0};
+            if (left.count() <= 0 || poll(&p, 1, (int)left.count()) <= 0)
+                break;
+            char buffer[4096];
+            ssize_t n = read(fromCommand, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            got.append(buffer, (size_t)n);
+        }
+        return got;
+    }
+
+    // Ends the input and gives the exit status.
+    int finish()
+    {
+        if (pid <= 0)
+            return -1;
+        close(toCommand);
+        close(fromCommand);
+        int raw = 0;
+        waitpid(pid, &raw, 0);
+        pid = -1;
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+
+private:
+    pid_t pid = -1;
+    int toCommand = -1, fromCommand = -1;
+};
+
+// A batch answers each word before the next one comes, and between every
+// two words the dictionary is written again: with its index built anew the
+// next word is found in the new text; without, the batch ends with the
+// message that the dictionary has been updated.
+TEST_F(CliLookupTest, BatchNoticesARewriteBetweenEveryTwoWords)
+{
+    const std::string index = dir + "/eiwa.YRI";
+    const auto base = fs::last_write_time(dict);
+    Session session({"--dict", dict, "--batch"}, dir + "/err");
+    for (int round = 1; round <= 6; round++) {
+        SCOPED_TRACE(round);
+        const std::string definition = "def" + std::to_string(round);
+        std::ofstream(dict, std::ios::binary | std::ios::trunc)
+            << std::string((size_t)round * 7, '*') << "\r\n■word : " << definition << "\r\n";
+        // Times of their own: the file times have a two-second step.
+        fs::last_write_time(dict, base + std::chrono::seconds(4 * round));
+        if (round < 6) {
+            DicHost quiet = {};
+            quiet.message = [](void *, DicWindow, const char *, const char *) {};
+            DicSetHost(&quiet);
+            ASSERT_EQ(DicMakeIndex(nullptr, dict.c_str(), index.c_str(), 'E'), 1);
+            DicSetHost(nullptr);
+            fs::last_write_time(index, base + std::chrono::seconds(4 * round + 2));
+        }
+        session.send("word\n");
+        if (round < 6) {
+            const std::string expected = u8"■word → " + definition + u8"\n　〓〓〓 1 〓〓〓\n\n";
+            EXPECT_EQ(session.read_until(expected), expected);
+        } else {
+            EXPECT_EQ(session.read_until("<end>"), "");
+        }
+    }
+    EXPECT_EQ(session.finish(), 2);
+    EXPECT_NE(slurp(dir + "/err").find(dict + u8" が更新されています"), std::string::npos) << slurp(dir + "/err");
 }
 
 TEST_F(CliLookupTest, MissingIndexIsAnErrorWithAHint)
