@@ -141,7 +141,7 @@ std::optional<ApiAnswer> outcome_failure(const ApiOutcome &outcome, ApiDictionar
     // The engine's own message names the file; the answer names only the database.
     ApiAnswer answer = error(503, outcome.code == YRDIC_INDEX_STALE
                                       ? name + " is being rebuilt"
-                                      : name + " cannot be used now");
+                                      : name + " cannot be used now (" + yrdic_code_name(outcome.code) + ")");
     answer.retry = outcome.code == YRDIC_INDEX_STALE;
     return answer;
 }
