@@ -172,7 +172,7 @@ Converted lay_out(const Source &source, int type)
         }
     }
     for (const Entry &entry : source.entries) {
-        std::vector<std::string> notes;
+        std::vector<std::string> notes = entry.notes;
         std::string headword = trim_spaces(without_controls(entry.headword, notes, false));
         if (headword.empty()) {
             out.leftOut.push_back(entry.place + ": an entry without a headword, left out");

@@ -23,6 +23,7 @@ struct Entry {
     std::string headword;
     std::vector<std::string> lines; // the definition; a line may hold line breaks of its own
     std::string place;              // where it was read, for the log ("edict line 12")
+    std::vector<std::string> notes = {}; // what the reader left out, for the log
 };
 
 struct Source {

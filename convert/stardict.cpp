@@ -83,25 +83,20 @@ Ifo read_ifo(const std::string &path)
 }
 
 // The text of one field of an entry's data, by its type letter.
-// Sounds, pictures and other binary fields have no text.
+bool is_text_type(char type) { return type && std::string_view("mltywghxk").find(type) != std::string_view::npos; }
+
+// The text of one text field of an entry's data, by its type letter.
 std::string field_text(char type, std::string_view data, const std::string &file, const std::string &place)
 {
+    require_utf8(data, file, place);
     switch (type) {
-    case 'm': // plain text
-    case 'l': // text in the locale's encoding; UTF-8 is what is accepted
-    case 't': // phonetic
-    case 'y': // readings
-    case 'w': // wiki markup, shown as written
-        require_utf8(data, file, place);
-        return std::string(data);
     case 'g': // Pango markup
     case 'h': // HTML
     case 'x': // XDXF
     case 'k': // XML
-        require_utf8(data, file, place);
         return markup_to_text(data);
-    default:
-        return {};
+    default: // plain text, locale text (UTF-8 is what is accepted), phonetics, readings, wiki markup
+        return std::string(data);
     }
 }
 
@@ -150,52 +145,48 @@ Source read_stardict(const std::string &ifoPath)
         std::string_view item(data.data() + offset, size);
         Entry entry{headword, {}, idxPath + " " + place};
         auto take = [&](char type, std::string_view field) {
+            if (!is_text_type(type)) {
+                entry.notes.push_back(std::string("a field of type '") + type + "' (no text) left out");
+                return;
+            }
             std::string text = field_text(type, field, dictPath, dataPlace);
             if (!text.empty())
                 entry.lines.push_back(std::move(text));
         };
-        if (!types.empty()) {
-            // The types are given once: each field but the last ends at a NUL (text) or has its size first (binary).
-            for (size_t k = 0; k < types.size(); k++) {
-                char type = types[k];
-                bool last = k + 1 == types.size();
-                if (last) {
-                    take(type, item);
-                    break;
-                }
-                if (type >= 'a' && type <= 'z') {
-                    size_t end = item.find('\0');
-                    if (end == std::string_view::npos)
-                        throw InputError(dictPath, dataPlace, "a text field without its terminating NUL");
-                    take(type, item.substr(0, end));
-                    item.remove_prefix(end + 1);
-                } else {
-                    if (item.size() < 4)
-                        throw InputError(dictPath, dataPlace, "a binary field cut short");
-                    uint64_t n = big_endian(std::string(item.substr(0, 4)), 0, 4);
-                    if (n > item.size() - 4)
-                        throw InputError(dictPath, dataPlace, "a binary field longer than the entry");
-                    item.remove_prefix(4 + n);
-                }
+        // Text fields but the entry's last end at a NUL; binary ones have their size first.
+        auto next_field = [&](char type, bool last) {
+            if (last) {
+                take(type, item);
+                item = {};
+            } else if (type >= 'a' && type <= 'z') {
+                size_t end = item.find('\0');
+                if (end == std::string_view::npos)
+                    throw InputError(dictPath, dataPlace, "a text field without its terminating NUL");
+                take(type, item.substr(0, end));
+                item.remove_prefix(end + 1);
+            } else {
+                if (item.size() < 4)
+                    throw InputError(dictPath, dataPlace, "a binary field cut short");
+                uint64_t n = big_endian(std::string(item.substr(0, 4)), 0, 4);
+                if (n > item.size() - 4)
+                    throw InputError(dictPath, dataPlace, "a binary field longer than the entry");
+                take(type, item.substr(4, n));
+                item.remove_prefix(4 + n);
             }
+        };
+        if (!types.empty()) {
+            // The types are given once, in the .ifo; the last field runs to the entry's end.
+            for (size_t k = 0; k < types.size(); k++)
+                next_field(types[k], k + 1 == types.size());
         } else {
-            // Each field has its type letter first.
+            // Each field has its type letter first; a last text field may lack its NUL.
             while (!item.empty()) {
                 char type = item[0];
                 item.remove_prefix(1);
-                if (type >= 'a' && type <= 'z') {
-                    size_t end = item.find('\0');
-                    std::string_view field = item.substr(0, end);
-                    take(type, field);
-                    item.remove_prefix(end == std::string_view::npos ? item.size() : end + 1);
-                } else {
-                    if (item.size() < 4)
-                        throw InputError(dictPath, dataPlace, "a binary field cut short");
-                    uint64_t n = big_endian(std::string(item.substr(0, 4)), 0, 4);
-                    if (n > item.size() - 4)
-                        throw InputError(dictPath, dataPlace, "a binary field longer than the entry");
-                    item.remove_prefix(4 + n);
-                }
+                if (type >= 'a' && type <= 'z' && item.find('\0') == std::string_view::npos)
+                    next_field(type, true);
+                else
+                    next_field(type, false);
             }
         }
         headwords.push_back(headword);

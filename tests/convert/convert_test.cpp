@@ -152,6 +152,9 @@ TEST_F(Readers, StardictFieldsSynonymsAndCompressedIndex)
     yrconv::Converted out = yrconv::lay_out(yrconv::read_stardict(file("d.ifo")), 'E');
     EXPECT_EQ(texts(out.comments), (std::vector<std::string>{"* Pets"}));
     EXPECT_EQ(texts(out.lines), (std::vector<std::string>{"■cat : k?t / cat / 猫", "■kitty : ⇒ cat"}));
+    const std::vector<std::string> notes = {"a field of type 'W' (no text) left out",
+                                            u8"1 character without a Shift-JIS form written as '?' (U+00E6 æ)"};
+    EXPECT_EQ(out.lines[0].notes, notes);
 }
 
 TEST_F(Readers, DictdHeadwordsAsWrittenAndTheDatabaseDescription)
