@@ -1,4 +1,6 @@
-# yrdic: three build trees from the same sources.
+# yrdic: three build trees from the same sources, each a preset of
+# CMakePresets.json (cmake --preset NAME, cmake --build --preset NAME,
+# ctest --preset NAME do by hand what these targets do):
 #   build/linux  native (g++): core, libyrdic.so, the yrdic CLI, unit tests
 #   build/win32  i686-w64-mingw32: yrdic.dll, unit tests and Win32 hosts under wine
 #   build/win64  x86_64-w64-mingw32: the same for 64-bit hosts, under wine64
@@ -9,7 +11,8 @@
 #   make sanitize, make fuzz, make bench   the memory checks, the fuzzers, the benchmarks
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
-TREES := build/linux build/win32 build/win64
+PRESETS := linux win32 win64
+TREES := $(addprefix build/,$(PRESETS))
 
 
 .PHONY: all deps configure build check sanitize fuzz demo demo-windows dist bench clean
@@ -20,20 +23,14 @@ deps:
 	scripts/install-deps
 
 configure:
-	@for tree in $(TREES); do \
-	  case $$tree in \
-	    build/linux) toolchain= ;; \
-	    build/win32) toolchain=-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake ;; \
-	    build/win64) toolchain=-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64-w64-mingw32.cmake ;; \
-	  esac; \
-	  if [ -f $$tree/CMakeCache.txt ]; then toolchain=; fi; \
-	  cmake -S . -B $$tree -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $$toolchain >/dev/null || exit 1; \
-	  echo "configured $$tree"; \
+	@for preset in $(PRESETS); do \
+	  cmake --preset $$preset -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null || exit 1; \
+	  echo "configured build/$$preset"; \
 	done
 
 build: configure
-	@for tree in $(TREES); do \
-	  cmake --build $$tree -j$(JOBS) || exit 1; \
+	@for preset in $(PRESETS); do \
+	  cmake --build --preset $$preset -j$(JOBS) || exit 1; \
 	done
 
 # Every tree's tests run even when an earlier tree fails; the wine tests of
@@ -41,9 +38,9 @@ build: configure
 check: deps
 	@$(MAKE) --no-print-directory build
 	@status=0; \
-	for tree in $(TREES); do \
-	  echo "== ctest in $$tree"; \
-	  (cd $$tree && ctest --output-on-failure -j$(JOBS)) || status=1; \
+	for preset in $(PRESETS); do \
+	  echo "== ctest in build/$$preset"; \
+	  ctest --preset $$preset -j$(JOBS) || status=1; \
 	done; \
 	exit $$status
 

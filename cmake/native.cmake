@@ -2,7 +2,7 @@ if(WIN32)
   return()
 endif()
 
-add_library(yrdic_shared SHARED $<TARGET_OBJECTS:yrdic_core>)
+add_library(yrdic_shared SHARED ${YRDIC_LIBRARY_OBJECTS})
 target_link_libraries(yrdic_shared PRIVATE yrdic_core)
 set_target_properties(yrdic_shared PROPERTIES OUTPUT_NAME yrdic)
 

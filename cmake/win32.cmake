@@ -27,7 +27,7 @@ add_custom_command(OUTPUT ${YRDIC_RC}
 add_library(yrdic_resources OBJECT ${YRDIC_RC})
 target_include_directories(yrdic_resources PRIVATE ${CMAKE_SOURCE_DIR}/resources)
 
-add_library(yrdic_dll SHARED $<TARGET_OBJECTS:yrdic_core> $<TARGET_OBJECTS:yrdic_resources>
+add_library(yrdic_dll SHARED ${YRDIC_LIBRARY_OBJECTS} $<TARGET_OBJECTS:yrdic_resources>
             ${CMAKE_SOURCE_DIR}/resources/yrdic.def)
 target_link_libraries(yrdic_dll PRIVATE yrdic_core)
 target_include_directories(yrdic_dll INTERFACE ${CMAKE_SOURCE_DIR}/include)

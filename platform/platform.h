@@ -42,6 +42,15 @@ enum {
 typedef intptr_t (*DicWindowProc)(DicWindow window, unsigned message, uintptr_t wParam,
                                   intptr_t lParam);
 
+/* A dialog procedure, called as Windows calls a DLGPROC. */
+#ifdef _WIN32
+#define PLAT_CALLBACK CALLBACK
+#else
+#define PLAT_CALLBACK
+#endif
+typedef intptr_t(PLAT_CALLBACK *PlatDialogProc)(DicWindow dialog, unsigned message,
+                                                uintptr_t wParam, intptr_t lParam);
+
 typedef struct PlatRect {
     int left, top, right, bottom;
 } PlatRect;
@@ -100,8 +109,11 @@ extern PlatFileOps plat_files;
 extern const PlatFileOps plat_default_files;
 
 /* 5. The modeless progress dialog of a build, made from the resource
- *    MAKEINDEX with progress_dialog_proc; null when it cannot be created. */
-DicWindow plat_create_progress_dialog(DicInstance instance, DicWindow owner);
+ *    MAKEINDEX of instance, as CreateDialogParamA makes it: procedure gets
+ *    WM_INITDIALOG with initParam as its lParam before the call returns,
+ *    then the dialog's messages. Null when it cannot be created. */
+DicWindow plat_create_progress_dialog(DicInstance instance, DicWindow owner,
+                                      PlatDialogProc procedure, intptr_t initParam);
 void plat_set_dialog_text(DicWindow dialog, int control, const char *text);
 void plat_show_window(DicWindow window, int how);
 void plat_enable_window(DicWindow window, int enable);
@@ -112,7 +124,7 @@ int plat_is_window(DicWindow window);
  *    dialog, or translates and dispatches it. 0 when none was waiting. */
 int plat_pump_message(DicWindow dialog);
 
-/* The popup (see the popup logic for what each call is relied on for). */
+/* 7. The popup (see the popup logic for what each call is relied on for). */
 DicWindow plat_create_popup(DicInstance instance);
 DicWindowProc plat_subclass_window(DicWindow window, DicWindowProc procedure);
 intptr_t plat_call_window_proc(DicWindowProc procedure, DicWindow window, unsigned message,

@@ -39,8 +39,8 @@ void show_build_message(yrdic_engine *engine, int code, const char *format, ...)
 }
 
 // Only DicMakeIndex opens the dialog, on the default engine.
-intptr_t progress_dialog_proc(DicWindow dialog, unsigned message, uintptr_t wParam,
-                              intptr_t lParam)
+intptr_t PLAT_CALLBACK progress_dialog_proc(DicWindow dialog, unsigned message, uintptr_t wParam,
+                                            intptr_t lParam)
 {
     if (message == PLAT_WM_COMMAND && (wParam & 0xFFFF) == PLAT_IDCANCEL)
         close_progress_dialog(dic_default_engine());
@@ -52,7 +52,8 @@ extern "C" int DICAPI DicMakeIndex(DicWindow ownerWindow, const char *dictPath,
 {
     yrdic_engine *engine = dic_default_engine();
     engine->buildOwner = ownerWindow;
-    engine->progressDialog = plat_create_progress_dialog(engine->instance, ownerWindow);
+    engine->progressDialog =
+        plat_create_progress_dialog(engine->instance, ownerWindow, progress_dialog_proc, 0);
     // Without a dialog the build still runs, only it cannot be cancelled.
     engine->buildWithoutDialog = engine->progressDialog == nullptr;
     if (engine->progressDialog) {

@@ -171,8 +171,8 @@ DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const ch
 void close_progress_dialog(yrdic_engine *engine);
 /* Formats the message and reports it with its yrdic_code to the build's owner. */
 void show_build_message(yrdic_engine *engine, int code, const char *format, ...);
-intptr_t progress_dialog_proc(DicWindow dialog, unsigned message, uintptr_t wParam,
-                              intptr_t lParam);
+intptr_t PLAT_CALLBACK progress_dialog_proc(DicWindow dialog, unsigned message, uintptr_t wParam,
+                                            intptr_t lParam);
 
 /* Popup. */
 intptr_t popup_proc(DicWindow window, unsigned message, uintptr_t wParam, intptr_t lParam);

@@ -1,4 +1,4 @@
-// The host's callbacks, and the message box that they stand in for.
+// The host's callbacks, which stand in for the windows and message boxes of Windows.
 #include <string.h>
 
 #include "posix.h"
@@ -12,22 +12,3 @@ extern "C" void DICAPI DicSetHost(const DicHost *host)
     else
         memset(&posix_host, 0, sizeof posix_host);
 }
-
-/* Without a host the message goes to stderr as "caption: text", bytes unchanged. */
-void plat_message_box(DicWindow owner, const char *text, const char *caption)
-{
-    if (posix_host.message) {
-        posix_host.message(posix_host.context, owner, text, caption);
-        return;
-    }
-    size_t n = strlen(text);
-    fputs(caption, stderr);
-    fputs(": ", stderr);
-    fwrite(text, 1, n, stderr);
-    if (!n || text[n - 1] != '\n')
-        fputc('\n', stderr);
-    fflush(stderr);
-}
-
-/* No window here has popups of its own. */
-DicWindow plat_last_active_popup(DicWindow owner) { return owner; }

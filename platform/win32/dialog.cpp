@@ -1,7 +1,7 @@
-// The modeless progress dialog of a build and the message pump.
+// The modeless progress dialog of a build, window operations and the message pump.
 #include <windows.h>
 
-#include "readdic.h"
+#include "platform.h"
 
 // The logic passes these values through unchanged.
 static_assert(PLAT_WM_PAINT == WM_PAINT && PLAT_WM_INITDIALOG == WM_INITDIALOG &&
@@ -14,14 +14,17 @@ static_assert(PLAT_SM_CXFULLSCREEN == SM_CXFULLSCREEN && PLAT_SM_CYFULLSCREEN ==
                   PLAT_SM_CYCAPTION == SM_CYCAPTION,
               "system metrics");
 
-static INT_PTR CALLBACK progress_thunk(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return progress_dialog_proc(dialog, message, wParam, lParam);
-}
+// A PlatDialogProc is a DLGPROC but for the name of its types: on 32-bit
+// Windows LPARAM is long and intptr_t int, of one size and passed alike.
+static_assert(sizeof(LPARAM) == sizeof(intptr_t) && sizeof(WPARAM) == sizeof(uintptr_t) &&
+                  sizeof(INT_PTR) == sizeof(intptr_t),
+              "dialog procedure types");
 
-DicWindow plat_create_progress_dialog(DicInstance instance, DicWindow owner)
+DicWindow plat_create_progress_dialog(DicInstance instance, DicWindow owner,
+                                      PlatDialogProc procedure, intptr_t initParam)
 {
-    return CreateDialogParamA(instance, "MAKEINDEX", owner, progress_thunk, 0);
+    return CreateDialogParamA(instance, "MAKEINDEX", owner, reinterpret_cast<DLGPROC>(procedure),
+                              initParam);
 }
 
 void plat_set_dialog_text(DicWindow dialog, int control, const char *text)

@@ -461,9 +461,30 @@ TEST_F(PosixPlatform, PopupOverTheHost)
     EXPECT_EQ(plat_subclass_window(popup, base), recording_procedure);
 }
 
+intptr_t init_param;
+
+intptr_t PLAT_CALLBACK init_recorder(DicWindow dialog, unsigned message, uintptr_t wParam,
+                                     intptr_t lParam)
+{
+    if (message == PLAT_WM_INITDIALOG)
+        init_param = lParam;
+    return 0;
+}
+
+// The procedure given is the dialog's, and it meets the dialog with the
+// parameter given before the dialog is handed out.
+TEST_F(PosixPlatform, DialogProcedureGetsItsParameterFirst)
+{
+    init_param = 0;
+    DicWindow dialog = plat_create_progress_dialog(nullptr, nullptr, init_recorder, 1234);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(init_param, 1234);
+    plat_destroy_window(dialog);
+}
+
 TEST_F(PosixPlatform, DialogWithoutHostIsNeverCancelled)
 {
-    DicWindow dialog = plat_create_progress_dialog(nullptr, nullptr);
+    DicWindow dialog = plat_create_progress_dialog(nullptr, nullptr, progress_dialog_proc, 0);
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(plat_is_window(dialog));
     plat_set_dialog_text(dialog, 200, "eiwa.txt");
@@ -505,7 +526,7 @@ TEST_F(PosixPlatform, HostCancelClosesTheDialog)
     DicHost host = cancel_host(&h);
     DicSetHost(&host);
     dic_default_engine()->buildOwner = nullptr;
-    DicWindow dialog = plat_create_progress_dialog(nullptr, nullptr);
+    DicWindow dialog = plat_create_progress_dialog(nullptr, nullptr, progress_dialog_proc, 0);
     dic_default_engine()->progressDialog = dialog;
     plat_set_dialog_text(dialog, 300, "DICTYPE=E");
     EXPECT_EQ(plat_pump_message(dialog), 0);
@@ -534,7 +555,7 @@ TEST_F(PosixPlatform, HostCancelIsDeliveredOnce)
     h.cancel = 1;
     DicHost host = cancel_host(&h);
     DicSetHost(&host);
-    DicWindow dialog = plat_create_progress_dialog(nullptr, nullptr);
+    DicWindow dialog = plat_create_progress_dialog(nullptr, nullptr, progress_dialog_proc, 0);
     dialog_messages.clear();
     plat_subclass_window(dialog, keep_dialog);
     EXPECT_EQ(plat_pump_message(dialog), 1);
@@ -544,7 +565,7 @@ TEST_F(PosixPlatform, HostCancelIsDeliveredOnce)
     plat_destroy_window(dialog);
 
     // A new dialog can be cancelled again.
-    dialog = plat_create_progress_dialog(nullptr, nullptr);
+    dialog = plat_create_progress_dialog(nullptr, nullptr, progress_dialog_proc, 0);
     plat_subclass_window(dialog, keep_dialog);
     EXPECT_EQ(plat_pump_message(dialog), 1);
     plat_destroy_window(dialog);

@@ -243,10 +243,31 @@ TEST_F(PlatformFiles, SearchPathGivesTheFullPathThatFits)
     EXPECT_EQ(plat_search_path(".", "other.YRI", sizeof buffer, buffer), 0u);
 }
 
+intptr_t init_param;
+
+intptr_t PLAT_CALLBACK init_recorder(DicWindow dialog, unsigned message, uintptr_t wParam,
+                                     intptr_t lParam)
+{
+    if (message == PLAT_WM_INITDIALOG)
+        init_param = lParam;
+    return 0;
+}
+
+// The procedure is called as a DLGPROC, first with the parameter given.
+TEST(PlatformDialog, DialogProcedureGetsItsParameterFirst)
+{
+    HostWindow host;
+    init_param = 0;
+    HWND dialog = plat_create_progress_dialog(self(), host.handle, init_recorder, 1234);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(init_param, 1234);
+    plat_destroy_window(dialog);
+}
+
 TEST(PlatformDialog, ProgressDialogComesFromTheResourceHiddenAndOwned)
 {
     HostWindow host;
-    HWND dialog = plat_create_progress_dialog(self(), host.handle);
+    HWND dialog = plat_create_progress_dialog(self(), host.handle, progress_dialog_proc, 0);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(window_text(dialog), make_index_caption);
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), host.handle);
@@ -267,7 +288,8 @@ TEST(PlatformDialog, EscapeKeyReachesTheDialogProcedureThroughThePump)
 {
     HostWindow host;
     dic_default_engine()->buildOwner = host.handle;
-    dic_default_engine()->progressDialog = plat_create_progress_dialog(self(), host.handle);
+    dic_default_engine()->progressDialog =
+        plat_create_progress_dialog(self(), host.handle, progress_dialog_proc, 0);
     HWND dialog = dic_default_engine()->progressDialog;
     ASSERT_NE(dialog, nullptr);
     plat_show_window(dialog, PLAT_SW_SHOWNORMAL);

@@ -1,6 +1,6 @@
-// The popup and the window operations, over the host's callbacks. Without a
-// host the popup is never seen, but it is measured as if on a 1024 x 768
-// screen in fixed 8 x 16 pixel cells, so that the layout runs as on Windows.
+// The popup, over the host's callbacks. Without a host the popup is never
+// seen, but it is measured as if on a 1024 x 768 screen in fixed 8 x 16 pixel
+// cells, so that the layout runs as on Windows.
 #include <string.h>
 
 #include "posix.h"
@@ -19,7 +19,6 @@ enum {
     BORDER = 1
 };
 
-DicWindowObject posix_dialog;
 DicWindowObject posix_popup;
 static DicDCObject popup_dc;
 
@@ -83,34 +82,6 @@ void plat_move_window(DicWindow window, int x, int y, int width, int height, int
     window->height = height;
     if (window == &posix_popup && posix_host.popup_moved)
         posix_host.popup_moved(posix_host.context, x, y, width, height);
-}
-
-void plat_show_window(DicWindow window, int how)
-{
-    if (!window)
-        return;
-    window->visible = how != PLAT_SW_HIDE;
-    if (window == &posix_popup && posix_host.popup_visible)
-        posix_host.popup_visible(posix_host.context, window->visible);
-}
-
-/* Nothing here takes input, so there is nothing to enable or disable. */
-void plat_enable_window(DicWindow window, int enable) {}
-
-void plat_destroy_window(DicWindow window)
-{
-    if (window) {
-        window->alive = 0;
-        window->visible = 0;
-    }
-}
-
-/* The host's own windows are taken to exist. */
-int plat_is_window(DicWindow window)
-{
-    if (window == &posix_dialog || window == &posix_popup)
-        return window->alive;
-    return window != nullptr;
 }
 
 DicDC plat_get_dc(DicWindow window) { return &popup_dc; }

@@ -1,18 +1,8 @@
-// Message boxes and text formatting through USER32.
+// Text formatting through USER32's wvsprintfA.
 #include <string.h>
 #include <windows.h>
 
 #include "platform.h"
-
-void plat_message_box(DicWindow owner, const char *text, const char *caption)
-{
-    MessageBoxA(owner, text, caption, MB_OK);
-}
-
-DicWindow plat_last_active_popup(DicWindow owner)
-{
-    return owner ? GetLastActivePopup(owner) : nullptr;
-}
 
 enum { FORMAT_MAX = 1024 };
 

@@ -1,7 +1,7 @@
 // The popup's window operations over USER32 and GDI32.
 #include <windows.h>
 
-#include "readdic.h"
+#include "platform.h"
 
 DicWindow plat_create_popup(DicInstance instance)
 {
