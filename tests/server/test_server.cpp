@@ -45,7 +45,8 @@ TestServer::TestServer(std::shared_ptr<Data> data, Options options)
         options.dicts = sample_specs();
     if (options.threads == 0)
         options.threads = 4;
-    options.log_file = "/dev/null";
+    const char *log = getenv("YRDIC_TEST_LOG"); // a file to watch a failing test by
+    options.log_file = log ? log : "/dev/null";
     server_ = std::make_unique<Server>(options, factory(data));
     std::string error;
     if (!server_->load(error, false))

@@ -1,0 +1,185 @@
+#include "engine_backend.h"
+
+#include <unordered_map>
+
+#include "registry.h"
+#include "yrdic_engine.h"
+
+namespace yrserve {
+
+namespace {
+
+struct EngineDeleter {
+    void operator()(yrdic_engine *engine) const { yrdic_close(engine); }
+};
+using EnginePtr = std::unique_ptr<yrdic_engine, EngineDeleter>;
+
+Outcome outcome_of(int code)
+{
+    switch (code) {
+    case YRDIC_OK:
+    case YRDIC_BUILT_WITH_ERRORS:
+        return Outcome::found;
+    case YRDIC_NOT_FOUND:
+    case YRDIC_BAD_ENCODING: // a word no Shift-JIS dictionary can hold
+    case YRDIC_MISUSE:       // a word longer than a look-up takes
+        return Outcome::not_found;
+    case YRDIC_INDEX_STALE:
+    case YRDIC_INDEX_MISSING:
+    case YRDIC_INDEX_DAMAGED:
+        return Outcome::stale;
+    default:
+        return Outcome::unusable;
+    }
+}
+
+std::string message_of(yrdic_engine *engine, int code)
+{
+    std::string text = yrdic_message(engine);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    for (char &c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    std::string name = yrdic_code_name(code);
+    return text.empty() ? name : name + ": " + text;
+}
+
+unsigned add_flags(const DbSpec &spec)
+{
+    return spec.inflect ? YRDIC_INFLECT : 0;
+}
+
+class EngineBackend : public Backend {
+public:
+    Outcome lookup(const Database &db, const std::string &word, bool inflect, int max,
+                   std::vector<Entry> &out) override
+    {
+        Outcome failure = Outcome::unusable;
+        yrdic_engine *engine = engine_for(db, failure);
+        if (!engine)
+            return failure;
+        yrdic_options options{};
+        options.noInflect = !inflect;
+        options.maxEntries = max;
+        const yrdic_record *records = nullptr;
+        int count = 0;
+        int code = yrdic_lookup(engine, word.c_str(), &options, &records, &count);
+        for (int i = 0; i < count && int(out.size()) < max; i++)
+            if (records[i].kind == YRDIC_ENTRY || records[i].kind == YRDIC_REDIRECTED)
+                out.push_back(Entry{records[i].candidate, records[i].headword, records[i].definition});
+        Outcome outcome = outcome_of(code);
+        if (outcome == Outcome::stale || outcome == Outcome::unusable)
+            out.clear();
+        return outcome;
+    }
+
+    Outcome list(const Database &db, const std::string &prefix, int max, std::vector<std::string> &out) override
+    {
+        Outcome failure = Outcome::unusable;
+        yrdic_engine *engine = engine_for(db, failure);
+        if (!engine)
+            return failure;
+        const yrdic_record *records = nullptr;
+        int count = 0;
+        int code = yrdic_list(engine, 0, prefix.c_str(), max, &records, &count);
+        Outcome outcome = outcome_of(code);
+        if (outcome == Outcome::stale || outcome == Outcome::unusable)
+            return outcome;
+        for (int i = 0; i < count; i++)
+            out.push_back(records[i].headword);
+        return outcome;
+    }
+
+    Outcome each_headword(const Database &db, const std::function<bool(std::string_view)> &visit) override
+    {
+        Outcome failure = Outcome::unusable;
+        yrdic_engine *engine = engine_for(db, failure);
+        if (!engine)
+            return failure;
+        auto call = [](void *context, const char *headword) -> int {
+            return (*static_cast<const std::function<bool(std::string_view)> *>(context))(headword) ? 0 : 1;
+        };
+        return outcome_of(yrdic_each_headword(engine, 0, call, const_cast<void *>(static_cast<const void *>(&visit))));
+    }
+
+    Outcome prepare(const DbSpec &spec, bool build, bool force, IndexInfo &info, std::string &message,
+                    const Progress &progress) override
+    {
+        EnginePtr engine(yrdic_open(YRDIC_UTF8));
+        if (!engine) {
+            message = "out of memory";
+            return Outcome::unusable;
+        }
+        int code = force ? YRDIC_INDEX_STALE : yrdic_add(engine.get(), spec.path.c_str(), spec.type, add_flags(spec));
+        if (outcome_of(code) == Outcome::stale) {
+            if (!build) {
+                message = message_of(engine.get(), code) + " (run without --no-build to build it)";
+                return Outcome::stale;
+            }
+            auto step = [](void *context, int percent, int) -> int {
+                const Progress &p = *static_cast<const Progress *>(context);
+                return p && p(percent) ? 1 : 0;
+            };
+            int errors = 0;
+            code = yrdic_build(engine.get(), spec.path.c_str(), nullptr, spec.type, step,
+                               const_cast<void *>(static_cast<const void *>(&progress)), &errors);
+            if (outcome_of(code) != Outcome::found) {
+                message = message_of(engine.get(), code);
+                return Outcome::unusable;
+            }
+            code = yrdic_add(engine.get(), spec.path.c_str(), spec.type, add_flags(spec));
+        }
+        if (code != YRDIC_OK) {
+            message = message_of(engine.get(), code);
+            return outcome_of(code) == Outcome::stale ? Outcome::stale : Outcome::unusable;
+        }
+        yrdic_dict_info dict{};
+        yrdic_dict(engine.get(), 0, &dict);
+        info.blocks = dict.blocks;
+        info.index_time = dict.indexTime;
+        return Outcome::found;
+    }
+
+private:
+    struct Opened {
+        DbSpec spec;
+        std::uint64_t generation = 0;
+        EnginePtr engine;
+    };
+
+    // The engine of db at its current generation, opened now if need be; null
+    // with failure set when the database cannot be opened.
+    yrdic_engine *engine_for(const Database &db, Outcome &failure)
+    {
+        std::uint64_t generation = db.generation();
+        Opened &opened = open_[db.spec.name];
+        if (opened.engine && opened.generation == generation && opened.spec == db.spec)
+            return opened.engine.get();
+        opened.engine.reset(yrdic_open(YRDIC_UTF8));
+        opened.spec = db.spec;
+        opened.generation = generation;
+        if (!opened.engine) {
+            failure = Outcome::unusable;
+            return nullptr;
+        }
+        int code = yrdic_add(opened.engine.get(), db.spec.path.c_str(), db.spec.type, add_flags(db.spec));
+        if (code != YRDIC_OK) {
+            opened.engine.reset();
+            failure = outcome_of(code) == Outcome::stale ? Outcome::stale : Outcome::unusable;
+            return nullptr;
+        }
+        return opened.engine.get();
+    }
+
+    std::unordered_map<std::string, Opened> open_;
+};
+
+} // namespace
+
+BackendFactory engine_backends()
+{
+    return [] { return std::unique_ptr<Backend>(new EngineBackend()); };
+}
+
+} // namespace yrserve

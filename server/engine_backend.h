@@ -1,0 +1,15 @@
+// The backend over the engine object: for each database an engine of its own
+// (opened in UTF-8), made again whenever the database's generation changes.
+#ifndef YRDIC_SERVER_ENGINE_BACKEND_H
+#define YRDIC_SERVER_ENGINE_BACKEND_H
+
+#include "backend.h"
+
+namespace yrserve {
+
+// A factory of engine backends, one for each worker (and for the rebuild).
+BackendFactory engine_backends();
+
+} // namespace yrserve
+
+#endif
