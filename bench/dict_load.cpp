@@ -4,7 +4,7 @@
 // a single connection got for the same word before the load.
 //
 //   dict_load --port P --words FILE [--host ADDR] [--db DB] [--clients N]
-//             [--requests M] [--check]
+//             [--requests M] [--check] [--quickack]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,6 +24,11 @@
 #include <unistd.h>
 
 namespace {
+
+// Acknowledge every segment at once (TCP_QUICKACK) instead of after the delayed-ACK
+// timer: a server that writes an answer in several small pieces without
+// TCP_NODELAY then shows its own speed rather than the timer's.
+bool quickack = false;
 
 struct Connection {
     int fd = -1;
@@ -76,6 +81,10 @@ struct Connection {
             ssize_t n = recv(fd, chunk, sizeof chunk, 0);
             if (n <= 0)
                 return false;
+            if (quickack) {
+                int one = 1;
+                setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+            }
             buffer.append(chunk, std::size_t(n));
         }
     }
@@ -144,6 +153,7 @@ int main(int argc, char **argv)
         else if (a == "--clients") clients = std::atoi(value().c_str());
         else if (a == "--requests") requests = std::atoi(value().c_str());
         else if (a == "--check") check = true;
+        else if (a == "--quickack") quickack = true;
         else {
             fprintf(stderr, "dict_load: unknown option %s\n", a.c_str());
             return 2;
@@ -156,7 +166,7 @@ int main(int argc, char **argv)
             words.push_back(w);
     if (!port || words.empty() || clients < 1) {
         fprintf(stderr, "usage: dict_load --port P --words FILE [--host ADDR] [--db DB] [--clients N] "
-                        "[--requests M] [--check]\n");
+                        "[--requests M] [--check] [--quickack]\n");
         return 2;
     }
 

@@ -83,7 +83,7 @@ std::string define_answer(const Result &result, bool mime)
         return failure(result);
     std::string out = "150 " + std::to_string(result.answers.size()) + " definitions retrieved\r\n";
     for (const Answer &a : result.answers) {
-        out += "151 " + quoted(a.headword) + " " + a.db + " " + quoted(description_text(a.description)) +
+        out += "151 " + dqstring(a.headword) + " " + a.db + " " + dqstring(description_text(a.description)) +
                "\r\n";
         append_text(out, a.headword + "\n  " + a.definition, mime);
     }
@@ -97,7 +97,7 @@ std::string match_answer(const Result &result, bool mime)
     std::string out = "152 " + std::to_string(result.answers.size()) + " matches found\r\n";
     std::string body;
     for (const Answer &a : result.answers)
-        body += a.db + " " + quoted(a.headword) + "\n";
+        body += a.db + " " + dqstring(a.headword) + "\n";
     append_text(out, body, mime);
     return out + done_line(result);
 }
@@ -108,7 +108,7 @@ std::string show_db(const DbList &list, bool mime)
         return "554 no databases present\r\n";
     std::string body;
     for (const auto &db : list)
-        body += db->spec.name + " " + quoted(description_text(db->spec.description)) + "\n";
+        body += db->spec.name + " " + dqstring(description_text(db->spec.description)) + "\n";
     std::string out = "110 " + std::to_string(list.size()) + " databases present\r\n";
     append_text(out, body, mime);
     return out + "250 ok\r\n";
@@ -118,7 +118,7 @@ std::string show_strat(bool mime)
 {
     std::string body;
     for (const Strategy &s : strategies())
-        body += std::string(s.name) + " " + quoted(s.description) + "\n";
+        body += std::string(s.name) + " " + dqstring(s.description) + "\n";
     std::string out = "111 " + std::to_string(strategies().size()) + " strategies present\r\n";
     append_text(out, body, mime);
     return out + "250 ok\r\n";

@@ -63,7 +63,7 @@ bool clean_utf8(std::string_view text)
     return true;
 }
 
-std::string quoted(std::string_view text)
+std::string dqstring(std::string_view text)
 {
     std::string out = "\"";
     for (char c : text) {

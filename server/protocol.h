@@ -19,7 +19,7 @@ std::vector<std::string> split_command(std::string_view line);
 bool clean_utf8(std::string_view text);
 
 // text as a dqstring: in double quotes, with " and \ escaped by a backslash.
-std::string quoted(std::string_view text);
+std::string dqstring(std::string_view text);
 
 // A description made safe for the clients, which take the second parameter of
 // SHOW DB and 151 lines up to the next quote: " becomes ' and \ becomes /.
