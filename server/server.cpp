@@ -169,6 +169,10 @@ int Server::run()
         });
     };
     wait();
+    // The headword tables (entry counts, the edit-distance match) are made now, on
+    // the workers, rather than by the first client that needs one.
+    for (const auto &db : *registry_.snapshot())
+        run_job([db](Backend &backend) { headword_table(backend, *db); }, [] {});
     for (auto &listener : listeners_) {
         listener->start();
         log_.line("listening: " + listener->describe());
