@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "protocol.h"
-#include "yrdic.h"
+#include "yrdic_version.h"
 
 namespace yrserve {
 
@@ -14,9 +14,7 @@ namespace {
 
 std::string version()
 {
-    char text[YRDIC_VERSION_MAX];
-    DicVersion(text);
-    return text;
+    return YRDIC_VERSION_TEXT;
 }
 
 // The host name as an atom: what gethostname says, less what an atom or a
@@ -152,7 +150,8 @@ std::string show_info(const DbReport &r, bool mime)
         if (r.counted)
             body += "entries: " + std::to_string(r.entries) + "\n";
         body += "index blocks: " + std::to_string(r.blocks) + "\n";
-        body += "index built: " + dos_time_text(r.index_time) + "\n";
+        if (r.index_time)
+            body += "index built: " + dos_time_text(r.index_time) + "\n";
     } else {
         body += r.state == DbState::rebuilding ? "state: the index is being rebuilt\n"
                                                : "state: unusable (see the server's log)\n";

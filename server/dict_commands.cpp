@@ -19,7 +19,8 @@ const char syntax_error[] = "501 syntax error, illegal parameters\r\n";
 
 } // namespace
 
-void run_dict_command(Server &server, DictState &state, std::string_view line, DictReply reply)
+void run_dict_command(Server &server, boost::asio::io_context &loop, DictState &state, std::string_view line,
+                      DictReply reply)
 {
     std::vector<std::string> params = split_command(line);
     if (params.empty()) {
@@ -51,7 +52,7 @@ void run_dict_command(Server &server, DictState &state, std::string_view line, D
         int limit = define ? server.limits().definitions : server.limits().matches;
         server.query(std::move(request), limit, [define, mime, reply](Result result) {
             reply(define ? define_answer(result, mime) : match_answer(result, mime), false);
-        });
+        }, &loop);
         return;
     }
     if (command == "show") {
@@ -67,7 +68,7 @@ void run_dict_command(Server &server, DictState &state, std::string_view line, D
                 reply(report ? show_info(*report, mime)
                              : "550 invalid database, use \"SHOW DB\" for list of databases\r\n",
                       false);
-            });
+            }, &loop);
         } else {
             reply(syntax_error, false);
         }

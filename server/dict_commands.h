@@ -18,9 +18,11 @@ struct DictState {
 // The answer to a command and whether the connection closes after it.
 using DictReply = std::function<void(std::string answer, bool close)>;
 
-// Runs one command line (without its line end) and calls reply once, on the
-// loop: at once for what needs no look-up, after a worker's look-up otherwise.
-void run_dict_command(Server &server, DictState &state, std::string_view line, DictReply reply);
+// Runs one command line (without its line end) and calls reply once, on loop
+// (the connection's): at once for what needs no look-up, after a worker's
+// look-up otherwise.
+void run_dict_command(Server &server, boost::asio::io_context &loop, DictState &state, std::string_view line,
+                      DictReply reply);
 
 } // namespace yrserve
 

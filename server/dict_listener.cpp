@@ -1,6 +1,7 @@
 #include "dict_listener.h"
 
 #include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 
 #include "dict_session.h"
@@ -76,14 +77,19 @@ void DictListener::stop()
     error_code ec;
     acceptor_.close(ec);
     retry_.cancel();
-    auto sessions = sessions_;
+    std::unordered_map<DictSession *, std::weak_ptr<DictSession>> sessions;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sessions = sessions_;
+    }
     for (auto &entry : sessions)
         if (auto session = entry.second.lock())
-            session->shutdown();
+            asio::post(session->loop(), [session] { session->shutdown(); });
 }
 
 void DictListener::forget(DictSession *session)
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     sessions_.erase(session);
 }
 
@@ -91,7 +97,8 @@ void DictListener::accept()
 {
     if (stopped_)
         return;
-    acceptor_.async_accept([this](const error_code &ec, tcp::socket socket) {
+    asio::io_context &loop = server_.session_loop();
+    acceptor_.async_accept(loop, [this, &loop](const error_code &ec, tcp::socket socket) {
         if (stopped_)
             return;
         if (ec) {
@@ -105,9 +112,12 @@ void DictListener::accept()
             return;
         }
         if (server_.admit()) {
-            auto session = std::make_shared<DictSession>(server_, *this, std::move(socket));
-            sessions_[session.get()] = session;
-            session->start();
+            auto session = std::make_shared<DictSession>(server_, *this, loop, std::move(socket));
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                sessions_[session.get()] = session;
+            }
+            asio::post(loop, [session] { session->start(); });
         } else {
             refuse(std::move(socket));
         }

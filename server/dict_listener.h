@@ -1,9 +1,11 @@
-// The DICT listener: accepts connections on one address and runs a DICT
-// session on each, refusing those over the connection limit with 420.
+// The DICT listener: accepts connections on one address on the main loop and
+// runs a DICT session on each, on one of the server's connection loops;
+// refuses those over the connection limit with 420.
 #ifndef YRDIC_SERVER_DICT_LISTENER_H
 #define YRDIC_SERVER_DICT_LISTENER_H
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -29,7 +31,7 @@ public:
 
     // The port bound (useful with port 0).
     unsigned short port() const;
-    // A session is gone.
+    // A session is gone; any thread.
     void forget(DictSession *session);
 
 private:
@@ -40,6 +42,7 @@ private:
     Server &server_;
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::steady_timer retry_;
+    std::mutex mutex_; // sessions_, which the connection loops change too
     std::unordered_map<DictSession *, std::weak_ptr<DictSession>> sessions_;
     bool stopped_ = false;
 };

@@ -34,8 +34,9 @@ int status_of(const std::string &answer)
 
 } // namespace
 
-DictSession::DictSession(Server &server, DictListener &listener, asio::ip::tcp::socket socket)
-    : server_(server), listener_(listener), socket_(std::move(socket)), idle_(server.io())
+DictSession::DictSession(Server &server, DictListener &listener, asio::io_context &loop,
+                         asio::ip::tcp::socket socket)
+    : server_(server), listener_(listener), loop_(loop), socket_(std::move(socket)), idle_(loop)
 {
     peer_ = endpoint_text(socket_);
     error_code ec;
@@ -166,7 +167,7 @@ void DictSession::next()
         running_ = true;
         auto started = std::chrono::steady_clock::now();
         auto text = std::make_shared<std::string>(std::move(line.text));
-        run_dict_command(server_, state_, *text,
+        run_dict_command(server_, loop_, state_, *text,
                          [self = shared_from_this(), text, started](std::string answer, bool close) {
                              self->running_ = false;
                              double ms = std::chrono::duration<double, std::milli>(

@@ -21,13 +21,16 @@ class DictListener;
 
 class DictSession : public std::enable_shared_from_this<DictSession> {
 public:
-    // The connection was admitted (Server::admit); the session releases it.
-    DictSession(Server &server, DictListener &listener, boost::asio::ip::tcp::socket socket);
+    // The connection was admitted (Server::admit); the session releases it. It
+    // lives on loop, which socket belongs to; every call below is made there.
+    DictSession(Server &server, DictListener &listener, boost::asio::io_context &loop,
+                boost::asio::ip::tcp::socket socket);
 
     // Sends the banner and starts reading.
     void start();
     // The server stops: the command in progress is finished, then the connection closes.
     void shutdown();
+    boost::asio::io_context &loop() { return loop_; }
 
 private:
     struct Line {
@@ -46,6 +49,7 @@ private:
 
     Server &server_;
     DictListener &listener_;
+    boost::asio::io_context &loop_;
     boost::asio::ip::tcp::socket socket_;
     boost::asio::steady_timer idle_;
     std::string peer_;

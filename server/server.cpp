@@ -1,5 +1,6 @@
 #include "server.h"
 
+#include <algorithm>
 #include <csignal>
 #include <thread>
 
@@ -12,12 +13,43 @@ namespace yrserve {
 
 namespace asio = boost::asio;
 
+namespace {
+
+// Runs loop until it has no more work. While handlers come and go it polls
+// instead of sleeping, so that a worker's result or a client's next command
+// needs no wake-up of this thread; after a quiet spell it sleeps.
+void run_loop(asio::io_context &loop)
+{
+    auto last = std::chrono::steady_clock::now();
+    for (;;) {
+        if (loop.poll() > 0) {
+            last = std::chrono::steady_clock::now();
+            continue;
+        }
+        if (loop.stopped())
+            return;
+        if (std::chrono::steady_clock::now() - last > std::chrono::microseconds(200)) {
+            if (loop.run_one() == 0)
+                return;
+            last = std::chrono::steady_clock::now();
+        }
+    }
+}
+
+} // namespace
+
 Server::Server(Options options, BackendFactory factory)
     : options_(std::move(options)), factory_(std::move(factory)), signals_(io_), ticker_(io_)
 {
     int threads = options_.threads > 0 ? options_.threads : int(std::thread::hardware_concurrency());
     workers_ = std::make_unique<WorkerPool>(threads > 0 ? threads : 1, factory_);
     rebuilder_ = std::make_unique<Rebuilder>(factory_, log_);
+    int cores = int(std::thread::hardware_concurrency());
+    int loops = options_.loops > 0 ? options_.loops : std::clamp(cores / 4, 1, 4);
+    for (int i = 0; i < loops; i++) {
+        loops_.push_back(std::make_unique<asio::io_context>(1));
+        loop_guards_.push_back(asio::make_work_guard(*loops_.back()));
+    }
     registry_.on_stale = [this](const std::shared_ptr<Database> &db) { stale(db); };
 }
 
@@ -67,25 +99,32 @@ bool Server::load(std::string &error, bool progress)
     return true;
 }
 
-void Server::run_job(std::function<void(Backend &)> work, std::function<void()> done)
+asio::io_context &Server::session_loop()
 {
-    auto guard = asio::make_work_guard(io_);
-    workers_->submit([this, work = std::move(work), done = std::move(done), guard](Backend &backend) mutable {
+    return *loops_[next_loop_++ % loops_.size()];
+}
+
+void Server::run_job(std::function<void(Backend &)> work, std::function<void()> done, asio::io_context *on)
+{
+    asio::io_context &loop = on ? *on : io_;
+    auto guard = asio::make_work_guard(loop);
+    workers_->submit([&loop, work = std::move(work), done = std::move(done), guard](Backend &backend) mutable {
         work(backend);
-        asio::post(io_, [done = std::move(done), guard]() { done(); });
+        asio::post(loop, [done = std::move(done), guard]() { done(); });
     });
 }
 
-void Server::query(Request request, int limit, std::function<void(Result)> done)
+void Server::query(Request request, int limit, std::function<void(Result)> done, asio::io_context *on)
 {
     auto result = std::make_shared<Result>();
     run_job([this, request = std::move(request), limit, result](Backend &backend) {
                 *result = run_query(backend, registry_, request, limit);
             },
-            [result, done = std::move(done)]() { done(std::move(*result)); });
+            [result, done = std::move(done)]() { done(std::move(*result)); }, on);
 }
 
-void Server::report(const std::string &name, std::function<void(std::optional<DbReport>)> done)
+void Server::report(const std::string &name, std::function<void(std::optional<DbReport>)> done,
+                    asio::io_context *on)
 {
     std::shared_ptr<Database> db = registry_.find(name);
     if (!db) {
@@ -109,16 +148,18 @@ void Server::report(const std::string &name, std::function<void(std::optional<Db
                     }
                 }
             },
-            [report, done = std::move(done)]() { done(*report); });
+            [report, done = std::move(done)]() { done(*report); }, on);
 }
 
 bool Server::admit()
 {
-    if (stats_.open.load() >= options_.limits.connections) {
-        stats_.refused++;
-        return false;
-    }
-    stats_.open++;
+    int open = stats_.open.load();
+    do {
+        if (open >= options_.limits.connections) {
+            stats_.refused++;
+            return false;
+        }
+    } while (!stats_.open.compare_exchange_weak(open, open + 1));
     stats_.connections++;
     return true;
 }
@@ -178,7 +219,12 @@ int Server::run()
         log_.line("listening: " + listener->describe());
     }
     tick();
-    io_.run();
+    std::vector<std::thread> threads;
+    for (auto &loop : loops_)
+        threads.emplace_back([&loop] { run_loop(*loop); });
+    run_loop(io_);
+    for (std::thread &t : threads)
+        t.join();
     log_.line("stopped");
     log_.flush();
     return 0;
@@ -193,6 +239,8 @@ void Server::stop()
     ticker_.cancel();
     for (auto &listener : listeners_)
         listener->stop();
+    // The connection loops end once their last connection is closed.
+    loop_guards_.clear();
 }
 
 void Server::reload()

@@ -13,7 +13,11 @@
 //     release() once when an admitted connection is gone.
 //  3. Run look-ups with query() (DEFINE and MATCH as the DICT side runs
 //     them, result on the loop) or, for anything else, run_job() with a
-//     Backend of a worker; never call a Backend on the loop. A database in
+//     Backend of a worker; never call a Backend on the loop. A listener may
+//     put its connections on session_loop() (as the DICT one does, to spread
+//     them over threads); it then names that loop to run_job() and query(),
+//     and everything a connection touches that is not its own must be safe
+//     from several threads (the registry, the log, stats, admit/release are). A database in
 //     state rebuilding (registry().find(name)->state()) answers "try again"
 //     (420 on DICT); Result::unavailable says the same for a query.
 //  4. Log a line per connection and per request with log().
@@ -29,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -85,7 +90,12 @@ public:
     Server(const Server &) = delete;
     Server &operator=(const Server &) = delete;
 
+    // The main loop: listeners, signals, and the connections of listeners that
+    // keep them there.
     boost::asio::io_context &io() { return io_; }
+    // One of the loops that connections are spread over, in turn (each run by a
+    // thread of its own); any thread.
+    boost::asio::io_context &session_loop();
     const Options &options() const { return options_; }
     const Limits &limits() const { return options_.limits; }
     Registry &registry() { return registry_; }
@@ -97,13 +107,17 @@ public:
     // build step). Blocks; call before run(). False with the reason in error.
     bool load(std::string &error, bool progress);
 
-    // Runs work on a worker with its backend, then done on the loop. Any thread.
-    void run_job(std::function<void(Backend &)> work, std::function<void()> done);
-    // Runs a DEFINE or MATCH on a worker, at most limit answers; done gets the result on the loop.
-    void query(Request request, int limit, std::function<void(Result)> done);
+    // Runs work on a worker with its backend, then done on the loop on (null: the
+    // main loop). Any thread.
+    void run_job(std::function<void(Backend &)> work, std::function<void()> done,
+                 boost::asio::io_context *on = nullptr);
+    // Runs a DEFINE or MATCH on a worker, at most limit answers; done gets the
+    // result on the loop on (null: the main loop).
+    void query(Request request, int limit, std::function<void(Result)> done, boost::asio::io_context *on = nullptr);
     // SHOW INFO's facts about the database named name (counting its entries on a
-    // worker the first time); done on the loop, with nothing for an unknown name.
-    void report(const std::string &name, std::function<void(std::optional<DbReport>)> done);
+    // worker the first time); done on the loop on, with nothing for an unknown name.
+    void report(const std::string &name, std::function<void(std::optional<DbReport>)> done,
+                boost::asio::io_context *on = nullptr);
 
     // Counts a new connection; false (and nothing counted) when limits().connections
     // are open already.
@@ -128,6 +142,9 @@ private:
 
     Options options_;
     boost::asio::io_context io_;
+    std::vector<std::unique_ptr<boost::asio::io_context>> loops_;
+    std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> loop_guards_;
+    std::atomic<unsigned> next_loop_{0};
     Log log_;
     Registry registry_;
     Stats stats_;

@@ -3,6 +3,7 @@
 #ifndef YRDIC_SERVER_WORKERS_H
 #define YRDIC_SERVER_WORKERS_H
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -36,6 +37,9 @@ private:
     std::condition_variable ready_;
     std::deque<Job> jobs_;
     bool stopping_ = false;
+    int sleeping_ = 0;                // workers waiting on ready_
+    std::atomic<std::size_t> queued_{0}; // jobs_.size(), read without the lock
+    std::atomic<int> spinning_{0};       // workers looking for a job before they sleep
     std::vector<std::thread> threads_;
 };
 
