@@ -28,7 +28,7 @@ find_package(Threads REQUIRED)
 file(GLOB YRDIC_SERVER_SOURCES CONFIGURE_DEPENDS server/*.cpp)
 add_library(yrdic_server STATIC ${YRDIC_SERVER_SOURCES})
 target_include_directories(yrdic_server PUBLIC server)
-target_link_libraries(yrdic_server PUBLIC yrdic_core Threads::Threads)
+target_link_libraries(yrdic_server PUBLIC yrdic_core yrdic_version Threads::Threads)
 target_compile_options(yrdic_server PRIVATE ${YRDIC_WARNINGS})
 
 include(${CMAKE_SOURCE_DIR}/cmake/http.cmake)
