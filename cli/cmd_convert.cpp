@@ -14,7 +14,7 @@ static const char convert_description[] =
     "'yrdic sort' sorts, and builds its index unless --no-index. A character that\n"
     "Shift-JIS has no form for is written as '?'; every line where that happened,\n"
     "and every line cut to the longest line a dictionary holds, is listed in OUT's\n"
-    "name with the extension .log.";
+    "name with the extension .convert.log.";
 
 static const char convert_footer[] =
     "Formats (INPUT is the file named):\n"

@@ -57,8 +57,7 @@ std::string log_path_for(const std::string &output)
     size_t slash = output.rfind('/');
     size_t dot = output.rfind('.');
     std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1) ? output.substr(0, dot) : output;
-    // An output named NAME.log keeps its name for itself.
-    return stem + ".log" == output ? output + ".log" : stem + ".log";
+    return stem + ".convert.log";
 }
 
 ConvertResult convert_dictionary(const ConvertOptions &options)
@@ -122,7 +121,7 @@ ConvertResult convert_dictionary(const ConvertOptions &options)
     result.entries = result.type == 'P' ? converted.lines.size() / 2 : converted.lines.size();
     result.leftOut = converted.leftOut.size();
     for (const std::string &s : converted.leftOut)
-        log += s + "\n";
+        log += options.output + ": " + s + "\n";
 
     std::string failure = write_file_safely(options.output, text);
     if (!failure.empty())

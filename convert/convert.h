@@ -31,7 +31,8 @@ struct ConvertResult {
 // The formats that --from names.
 bool known_format(const std::string &from);
 
-// The log that goes with a converted dictionary: OUT with the extension .log.
+// The log that goes with a converted dictionary: OUT with the extension
+// .convert.log.
 std::string log_path_for(const std::string &output);
 
 // Reads the inputs, lays them out, sorts them and writes the output (through

@@ -1,6 +1,7 @@
 // Joining, converting, cutting and laying out the lines.
 #include "layout.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cp932_utf8.h"
@@ -26,7 +27,8 @@ std::string without_controls(std::string_view s, std::vector<std::string> &notes
         if ((u < 0x20 && !(keepTabs && u == '\t')) || u == 0x7F) {
             char note[64];
             snprintf(note, sizeof note, "control character U+%04X written as a space", u);
-            notes.push_back(note);
+            if (std::find(notes.begin(), notes.end(), note) == notes.end())
+                notes.push_back(note);
             c = ' ';
         }
     }

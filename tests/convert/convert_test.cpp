@@ -191,7 +191,7 @@ TEST_F(ConvertCommand, WritesSortedIndexedOutputAndLogsEveryChangedLine)
     const std::string log =
         file("out.txt") + ":1: " + file("in.tab") + " line 4: cut from 5008 to 4085 bytes, the longest line that a dictionary holds\n" +
         file("out.txt") + ":2: " + file("in.tab") + u8" line 2: 1 character without a Shift-JIS form written as '?' (U+00E9 é)\n";
-    EXPECT_EQ(slurp(file("out.log")), log);
+    EXPECT_EQ(slurp(file("out.convert.log")), log);
     EXPECT_TRUE(exists(file("out.YRI")));
     r = run_yrdic({"lookup", "--dict", file("out.txt"), "tea"});
     EXPECT_EQ(r.out, u8"■tea → お茶 / 紅茶\n　〓〓〓 1 〓〓〓\n");
@@ -201,7 +201,12 @@ TEST_F(ConvertCommand, WritesSortedIndexedOutputAndLogsEveryChangedLine)
     r = run_yrdic({"convert", "--from", "tab", "--no-index", "--type", "p", file("in.tab"), "--output", file("out.txt")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(slurp(file("out.txt")), "tea\r\nx\r\n");
-    EXPECT_FALSE(exists(file("out.log")));
+    EXPECT_FALSE(exists(file("out.convert.log")));
+    // A file of that name that is no log of this output is the user's.
+    spit(file("out.convert.log"), "my own notes");
+    r = run_yrdic({"convert", "--from", "tab", "--no-index", file("in.tab"), "--output", file("out.txt")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(file("out.convert.log")), "my own notes");
 }
 
 TEST_F(ConvertCommand, MalformedInputIsRefusedWithItsFileAndPlace)

@@ -167,6 +167,15 @@ TEST_F(SortCommand, ReplacesTheDictionaryOrWritesTheOutput)
         EXPECT_NE(r.err.find(f.message), std::string::npos) << r.err;
     }
     EXPECT_EQ(slurp(dict), "a\tz\r\nb\tx\r\nc\ty\r\n");
+
+    // A line longer than the builder reads whole is sorted by its beginning, and named.
+    spit(dict, "b\tx\na\t" + std::string(5000, 'y') + "\n");
+    r = run_yrdic({"sort", "--type", "T", dict});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(slurp(dict), "a\t" + std::string(5000, 'y') + "\r\nb\tx\r\n");
+    EXPECT_NE(r.err.find("1 lines are longer than the 4085 bytes a dictionary line holds (the first is line 2 of " + dict + ")"),
+              std::string::npos)
+        << r.err;
 }
 
 // The file table's operations, failing on request for the temporary file.
