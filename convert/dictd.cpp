@@ -71,18 +71,9 @@ Source read_dictd(const std::string &indexPath)
     const std::string text = read_file(index);
 
     Source source;
-    size_t lineNo = 0;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string_view line(text.data() + start, end - start);
-        start = end + 1;
-        lineNo++;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    for_each_line(text, [&](std::string_view line, size_t lineNo) {
         if (line.empty())
-            continue;
+            return;
         const std::string place = line_place(lineNo);
         std::vector<std::string_view> fields = split_tabs(line);
         if (fields.size() != 3 && fields.size() != 4)
@@ -111,10 +102,10 @@ Source read_dictd(const std::string &indexPath)
                     from = firstEnd + 1;
                 source.description.push_back(body.substr(from));
             }
-            continue;
+            return;
         }
         source.entries.push_back({std::move(headword), {std::move(body)}, index + " " + place});
-    }
+    });
     return source;
 }
 

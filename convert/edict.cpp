@@ -106,22 +106,13 @@ Source read_edict(const std::string &path)
         throw InputError(path, "", "cannot be read: this system has no EUC-JP converter");
     Source source;
     std::string line;
-    size_t lineNo = 0;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string_view raw(text.data() + start, end - start);
-        start = end + 1;
-        lineNo++;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.remove_suffix(1);
+    for_each_line(text, [&](std::string_view raw, size_t lineNo) {
         const std::string place = line_place(lineNo);
         size_t badAt;
         if (!decoder.decode(raw, line, badAt))
             throw InputError(path, place, "bad EUC-JP at byte " + std::to_string(badAt + 1));
         if (trim(line).empty())
-            continue;
+            return;
         size_t slash = line.find(" /");
         if (slash == std::string::npos || line.back() != '/')
             throw InputError(path, place, "not an EDICT entry (WORD [READING] /gloss/.../)");
@@ -154,7 +145,7 @@ Source read_edict(const std::string &path)
         if (lineNo == 1 && head == "\xE3\x80\x80\xEF\xBC\x9F\xEF\xBC\x9F\xEF\xBC\x9F" /* "　？？？" in UTF-8 */) {
             for (const std::string &gloss : glosses)
                 source.description.push_back(gloss);
-            continue;
+            return;
         }
         if (headwords.empty())
             throw InputError(path, place, "an entry without a headword");
@@ -165,7 +156,7 @@ Source read_edict(const std::string &path)
             lines[0] = head + " " + lines[0];
         for (std::string &headword : headwords)
             source.entries.push_back({std::move(headword), lines, path + " " + place});
-    }
+    });
     return source;
 }
 

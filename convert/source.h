@@ -44,6 +44,24 @@ void require_utf8(std::string_view text, const std::string &file, const std::str
 // "line N"
 std::string line_place(size_t lineNo);
 
+// Calls visit(line, number) for every line of text, numbered from 1: lines
+// end at LF or CR LF, which the line does not hold; a last line may have no
+// end.
+template <typename Visit> void for_each_line(std::string_view text, Visit visit)
+{
+    size_t lineNo = 0;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        visit(line, ++lineNo);
+    }
+}
+
 // The readers of the source formats. Each takes the file that names the
 // dictionary (.index, .ifo, the text file) and finds its companions beside it.
 Source read_dictd(const std::string &indexPath);

@@ -27,27 +27,18 @@ Source read_tab(const std::string &path)
 {
     std::string text = read_file(path);
     Source source;
-    size_t lineNo = 0;
-    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; // a byte order mark
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string_view line(text.data() + start, end - start);
-        start = end + 1;
-        lineNo++;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; // a byte order mark
+    for_each_line(std::string_view(text).substr(start), [&](std::string_view line, size_t lineNo) {
         const std::string place = line_place(lineNo);
         require_utf8(line, path, place);
         if (line.find_first_not_of(" \t") == std::string_view::npos)
-            continue;
+            return;
         size_t tab = line.find('\t');
         if (tab == std::string_view::npos)
             throw InputError(path, place, "no tab between the headword and the definition");
         source.entries.push_back(
             {std::string(line.substr(0, tab)), {unescape(line.substr(tab + 1))}, path + " " + place});
-    }
+    });
     return source;
 }
 
