@@ -6,6 +6,7 @@
 #   build/win64  x86_64-w64-mingw32: the same for 64-bit hosts, under wine64
 #
 #   make check   install what is missing, configure, build and run every test
+#   make install PREFIX=DIR   the library, its headers and the command, under DIR
 #   make demo    show the library at work
 #   make dist    the zip packages for Windows host developers, in build/dist/
 #   make sanitize, make fuzz, make bench   the memory checks, the fuzzers, the benchmarks
@@ -15,7 +16,7 @@ PRESETS := linux win32 win64
 TREES := $(addprefix build/,$(PRESETS))
 
 
-.PHONY: all deps configure build check sanitize fuzz demo demo-windows dist bench clean
+.PHONY: all deps configure build check install sanitize fuzz demo demo-windows dist bench clean
 
 all: build
 
@@ -43,6 +44,14 @@ check: deps
 	  ctest --preset $$preset -j$(JOBS) || status=1; \
 	done; \
 	exit $$status
+
+# libyrdic.so, its headers, pkg-config and CMake package files, the yrdic
+# command and its man page under PREFIX (and DESTDIR, when set).
+PREFIX ?= /usr/local
+install:
+	@cmake --preset linux -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake --build --preset linux -j$(JOBS)
+	cmake --install build/linux --prefix $(PREFIX)
 
 # The native tests under AddressSanitizer and UndefinedBehaviorSanitizer, and
 # the CLI under valgrind; both fail on any report.

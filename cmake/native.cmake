@@ -2,9 +2,17 @@ if(WIN32)
   return()
 endif()
 
+# libyrdic.so, its soname from the project's major version. Only the
+# functions of the public headers leave it.
 add_library(yrdic_shared SHARED ${YRDIC_LIBRARY_OBJECTS})
 target_link_libraries(yrdic_shared PRIVATE yrdic_core)
-set_target_properties(yrdic_shared PROPERTIES OUTPUT_NAME yrdic)
+set_target_properties(yrdic_shared PROPERTIES
+  OUTPUT_NAME yrdic
+  VERSION ${PROJECT_VERSION}
+  SOVERSION ${PROJECT_VERSION_MAJOR})
+set(YRDIC_EXPORTS_MAP ${PROJECT_SOURCE_DIR}/resources/libyrdic.map)
+target_link_options(yrdic_shared PRIVATE -Wl,--version-script=${YRDIC_EXPORTS_MAP})
+set_property(TARGET yrdic_shared APPEND PROPERTY LINK_DEPENDS ${YRDIC_EXPORTS_MAP})
 
 # The readers of other dictionary formats, the sort and the converter that
 # the CLI's sort and convert commands are made of.
@@ -20,6 +28,8 @@ add_executable(yrdic_cli ${YRDIC_CLI_SOURCES})
 target_link_libraries(yrdic_cli PRIVATE yrdic_core yrdic_convert yrdic_version)
 target_compile_options(yrdic_cli PRIVATE ${YRDIC_WARNINGS})
 set_target_properties(yrdic_cli PROPERTIES OUTPUT_NAME yrdic)
+
+include(${CMAKE_CURRENT_LIST_DIR}/install.cmake)
 
 add_subdirectory(bench)
 
