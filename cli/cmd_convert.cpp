@@ -17,7 +17,7 @@ static const char convert_description[] =
     "name with the extension .convert.log.";
 
 static const char convert_footer[] =
-    "Formats (INPUT is the file named):\n"
+    "Formats (for dictd and stardict any one of a dictionary's files names it):\n"
     "  utf8      a dictionary of type T (given with --type) in UTF-8\n"
     "  tab       headword<TAB>definition in UTF-8; \\n in a definition is a line break\n"
     "  dictd     NAME.index, with NAME.dict or NAME.dict.dz beside it\n"

@@ -54,9 +54,7 @@ bool is_database_entry(std::string_view headword)
 
 Source read_dictd(const std::string &indexPath)
 {
-    std::string stem = indexPath;
-    if (stem.size() > 6 && stem.compare(stem.size() - 6, 6, ".index") == 0)
-        stem.resize(stem.size() - 6);
+    const std::string stem = strip_suffix(indexPath, {".index", ".dict.dz", ".dict"});
     const std::string index = stem + ".index";
     std::string dataPath = stem + ".dict";
     std::string data;

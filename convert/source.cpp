@@ -16,6 +16,16 @@ InputError::InputError(const std::string &file, const std::string &place, const 
 {
 }
 
+std::string strip_suffix(const std::string &path, std::initializer_list<const char *> suffixes)
+{
+    for (const char *suffix : suffixes) {
+        const size_t n = strlen(suffix);
+        if (path.size() > n && path.compare(path.size() - n, n, suffix) == 0)
+            return path.substr(0, path.size() - n);
+    }
+    return path;
+}
+
 std::string line_place(size_t lineNo) { return "line " + std::to_string(lineNo); }
 
 std::string read_file(const std::string &path)

@@ -4,6 +4,7 @@
 #define YRDIC_CONVERT_SOURCE_H
 
 #include <cstddef>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -41,6 +42,10 @@ std::string gunzip(const std::string &compressed, const std::string &path);
 // Throws InputError (file, place, "bad UTF-8 at byte N ...") unless text is UTF-8.
 void require_utf8(std::string_view text, const std::string &file, const std::string &place);
 
+// path without the first of suffixes that it ends in: the name that a
+// dictionary's files share, whichever of them is named.
+std::string strip_suffix(const std::string &path, std::initializer_list<const char *> suffixes);
+
 // "line N"
 std::string line_place(size_t lineNo);
 
@@ -62,8 +67,9 @@ template <typename Visit> void for_each_line(std::string_view text, Visit visit)
     }
 }
 
-// The readers of the source formats. Each takes the file that names the
-// dictionary (.index, .ifo, the text file) and finds its companions beside it.
+// The readers of the source formats. Each takes a file of the dictionary
+// (dictd and StarDict: any of its files, or their common name) and finds its
+// companions beside it.
 Source read_dictd(const std::string &indexPath);
 Source read_stardict(const std::string &ifoPath);
 Source read_edict(const std::string &path);

@@ -104,20 +104,19 @@ std::string field_text(char type, std::string_view data, const std::string &file
 
 Source read_stardict(const std::string &ifoPath)
 {
-    std::string stem = ifoPath;
-    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".ifo") == 0)
-        stem.resize(stem.size() - 4);
-    const Ifo ifo = read_ifo(ifoPath);
+    const std::string stem = strip_suffix(ifoPath, {".ifo", ".idx.gz", ".idx", ".dict.dz", ".dict", ".syn"});
+    const std::string ifoFile = stem + ".ifo";
+    const Ifo ifo = read_ifo(ifoFile);
     const std::string types = ifo.get("sametypesequence");
     const int offsetBytes = ifo.get("idxoffsetbits") == "64" ? 8 : 4;
 
     std::string idxPath, dictPath, synPath;
     const std::string idx = read_maybe_compressed(stem + ".idx", ".gz", idxPath);
     if (idxPath.empty())
-        throw InputError(ifoPath, "", "has neither " + stem + ".idx nor " + stem + ".idx.gz beside it");
+        throw InputError(ifoFile, "", "has neither " + stem + ".idx nor " + stem + ".idx.gz beside it");
     const std::string data = read_maybe_compressed(stem + ".dict", ".dz", dictPath);
     if (dictPath.empty())
-        throw InputError(ifoPath, "", "has neither " + stem + ".dict nor " + stem + ".dict.dz beside it");
+        throw InputError(ifoFile, "", "has neither " + stem + ".dict nor " + stem + ".dict.dz beside it");
 
     Source source;
     if (!ifo.get("bookname").empty())

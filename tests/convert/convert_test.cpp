@@ -149,7 +149,8 @@ TEST_F(Readers, StardictFieldsSynonymsAndCompressedIndex)
     spit(file("d.idx.gz"), gzip(std::string("cat\0", 4) + be32(0) + be32(0) + be32((uint32_t)item.size())));
     spit(file("d.dict"), item);
     spit(file("d.syn"), std::string("kitty\0", 6) + be32(0));
-    yrconv::Converted out = yrconv::lay_out(yrconv::read_stardict(file("d.ifo")), 'E');
+    // Any of its files names the dictionary.
+    yrconv::Converted out = yrconv::lay_out(yrconv::read_stardict(file("d.dict")), 'E');
     EXPECT_EQ(texts(out.comments), (std::vector<std::string>{"* Pets"}));
     EXPECT_EQ(texts(out.lines), (std::vector<std::string>{"■cat : k?t / cat / 猫", "■kitty : ⇒ cat"}));
     const std::vector<std::string> notes = {"a field of type 'W' (no text) left out",
@@ -163,7 +164,7 @@ TEST_F(Readers, DictdHeadwordsAsWrittenAndTheDatabaseDescription)
     spit(file("d.dict"), shortText + london);
     spit(file("d.index"), "00databaseshort\tA\t" + b64((uint32_t)shortText.size()) + "\nlondon\t" +
                               b64((uint32_t)shortText.size()) + "\t" + b64((uint32_t)london.size()) + "\tLondon\n");
-    const yrconv::Source source = yrconv::read_dictd(file("d.index"));
+    const yrconv::Source source = yrconv::read_dictd(file("d.dict"));
     yrconv::Converted e = yrconv::lay_out(source, 'E');
     EXPECT_EQ(texts(e.comments), (std::vector<std::string>{"* Place names"}));
     EXPECT_EQ(texts(e.lines), (std::vector<std::string>{"■London : London / capital"}));
