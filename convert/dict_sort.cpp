@@ -3,6 +3,7 @@
 #include "dict_sort.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "sort_rules.h"
