@@ -53,8 +53,9 @@ install:
 	@cmake --build --preset linux -j$(JOBS)
 	cmake --install build/linux --prefix $(PREFIX)
 
-# The native tests under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# the CLI under valgrind; both fail on any report.
+# The native tests under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# CLI under valgrind, engines in threads under ThreadSanitizer; each fails on
+# any report.
 sanitize: deps
 	scripts/sanitize-check
 

@@ -9,10 +9,12 @@
 //   7..8  maxEntries, signed 16 bits little-endian; -32768 and 32767 stand for
 //         INT_MIN and INT_MAX
 // Every slot with a type letter gets its own index of the same dictionary.
+// The text that the default engine's records make must be the text written.
 #include <climits>
 #include <cstring>
 #include <string>
 
+#include "engine.h"
 #include "fuzz_support.h"
 #include "readdic.h"
 
@@ -30,6 +32,25 @@ std::string take_string(const uint8_t *&p, const uint8_t *end)
     std::string s(reinterpret_cast<const char *>(p), static_cast<size_t>(stop - p));
     p = nul ? nul + 1 : end;
     return s;
+}
+
+// The result text told by the records: each one's line, a separator after
+// each dictionary's run; the popup shows control bytes as spaces.
+std::string text_of_records(const yrdic_engine *engine, bool shown)
+{
+    std::string text;
+    for (int i = 0; i < engine->recordCount; i++) {
+        const yrdic_record &r = engine->records[i];
+        text += (r.kind == YRDIC_LISTED ? "\x81\xa0" : "\x81\xa1") + std::string(r.headword) +
+                (r.kind == YRDIC_LISTED ? " " : "") + " \x81\xa8 " + r.definition + "\n";
+        if (i + 1 == engine->recordCount || engine->records[i + 1].dict != r.dict)
+            text += "\x81\x40\x81\xac\x81\xac\x81\xac " + std::to_string(r.dict + 1) + " " + separatorEnd;
+    }
+    if (shown)
+        for (char &c : text)
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\n')
+                c = ' ';
+    return text;
 }
 
 } // namespace
@@ -100,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(result == 0 && fuzz_messages() == 1);
     else
         FUZZ_CHECK(fuzz_messages() == 0);
+    FUZZ_CHECK(text_of_records(dic_default_engine(), result && showPopup) == std::string(text, length));
     // Every dictionary's share of the text ends with its separator line.
     FUZZ_CHECK(length == 0 ||
                (length >= strlen(separatorEnd) &&

@@ -1,5 +1,5 @@
 // Scanning one block of a dictionary for the entries of a word and
-// appending them to the result text.
+// adding them to the engine's records and the result text.
 #include <string.h>
 
 #if defined(__SSE2__)
@@ -8,6 +8,7 @@
 
 #include "engine.h"
 #include "readdic.h"
+#include "records.h"
 #include "wstr.h"
 
 enum {
@@ -550,15 +551,11 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
         }
         clear_byte(&scan, field + fieldLength);
         clear_byte(&scan, definition + definitionLength);
-        if (listed) {
+        if (listed)
             result = DIC_FOUND_LISTED;
-            textLength += plat_format(text + textLength, "□%.500s ", field);
-        } else {
-            if (result == DIC_FOUND_NOTHING)
-                result = DIC_FOUND_ENTRIES;
-            textLength += plat_format(text + textLength, "■%s", field);
-        }
-        textLength += plat_format(text + textLength, " → %s\n", definition);
+        else if (result == DIC_FOUND_NOTHING)
+            result = DIC_FOUND_ENTRIES;
+        textLength += record_entry(engine, text + textLength, listed, word, field, definition);
         ++engine->entryCount;
         if (textLength > DIC_TEXT_LIMIT) {
             engine->entryCount = TEXT_LIMIT_COUNT;
@@ -569,4 +566,77 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
         position = next;
     }
     return result;
+}
+
+// The beginning of a field that the type sorts by: E and F the leading run
+// of letters, digits, '[' and double-byte characters, the others the field.
+static size_t sorted_part(char dictType, const char *field)
+{
+    if (dictType != 'E' && dictType != 'F')
+        return strlen(field);
+    const unsigned char *p = (const unsigned char *)field;
+    for (;;) {
+        if (is_ascii_alnum(*p) || *p == '[')
+            p++;
+        else if (is_sjis_lead(*p) && is_sjis_trail(p[1]))
+            p += 2;
+        else
+            return (size_t)(p - (const unsigned char *)field);
+    }
+}
+
+int list_block(yrdic_engine *engine, const DicIndexImage *image, const char *prefix,
+               uint32_t offset, uint16_t length, int max, int *stop)
+{
+    *stop = 0;
+    char dictType = image->header.dictType;
+    CachedBlock *kept;
+    if (!read_block(engine, image->header.dictPath, offset, length, &kept)) {
+        *stop = 1;
+        return 0;
+    }
+    char *blockBuffer = engine->blockBuffer;
+    const char *blockEnd = blockBuffer + length;
+    Scan scan = {blockBuffer, blockEnd, &engine->callCache};
+    char *position = blockBuffer;
+    const size_t prefixLength = strlen(prefix);
+    int listed = 0;
+    while (position < blockEnd && engine->recordCount < max) {
+        char *field, *definition, *next;
+        if (!split_entry(&scan, dictType, position, &field, &definition, &next)) {
+            position = next;
+            continue;
+        }
+        next = end_line(&scan, definition);
+        int begins = byte_order_type(dictType) ? strncmp(prefix, field, prefixLength)
+                                               : sjis_strnicmp(prefix, field, (int)prefixLength);
+        if (begins == 0) {
+            size_t before = engine->recordCount;
+            char line[2 * 1024]; // the record's line, two formatted pieces, is not kept
+            record_entry(engine, line, 1, prefix, field, definition);
+            if ((size_t)engine->recordCount == before) {
+                // The record store is full.
+                *stop = 1;
+                return listed;
+            }
+            listed++;
+        } else {
+            // The lines are sorted by their sorted part: once that sorts
+            // after the prefix, no later headword begins with it.
+            size_t part = sorted_part(dictType, field);
+            char saved = field[part];
+            field[part] = '\0';
+            int past = byte_order_type(dictType) ? strncmp(prefix, field, prefixLength)
+                                                 : sjis_strnicmp(prefix, field, (int)prefixLength);
+            field[part] = saved;
+            if (past < 0) {
+                *stop = 1;
+                return listed;
+            }
+        }
+        position = next;
+    }
+    if (engine->recordCount >= max)
+        *stop = 1;
+    return listed;
 }

@@ -4,7 +4,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "cp932_utf8.h"
 #include "engine.h"
 #include "readdic.h"
 #include "report.h"
@@ -66,6 +65,13 @@ extern "C" void yrdic_close(yrdic_engine *engine)
         return;
     for (DicIndexImage *image : engine->image)
         free(image);
+    for (int i = 0; i < engine->dictCount; i++)
+        free(engine->dicts[i].image);
+    free(engine->dicts);
+    free(engine->lookupText);
+    free(engine->converted);
+    free(engine->taken[0]);
+    free(engine->taken[1]);
     free(engine);
 }
 
@@ -85,22 +91,6 @@ extern "C" int yrdic_errcode(const yrdic_engine *engine)
 extern "C" const char *yrdic_message(const yrdic_engine *engine)
 {
     return engine ? engine->message : "";
-}
-
-int dic_take_text(yrdic_engine *engine, const char *text, char *out, size_t size)
-{
-    size_t length = strlen(text);
-    if (!(engine->flags & YRDIC_UTF8)) {
-        if (length >= size)
-            return YRDIC_PATH_TOO_LONG;
-        memcpy(out, text, length + 1);
-        return YRDIC_OK;
-    }
-    Cp932Issues issues;
-    size_t n = utf8_to_cp932(text, length, out, size, &issues);
-    if (issues.malformed || issues.unmappable)
-        return YRDIC_BAD_ENCODING;
-    return n < size ? YRDIC_OK : YRDIC_PATH_TOO_LONG;
 }
 
 extern "C" int yrdic_build(yrdic_engine *engine, const char *dictPath, const char *indexPath,

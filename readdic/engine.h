@@ -31,8 +31,23 @@ enum {
     DIC_LOG_LINE = DIC_PATH_BUFFER + DIC_HEADWORD_BUFFER + DIC_LINE_BUFFER + 64,
     /* A message is one formatted piece (plat_format's bound), three times
      * that in UTF-8. */
-    DIC_MESSAGE_MAX = 3 * 1024
+    DIC_MESSAGE_MAX = 3 * 1024,
+    /* Every record takes at least 7 bytes of the result text ("■", " → ",
+     * the line feed), its headword and definition no more than their text;
+     * a candidate is kept once for the records in a row that it found. */
+    DIC_RECORD_MAX = YRDIC_RESULT_MAX / 7 + 1,
+    DIC_RECORD_BYTES = YRDIC_RESULT_MAX + DIC_RECORD_MAX * (YRDIC_WORD_MAX + 1)
 };
+
+/* A dictionary that a program added to its engine. */
+typedef struct DicEngineDict {
+    char dictPath[DIC_PATH_BUFFER];  /* Shift-JIS */
+    char indexPath[DIC_PATH_BUFFER];
+    char givenPath[3 * DIC_PATH_BUFFER]; /* as given to yrdic_add */
+    int dictType;
+    int inflect;
+    DicIndexImage *image;
+} DicEngineDict;
 
 /* A block as read from the dictionary; the scan writes into the engine's
  * blockBuffer only, so a block found here again is what the file holds. The
@@ -112,12 +127,36 @@ struct yrdic_engine {
      * in the engine's encoding. */
     int errcode;
     char message[DIC_MESSAGE_MAX];
+    int muted; /* messages are kept, not shown or passed on: a quiet probe */
     /* A build of yrdic_build: its progress callback, called where the
      * percentage changes and at every pump, and a cancel it asked for. */
     yrdic_progress buildProgress;
     void *buildContext;
     int buildCancelled;
     int buildErrors; /* the errors of the latest build that wrote an index */
+
+    /* A program's dictionaries, and the buffers of its look-ups: the result
+     * text, and for a YRDIC_UTF8 engine the converted strings and the
+     * program's text converted in. */
+    DicEngineDict *dicts;
+    int dictCount;
+    char *lookupText;
+    size_t lookupTextSize;
+    char *converted;
+    size_t convertedSize;
+    const char *textOut; /* what yrdic_text gives */
+    char *taken[2];
+    size_t takenSize[2];
+
+    /* The records of the latest look-up, in the order of the result text;
+     * their strings lie in recordBytes. recordDict and recordKind describe
+     * what the scans find now. */
+    int recordCount;
+    size_t recordBytesUsed;
+    int recordDict;
+    int recordKind;
+    yrdic_record records[DIC_RECORD_MAX];
+    char recordBytes[DIC_RECORD_BYTES];
 
     /* The scanner: the call's file and kept blocks, and the block scanned,
      * always followed by at least one zero byte. */
@@ -148,6 +187,16 @@ void dic_engine_start(yrdic_engine *engine);
  * size bytes, in Shift-JIS. YRDIC_OK, YRDIC_BAD_ENCODING for UTF-8 that does
  * not convert, or YRDIC_PATH_TOO_LONG when it does not fit. */
 int dic_take_text(yrdic_engine *engine, const char *text, char *out, size_t size);
+
+/* A program's text in Shift-JIS: text itself, or for a YRDIC_UTF8 engine
+ * its conversion in the engine's buffer slot (0 or 1), valid until the next
+ * call that converts into that slot. Null when it does not convert (or
+ * memory runs out); the engine's errcode then says which. */
+const char *dic_take_string(yrdic_engine *engine, const char *text, int slot);
+
+/* For a YRDIC_UTF8 engine, the records' strings and the result text
+ * converted to UTF-8; nothing for a Shift-JIS one. 0 when memory ran out. */
+int dic_give_results(yrdic_engine *engine);
 
 /* The engine of the five exports (and of the popup and the progress dialog,
  * whose procedures the window system calls without one). */

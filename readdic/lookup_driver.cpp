@@ -1,8 +1,10 @@
-// DicStart: the look-up over the five dictionary slots and the result it reports.
+// DicStart: the look-up over the five dictionary slots and the result it
+// reports, and its step for one dictionary, which programs' look-ups share.
 #include <string.h>
 
 #include "engine.h"
 #include "readdic.h"
+#include "records.h"
 #include "report.h"
 #include "wfnsplit.h"
 
@@ -14,6 +16,28 @@ static void refuse_dictionary_path(yrdic_engine *engine, const char *dictPath)
     char text[1024];
     plat_format(text, "%.500s を使用できません", dictPath);
     dic_report(engine, YRDIC_PATH_TOO_LONG, DIC_OWNER_LOOKUP, text);
+}
+
+int index_path_of(const char *dictPath, char *indexPath)
+{
+    char drive[WFN_DRIVE], directory[WFN_PART], name[WFN_PART];
+    return split_path(dictPath, drive, directory, name, nullptr) &&
+           join_path(indexPath, drive, directory, name, ".YRI");
+}
+
+int look_up_dictionary(yrdic_engine *engine, int dict, const char *indexPath, DicIndexImage **slot,
+                       int inflect, const char *word, const char *following, int prefixFallback)
+{
+    if (load_index(engine, indexPath, slot) != 1)
+        return 0;
+    char *text = engine->resultText;
+    size_t before = strlen(text);
+    engine->recordDict = dict;
+    lookup_word(engine, *slot, inflect, word, following, prefixFallback);
+    size_t after = strlen(text);
+    if (after > before)
+        plat_format(text + after, dic_separator_format, dict + 1);
+    return 1;
 }
 
 extern "C" int DICAPI DicStart(const char *word, const char *following, int x, int y,
@@ -35,6 +59,7 @@ extern "C" int DICAPI DicStart(const char *word, const char *following, int x, i
     int used = 0;
     resultText[0] = 0;
     settings->indexOk = 1;
+    clear_records(engine);
 
     const DicSettings &active = engine->activeSettings;
     scan_begin_call(engine);
@@ -43,27 +68,20 @@ extern "C" int DICAPI DicStart(const char *word, const char *following, int x, i
         if (!active.enabled[i] || !dictPath || !dictPath[0])
             continue;
 
-        char drive[WFN_DRIVE], directory[WFN_PART], name[WFN_PART];
         char indexPath[DIC_PATH_BUFFER];
-        if (!split_path(dictPath, drive, directory, name, nullptr) ||
-            !join_path(indexPath, drive, directory, name, ".YRI")) {
+        if (!index_path_of(dictPath, indexPath)) {
             refuse_dictionary_path(engine, dictPath);
             settings->indexOk = 0;
             used = 0;
             break;
         }
-        if (load_index(engine, indexPath, &engine->image[i]) != 1) {
+        if (!look_up_dictionary(engine, i, indexPath, &engine->image[i], active.inflect[i], word,
+                                following, active.prefixFallback)) {
             settings->indexOk = 0;
             used = 0;
             break;
         }
-
-        size_t before = strlen(resultText);
-        lookup_word(engine, engine->image[i], active.inflect[i], word, following, active.prefixFallback);
         used = 1;
-        size_t after = strlen(resultText);
-        if (after > before)
-            plat_format(resultText + after, dic_separator_format, i + 1);
     }
     scan_end_call(engine);
 

@@ -59,6 +59,17 @@ static int inflect_capitalised(yrdic_engine *engine, const DicIndexImage *image,
     return lookup_inflections(engine, image, candidate, following);
 }
 
+/* The word that a past-tense entry refers to; its entries are recorded as
+ * reached through the redirect. */
+static int look_up_redirect(yrdic_engine *engine, const DicIndexImage *image, const char *redirectWord,
+                            const char *following)
+{
+    engine->recordKind = YRDIC_REDIRECTED;
+    int found = lookup_candidate(engine, image, redirectWord, following, DIC_MODE_MATCH);
+    engine->recordKind = YRDIC_ENTRY;
+    return found;
+}
+
 /* A word of more than YRDIC_WORD_MAX bytes is looked up as its longest
  * beginning of whole characters that fits in YRDIC_WORD_MAX bytes. */
 void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, const char *word, const char *following,
@@ -106,7 +117,7 @@ void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, 
                     inflect_capitalised(engine, image, passWord, following);
             }
             if (engine->redirect)
-                lookup_candidate(engine, image, redirectWord, following, DIC_MODE_MATCH);
+                look_up_redirect(engine, image, redirectWord, following);
             return;
         }
 
@@ -123,7 +134,8 @@ void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, 
                 inflect_capitalised(engine, image, passWord, following))
                 found = 1;
         }
-        if (engine->redirect && lookup_candidate(engine, image, redirectWord, following, DIC_MODE_MATCH) == DIC_FOUND_ENTRIES)
+        if (engine->redirect &&
+            look_up_redirect(engine, image, redirectWord, following) == DIC_FOUND_ENTRIES)
             found = 1;
 
         char *apostrophe = strchr(passWord, '\'');

@@ -121,6 +121,14 @@ int search_index(yrdic_engine *engine, const DicIndexImage *image, const char *w
 int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *word,
                const char *following, uint32_t offset, uint16_t length, int previousResult,
                int mode, int *stop);
+/* yrdic_list's scan of one block: a record of kind YRDIC_LISTED (the whole
+ * headword field, the whole definition) for each entry whose headword field
+ * begins with prefix under the type's comparison, while the engine holds
+ * fewer than max records. *stop is set at the first entry that sorts past
+ * every such headword, at max, when the record store is full or the block
+ * cannot be read. Returns the records added. */
+int list_block(yrdic_engine *engine, const DicIndexImage *image, const char *prefix,
+               uint32_t offset, uint16_t length, int max, int *stop);
 /* Where a walk begins (-1: before the first entry): the linear pass over the
  * keys, and the same choice made by bisection where the keys are in order. */
 long find_start_linear(const DicIndexImage *image, const char *searchKey, int japanese);
@@ -141,6 +149,16 @@ void scan_end_call(yrdic_engine *engine);
  * scan_close_dictionary closes it only outside them. */
 FILE *scan_open_dictionary(yrdic_engine *engine, const char *dictPath);
 void scan_close_dictionary(yrdic_engine *engine, FILE *file);
+/* indexPath (DIC_PATH_BUFFER bytes) = dictPath with the extension ".YRI";
+ * 0 when the path does not fit the splitter. */
+int index_path_of(const char *dictPath, char *indexPath);
+/* DicStart's step for one dictionary, numbered dict: its index loaded into
+ * *slot (a cached image is checked and kept), the word looked up into the
+ * engine's resultText and records, and the separator line numbered dict + 1
+ * after its share of the text when it added any. 0 when the index cannot be
+ * used; its message has been reported. */
+int look_up_dictionary(yrdic_engine *engine, int dict, const char *indexPath, DicIndexImage **slot,
+                       int inflect, const char *word, const char *following, int prefixFallback);
 void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, const char *word,
                  const char *following, int prefixFallback);
 int lookup_inflections(yrdic_engine *engine, const DicIndexImage *image, const char *word,

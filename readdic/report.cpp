@@ -20,6 +20,8 @@ void dic_report(yrdic_engine *engine, int code, DicMessageOwner owner, const cha
         strncpy(engine->message, text, sizeof engine->message - 1);
         engine->message[sizeof engine->message - 1] = '\0';
     }
+    if (engine->muted)
+        return;
     if (engine->windowed) {
         DicWindow window = owner == DIC_OWNER_LOOKUP
                                ? plat_last_active_popup(engine->activeSettings.owner)

@@ -1,0 +1,144 @@
+// A program's look-ups: DicStart's strategy over the chosen dictionaries,
+// with records, and the prefix listing of one dictionary.
+#include <stdlib.h>
+#include <string.h>
+
+#include "engine.h"
+#include "readdic.h"
+#include "records.h"
+#include "report.h"
+#include "wstr.h"
+
+enum { DEFAULT_MAX_ENTRIES = 100 };
+
+/* The result text: the bound of the host's buffer, and room for a
+ * separator line (with a longer number) after each dictionary beyond five. */
+static int reserve_text(yrdic_engine *engine)
+{
+    size_t size = YRDIC_RESULT_MAX + 24 * (size_t)(engine->dictCount + 1);
+    if (engine->lookupTextSize < size) {
+        char *grown = (char *)realloc(engine->lookupText, size);
+        if (!grown)
+            return 0;
+        engine->lookupText = grown;
+        engine->lookupTextSize = size;
+    }
+    engine->lookupText[0] = '\0';
+    engine->resultText = engine->lookupText;
+    return 1;
+}
+
+/* The start of a call that gives records: no message, no records, no text. */
+static int begin_results(yrdic_engine *engine)
+{
+    dic_clear_message(engine);
+    clear_records(engine);
+    engine->textOut = "";
+    if (!reserve_text(engine)) {
+        engine->resultText = nullptr;
+        engine->errcode = YRDIC_NO_MEMORY;
+        return 0;
+    }
+    return 1;
+}
+
+static int end_results(yrdic_engine *engine, int code, const yrdic_record **records, int *count)
+{
+    if (!dic_give_results(engine) && code <= YRDIC_NOT_FOUND)
+        code = engine->errcode = YRDIC_NO_MEMORY;
+    if (records)
+        *records = engine->records;
+    if (count)
+        *count = engine->recordCount;
+    return code;
+}
+
+extern "C" int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_options *options,
+                            const yrdic_record **records, int *count)
+{
+    if (records)
+        *records = nullptr;
+    if (count)
+        *count = 0;
+    if (!engine || !word)
+        return YRDIC_MISUSE;
+    static const yrdic_options defaults = {};
+    if (!options)
+        options = &defaults;
+    if (!begin_results(engine))
+        return YRDIC_NO_MEMORY;
+    if (options->dicts) {
+        for (int i = 0; i < options->dictCount; i++)
+            if (options->dicts[i] < 0 || options->dicts[i] >= engine->dictCount)
+                return end_results(engine, engine->errcode = YRDIC_MISUSE, records, count);
+    }
+    const char *given = dic_take_string(engine, word, 0);
+    const char *following = dic_take_string(engine, options->following ? options->following : "", 1);
+    if (!given || !following)
+        return end_results(engine, engine->errcode, records, count);
+
+    memset(&engine->activeSettings, 0, sizeof engine->activeSettings);
+    engine->activeSettings.matchPhrases = options->matchPhrases != 0;
+    engine->activeSettings.prefixFallback = options->prefixFallback != 0;
+    engine->maxEntries = options->maxEntries > 0 ? options->maxEntries : DEFAULT_MAX_ENTRIES;
+    const int dictCount = options->dicts ? options->dictCount : engine->dictCount;
+    int code = YRDIC_OK;
+    scan_begin_call(engine);
+    for (int i = 0; i < dictCount; i++) {
+        const int number = options->dicts ? options->dicts[i] : i;
+        DicEngineDict &dict = engine->dicts[number];
+        if (!look_up_dictionary(engine, number, dict.indexPath, &dict.image,
+                                dict.inflect && !options->noInflect, given, following,
+                                engine->activeSettings.prefixFallback)) {
+            code = engine->errcode != YRDIC_OK ? engine->errcode : YRDIC_UNUSABLE;
+            break;
+        }
+    }
+    scan_end_call(engine);
+    if (code == YRDIC_OK && engine->recordCount == 0 && !engine->resultText[0])
+        code = YRDIC_NOT_FOUND;
+    return end_results(engine, code, records, count);
+}
+
+extern "C" const char *yrdic_text(const yrdic_engine *engine)
+{
+    return engine && engine->textOut ? engine->textOut : "";
+}
+
+extern "C" int yrdic_list(yrdic_engine *engine, int dict, const char *prefix, int max,
+                          const yrdic_record **records, int *count)
+{
+    if (records)
+        *records = nullptr;
+    if (count)
+        *count = 0;
+    if (!engine || !prefix || dict < 0 || dict >= engine->dictCount || max < 0)
+        return YRDIC_MISUSE;
+    if (!begin_results(engine))
+        return YRDIC_NO_MEMORY;
+    const char *given = dic_take_string(engine, prefix, 0);
+    if (!given)
+        return end_results(engine, engine->errcode, records, count);
+    DicEngineDict &d = engine->dicts[dict];
+    if (load_index(engine, d.indexPath, &d.image) != 1)
+        return end_results(engine, engine->errcode != YRDIC_OK ? engine->errcode : (int)YRDIC_UNUSABLE,
+                           records, count);
+    const DicIndexImage *image = d.image;
+    char searchKey[DIC_KEY_SIZE + 1];
+    size_t length = strlen(given);
+    memset(searchKey, ' ', DIC_KEY_SIZE);
+    memcpy(searchKey, given, length < (size_t)DIC_KEY_SIZE ? length : (size_t)DIC_KEY_SIZE);
+    searchKey[DIC_KEY_SIZE] = '\0';
+    engine->recordDict = dict;
+    scan_begin_call(engine);
+    long start = image->numEntries ? find_start(image, searchKey, has_japanese(given)) : 0;
+    for (long position = start < 0 ? 0 : start; position < (long)image->numEntries; position++) {
+        int stop = 0;
+        const DicIndexEntry &entry = image->entries[position];
+        list_block(engine, image, given, entry.offset, entry.length, max, &stop);
+        if (stop)
+            break;
+    }
+    scan_end_call(engine);
+    return end_results(engine, engine->recordCount ? YRDIC_OK : YRDIC_NOT_FOUND, records, count);
+}
