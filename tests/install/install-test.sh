@@ -35,13 +35,11 @@ export PKG_CONFIG_PATH="$libdir/pkgconfig"
 # shellcheck disable=SC2046
 cc -Wall -Wextra -Werror -o "$work/pkg-config/consumer" "$source/tests/install/consumer.c" \
   $(pkg-config --cflags --libs yrdic)
-LD_LIBRARY_PATH=$libdir "$work/pkg-config/consumer" "$work/pkg-config/eiwa.txt" \
-  "$work/pkg-config/eiwa.YRI" >/dev/null
+LD_LIBRARY_PATH=$libdir "$work/pkg-config/consumer" "$work/pkg-config/eiwa.txt" >/dev/null
 
 sjis_dict find-package
 cmake -S "$source/tests/install/consumer" -B "$work/find-package/build" \
   -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/find-package/build" >/dev/null
-"$work/find-package/build/consumer" "$work/find-package/eiwa.txt" "$work/find-package/eiwa.YRI" \
-  >/dev/null
+"$work/find-package/build/consumer" "$work/find-package/eiwa.txt" >/dev/null
 echo "installed, and built against with pkg-config and with find_package"
