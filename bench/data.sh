@@ -9,7 +9,7 @@
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build/bench}
 data=${DATA_DIR:-$root/build/bench-data}
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+(cd "$root" && cmake --preset bench -B "$build" >/dev/null)
 cmake --build "$build" -j8 --target yrdic_cli gen_dict gen_words lookup_bench floor >/dev/null
 yrdic=$build/yrdic
 
