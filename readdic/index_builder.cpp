@@ -299,10 +299,9 @@ LINE_STEP int folded_order(const SortForm *form, Previous prevHeadword)
             // Both end at length when they agree up to it.
             if (at > form->length)
                 return 0;
-            alignas(16) unsigned char folded[2][16];
-            _mm_store_si128((__m128i *)folded[0], upperX);
-            _mm_store_si128((__m128i *)folded[1], upperY);
-            return (int)folded[0][at] - (int)folded[1][at];
+            // Where they first differ, the form's byte is the greater or not.
+            unsigned above = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(upperX, upperY), upperX));
+            return above >> at & 1 ? 1 : -1;
         }
     }
 #endif
@@ -735,11 +734,16 @@ LINE_STEP void block_rule(BuildRun *run, const char *headword, int marked)
 
 /* Pumps the thread's messages after every PUMP_INTERVAL lines. 0 when the
  * dialog has gone, which cancels the build. */
-static int pump(BuildRun *run)
+static int pump_messages(BuildRun *run);
+
+LINE_STEP int pump(BuildRun *run)
+{
+    return ++run->engine->pumpCounter <= PUMP_INTERVAL || pump_messages(run);
+}
+
+static int pump_messages(BuildRun *run)
 {
     yrdic_engine *engine = run->engine;
-    if (++engine->pumpCounter <= PUMP_INTERVAL)
-        return 1;
     // A program's build asks its own callback and touches no window.
     if (!engine->windowed) {
         engine->pumpCounter = 0;
