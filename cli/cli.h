@@ -6,5 +6,6 @@ int cmd_index(int argc, char **argv);
 int cmd_lookup(int argc, char **argv);
 int cmd_sort(int argc, char **argv);
 int cmd_convert(int argc, char **argv);
+int cmd_serve(int argc, char **argv);
 
 #endif

@@ -23,6 +23,7 @@ const Command commands[] = {
     {"lookup", cmd_lookup, "look words up in up to five dictionaries"},
     {"sort", cmd_sort, "put a dictionary in the order that its index needs"},
     {"convert", cmd_convert, "make a dictionary from dictd, StarDict, EDICT, tab or UTF-8 files"},
+    {"serve", cmd_serve, "serve the dictionaries to DICT clients (dict, GoldenDict)"},
 };
 
 std::string usage()

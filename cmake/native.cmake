@@ -40,5 +40,6 @@ add_library(yrdic_server STATIC ${YRDIC_SERVER_SOURCES})
 target_include_directories(yrdic_server PUBLIC server)
 target_link_libraries(yrdic_server PUBLIC yrdic_core yrdic_version Threads::Threads)
 target_compile_options(yrdic_server PRIVATE ${YRDIC_WARNINGS})
+target_link_libraries(yrdic_cli PRIVATE yrdic_server)
 
 include(${CMAKE_SOURCE_DIR}/cmake/http.cmake)
