@@ -299,7 +299,8 @@ def signals(yrdic, dicts):
     with open(conf, "a") as f:
         f.write("\n[terms]\npath = %s\ntype = S\ndescription = Computing terms\n" % dicts["terms"])
     server.proc.send_signal(signal.SIGHUP)
-    ok = wait_for(lambda: b"terms" in converse(server.port, b"show db\r\n"), 10)
+    # A new database answers 420 until its index has been checked in the background.
+    ok = wait_for(lambda: converse(server.port, b"define terms mouse\r\n").startswith(b"150 "), 10)
     check(ok, "SIGHUP: the new database is served")
     s.sendall(b"define terms mouse\r\n")
     time.sleep(0.3)
