@@ -16,8 +16,22 @@ ip link set lo up
 work=$(mktemp -d)
 cp "$samples"/eiwa.txt "$samples"/names.txt "$samples"/phrases.txt "$work/"
 port=2628
-"$yrdic" serve --dict "eiwa=$work/eiwa.txt" --dict "names=$work/names.txt:F" \
-  --dict "phrases=$work/phrases.txt:T" --listen "127.0.0.1:$port" --log "$work/serve.log" &
+cat > "$work/serve.conf" <<CONF
+[eiwa]
+path = eiwa.txt
+description = English-Japanese (sample)
+
+[names]
+path = names.txt
+type = F
+description = Names and words whose case matters (sample)
+
+[phrases]
+path = phrases.txt
+type = T
+description = Phrasal verbs (sample)
+CONF
+"$yrdic" serve --config "$work/serve.conf" --listen "127.0.0.1:$port" --log "$work/serve.log" &
 server=$!
 for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break; sleep 0.1; done
 mkdir -p "$work/home/.goldendict"
@@ -27,7 +41,9 @@ Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.out" 2>&1 & xv
 sleep 2
 HOME=$work/home DISPLAY=$display QT_QPA_PLATFORM=xcb goldendict "$word" > "$work/gd.out" 2>&1 & gd=$!
 sleep "$wait"
-DISPLAY=$display import -window root "$out"
+# The screen less the empty (black) part around GoldenDict's window.
+DISPLAY=$display import -window root "$work/screen.png"
+convert "$work/screen.png" -fuzz 2% -trim +repage "$out"
 kill "$gd" 2>/dev/null; sleep 1; kill -9 "$gd" 2>/dev/null
 kill "$xvfb" "$server" 2>/dev/null
 wait 2>/dev/null
