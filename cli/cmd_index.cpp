@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "cli.h"
+#include "console.h"
 #include "cp932_utf8.h"
 #include "options.h"
 #include "wfnsplit.h"
@@ -60,7 +61,8 @@ struct Build {
 };
 
 // The library's texts are Shift-JIS, but the paths in them are the bytes
-// given on the command line: those are kept, the rest converted.
+// given on the command line: those are taken as arguments, the rest as
+// Shift-JIS.
 std::string to_utf8(const std::string &text, const Build &build)
 {
     std::string out;
@@ -79,7 +81,7 @@ std::string to_utf8(const std::string &text, const Build &build)
             break;
         }
         out += sjis_to_utf8(text.substr(start, best - start));
-        out += text.substr(best, length);
+        out += console::utf8_from_argument(text.substr(best, length));
         start = best + length;
     }
     return out;
@@ -87,8 +89,14 @@ std::string to_utf8(const std::string &text, const Build &build)
 
 void clear_progress(Build &build)
 {
+#ifdef _WIN32
+    // A console takes no escape sequences unless asked to: the line is overwritten.
+    if (build.progressShown)
+        fprintf(stderr, "\r%40s\r", "");
+#else
     if (build.progressShown)
         fputs("\r\x1b[K", stderr);
+#endif
     build.progressShown = false;
 }
 
@@ -103,7 +111,7 @@ int on_progress(void *context, int percent, int errors)
 {
     Build &build = *static_cast<Build *>(context);
     if (build.showProgress && percent >= 0 && percent != build.lastPercent) {
-        fprintf(stderr, "\r%3d%% 処理中　エラー %d個", percent, errors);
+        console::print(stderr, "\r%3d%% 処理中　エラー %d個", percent, errors);
         fflush(stderr);
         build.progressShown = true;
         build.lastPercent = percent;
@@ -157,12 +165,13 @@ int cmd_index(int argc, char **argv)
     build.dict = dict;
     build.index = haveOutput ? output : beside(dict, nullptr, ".YRI");
     if (build.index.empty())
-        return usage_error(app, "the index's path for " + dict + " is too long; name it with --output");
+        return usage_error(app, "the index's path for " + console::utf8_from_argument(dict) +
+                                    " is too long; name it with --output");
     const std::string log = beside(dict, "YMKDIC", ".LOG");
 
     yrdic_engine *engine = yrdic_open(0);
     if (!engine) {
-        fputs("yrdic: out of memory\n", stderr);
+        console::write(stderr, "yrdic: out of memory\n");
         return 2;
     }
     yrdic_set_reporter(engine, on_message, &build);
@@ -182,15 +191,16 @@ int cmd_index(int argc, char **argv)
         while (!text.empty() && text.back() == '\n')
             text.pop_back();
         if (built)
-            printf("%s\n", text.c_str());
+            console::print(stdout, "%s\n", text.c_str());
         else
-            fprintf(stderr, "yrdic: %s\n", text.c_str());
+            console::print(stderr, "yrdic: %s\n", text.c_str());
     }
     if (code == YRDIC_CANCELLED)
-        fputs("yrdic: cancelled; the index was not written\n", stderr);
+        console::write(stderr, "yrdic: cancelled; the index was not written\n");
     // A build that could not save its index removes its log.
     if ((withErrors || code == YRDIC_TOO_MANY_ERRORS || code == YRDIC_CANCELLED) && non_empty_file(log))
-        fprintf(stderr, "yrdic: the errors are listed in %s\n", log.c_str());
+        console::print(stderr, "yrdic: the errors are listed in %s\n",
+                       console::utf8_from_argument(log).c_str());
     if (!built)
         return 2;
     return withErrors ? 1 : 0;

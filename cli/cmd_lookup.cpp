@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "cli.h"
+#include "console.h"
 #include "cp932_utf8.h"
 #include "options.h"
 #include "wfnsplit.h"
@@ -21,7 +22,8 @@ static const char lookup_description[] =
     "Every dictionary needs its index first: yrdic index --type TYPE DICT.";
 
 static const char lookup_footer[] =
-    "Words and text are UTF-8 unless --raw. With several words, or with --batch,\n"
+    "Words and text are UTF-8 unless --raw (on Windows, in the console's code page\n"
+    "unless yrdic --utf8). With several words, or with --batch,\n"
     "every result is followed by an empty line. Exit status: 0 when some text was\n"
     "found, 1 when nothing was, 2 on an error (usage, or an index that cannot be used).\n"
     "\n"
@@ -54,7 +56,7 @@ void show_message(void *, DicWindow, const char *text, const char *)
     std::string message = sjis_to_utf8(text);
     while (!message.empty() && message.back() == '\n')
         message.pop_back();
-    fprintf(stderr, "yrdic: %s\n", message.c_str());
+    console::print(stderr, "yrdic: %s\n", message.c_str());
 }
 
 // A number for --max, 1 to INT_MAX.
@@ -126,16 +128,17 @@ void hint_index(const Options &options)
     for (const std::string &dict : options.dicts) {
         std::string index = index_path_of(dict);
         if (!index.empty() && access(index.c_str(), F_OK) != 0) {
-            fprintf(stderr,
-                    "yrdic: %s has no index; build it with: yrdic index --type TYPE %s\n"
-                    "       (TYPE is the dictionary's layout: E, F, P, S or T; see yrdic index "
-                    "--help)\n",
-                    dict.c_str(), dict.c_str());
+            const std::string shown = console::utf8_from_argument(dict);
+            console::print(stderr,
+                           "yrdic: %s has no index; build it with: yrdic index --type TYPE %s\n"
+                           "       (TYPE is the dictionary's layout: E, F, P, S or T; see yrdic "
+                           "index --help)\n",
+                           shown.c_str(), shown.c_str());
             return;
         }
     }
-    fputs("yrdic: build the dictionary's index again with: yrdic index --type TYPE DICT\n",
-          stderr);
+    console::write(stderr,
+                   "yrdic: build the dictionary's index again with: yrdic index --type TYPE DICT\n");
 }
 
 // The path handed to the look-ups for dict: made absolute once here when its
@@ -215,13 +218,14 @@ int cmd_lookup(int argc, char **argv)
     settings.matchPhrases = options.phrases;
     settings.prefixFallback = options.prefix;
 
-    const std::string following = options.raw ? options.following : utf8_to_sjis(options.following);
+    const std::string following =
+        options.raw ? options.following : console::sjis_from_argument(options.following);
     const bool separate = options.batch || options.words.size() > 1;
     std::vector<char> result(YRDIC_RESULT_MAX);
     bool found = false, failed = false;
 
-    auto look_up = [&](const std::string &input) {
-        const std::string word = options.raw ? input : utf8_to_sjis(input);
+    // A word given as an argument, or read from standard input.
+    auto look_up = [&](const std::string &word) {
         int ok = DicStart(word.c_str(), following.c_str(), 0, 0, 0, options.maxEntries,
                           result.data(), &settings);
         if (!ok && !settings.indexOk) {
@@ -231,7 +235,7 @@ int cmd_lookup(int argc, char **argv)
         }
         std::string text = result.data();
         if (!options.raw)
-            text = sjis_to_utf8(text);
+            text = console::from_sjis(text);
         if (!text.empty())
             found = true;
         if (separate)
@@ -247,11 +251,11 @@ int cmd_lookup(int argc, char **argv)
         while (!failed && input.next(line)) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
-            look_up(line);
+            look_up(options.raw ? line : console::sjis_from_input(line));
         }
     } else {
         for (const std::string &word : options.words) {
-            look_up(word);
+            look_up(options.raw ? word : console::sjis_from_argument(word));
             if (failed)
                 break;
         }

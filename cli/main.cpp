@@ -2,10 +2,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "cli.h"
+#include "console.h"
 #include "yrdic.h"
 #include "yrdic_version.h"
 
@@ -21,15 +23,21 @@ struct Command {
 const Command commands[] = {
     {"index", cmd_index, "build the index file that look-ups need for a dictionary"},
     {"lookup", cmd_lookup, "look words up in up to five dictionaries"},
+#ifndef _WIN32
+    // Not in the Windows build: the readers of other formats need iconv and
+    // zlib, and the server POSIX signals and sockets.
     {"sort", cmd_sort, "put a dictionary in the order that its index needs"},
     {"convert", cmd_convert, "make a dictionary from dictd, StarDict, EDICT, tab or UTF-8 files"},
     {"serve", cmd_serve, "serve the dictionaries to DICT clients (dict, GoldenDict)"},
+#endif
 };
 
 std::string usage()
 {
-    std::string text = "usage: yrdic COMMAND [ARGS...]\n"
+    std::string text = "usage: yrdic [--utf8] COMMAND [ARGS...]\n"
                        "       yrdic --version | --help\n"
+                       "\n"
+                       "  --utf8   read and write UTF-8 (on Windows, instead of the console's code page)\n"
                        "\n"
                        "Commands:\n";
     for (const Command &command : commands) {
@@ -42,7 +50,7 @@ std::string usage()
 
 int usage_error(const std::string &text)
 {
-    fprintf(stderr, "yrdic: %s\n\n%s", text.c_str(), usage().c_str());
+    console::print(stderr, "yrdic: %s\n\n%s", text.c_str(), usage().c_str());
     return 2;
 }
 
@@ -50,6 +58,20 @@ int usage_error(const std::string &text)
 
 int main(int argc, char **argv)
 {
+    // --utf8 belongs to the program, wherever it stands before a "--".
+    std::vector<char *> args;
+    bool optionsEnd = false;
+    for (int i = 0; i < argc; i++) {
+        if (i > 0 && !optionsEnd && !strcmp(argv[i], "--utf8")) {
+            console::use_utf8();
+            continue;
+        }
+        optionsEnd = optionsEnd || (i > 0 && !strcmp(argv[i], "--"));
+        args.push_back(argv[i]);
+    }
+    argc = (int)args.size();
+    argv = args.data();
+
     CLI::App app{"", "yrdic"};
     app.prefix_command(); // the first argument that is no option of its own is the command
     app.set_help_flag("-h,--help");
@@ -58,7 +80,7 @@ int main(int argc, char **argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &) {
-        fputs(usage().c_str(), stdout);
+        console::write(stdout, usage());
         return 0;
     } catch (const CLI::ParseError &error) {
         return usage_error(error.what());

@@ -1,6 +1,8 @@
 // Help layout and usage errors of the subcommands.
 #include "options.h"
 
+#include "console.h"
+
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -52,7 +54,7 @@ int parse_command(CLI::App &app, int argc, char **argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &) {
-        fputs(app.help().c_str(), stdout);
+        console::write(stdout, app.help());
         return 0;
     } catch (const CLI::ParseError &error) {
         return usage_error(app, error.what());
@@ -63,7 +65,7 @@ int parse_command(CLI::App &app, int argc, char **argv)
 int usage_error(const CLI::App &app, const std::string &text)
 {
     const std::string &name = app.get_name();
-    fprintf(stderr, "yrdic %s: %s\nRun 'yrdic %s --help' for the options.\n", name.c_str(),
-            text.c_str(), name.c_str());
+    console::print(stderr, "yrdic %s: %s\nRun 'yrdic %s --help' for the options.\n", name.c_str(),
+                   text.c_str(), name.c_str());
     return 2;
 }

@@ -44,3 +44,22 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     COMMENT "Writing the import library of yrdic.dll"
     VERBATIM)
 endif()
+
+# yrdic.exe: the command line tool for Windows consoles, with the commands
+# that build there (index and lookup; the readers behind sort and convert
+# need iconv and zlib, and the server POSIX signals and sockets). CLI11 is
+# header-only: its headers are reached through a folder of their own, so
+# that the host's other headers stay out of the cross build.
+find_path(YRDIC_CLI11_DIR CLI/CLI.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(cli11 ${CMAKE_BINARY_DIR}/cli11)
+file(MAKE_DIRECTORY ${cli11})
+file(CREATE_LINK ${YRDIC_CLI11_DIR}/CLI ${cli11}/CLI SYMBOLIC)
+add_executable(yrdic_cli ${CMAKE_SOURCE_DIR}/cli/main.cpp ${CMAKE_SOURCE_DIR}/cli/options.cpp
+               ${CMAKE_SOURCE_DIR}/cli/console.cpp ${CMAKE_SOURCE_DIR}/cli/cmd_index.cpp
+               ${CMAKE_SOURCE_DIR}/cli/cmd_lookup.cpp)
+target_include_directories(yrdic_cli SYSTEM PRIVATE ${cli11})
+target_compile_definitions(yrdic_cli PRIVATE YRDIC_STATIC_LIBRARY)
+target_link_libraries(yrdic_cli PRIVATE yrdic_core yrdic_version)
+target_compile_options(yrdic_cli PRIVATE ${YRDIC_WARNINGS})
+set_target_properties(yrdic_cli PROPERTIES OUTPUT_NAME yrdic)
+yrdic_version_resource(yrdic_cli yrdic.exe VFT_APP "yrdic command line tool")

@@ -89,8 +89,11 @@ int DICAPI DicStart(const char *word, const char *following, int x, int y, int s
 int DICAPI DicMakeIndex(DicWindow ownerWindow, const char *dictPath, const char *indexPath,
                         int dictType);
 
-#ifndef _WIN32
-/* What a Windows user sees comes, on other systems, from the host. */
+#if !defined(_WIN32) || defined(YRDIC_STATIC_LIBRARY)
+/* What a Windows user sees comes, on other systems, from the host. On
+ * Windows, a program that links the library statically (defining
+ * YRDIC_STATIC_LIBRARY; yrdic.dll does not export DicSetHost) can take the
+ * messages instead of the message boxes: there only message is used. */
 typedef struct DicRect {
     int left, top, right, bottom;
 } DicRect;

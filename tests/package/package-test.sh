@@ -22,7 +22,7 @@ cd "$name"
 
 expected="README.txt examples/lookup_demo.c examples/screenshot.h libyrdic.dll.a
   samples/eiwa.txt samples/names.txt samples/phrases.txt samples/terms.txt samples/waei.txt
-  yrdic.def yrdic.dll yrdic.h yrdic.lib"
+  yrdic.def yrdic.dll yrdic.exe yrdic.h yrdic.lib"
 expected=$(echo $expected)
 files=$(find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')
 [ "${files% }" = "$expected" ] || fail "holds '${files% }', expected '$expected'"
@@ -39,6 +39,11 @@ done
 "$wine_run" lookup_demo.exe --samples samples --shot popup.png --word take >/dev/null ||
   fail "lookup_demo.exe under wine: status $?"
 [ -s popup.png ] || fail "lookup_demo.exe saved no screenshot"
+# The tool runs from the folder alone too.
+release=${name#yrdic-}
+release=${release%-$target}
+version=$("$wine_run" yrdic.exe --version | tr -d '\r') || fail "yrdic.exe under wine: status $?"
+[ "$version" = "yrdic $release (Dic Version 1.0)" ] || fail "yrdic.exe --version: '$version'"
 
 # What a program linked with yrdic.lib imports from yrdic.dll: the plain names.
 imports=$("$objdump" -p host_msvc_lib.exe |
