@@ -24,8 +24,8 @@ const Command commands[] = {
     {"index", cmd_index, "build the index file that look-ups need for a dictionary"},
     {"lookup", cmd_lookup, "look words up in up to five dictionaries"},
 #ifndef _WIN32
-    // Not in the Windows build: the readers of other formats need iconv and
-    // zlib, and the server POSIX signals and sockets.
+    // Not in the Windows build: the readers of other formats need iconv, zlib
+    // and POSIX file calls, and the server POSIX signals.
     {"sort", cmd_sort, "put a dictionary in the order that its index needs"},
     {"convert", cmd_convert, "make a dictionary from dictd, StarDict, EDICT, tab or UTF-8 files"},
     {"serve", cmd_serve, "serve the dictionaries to DICT clients (dict, GoldenDict)"},

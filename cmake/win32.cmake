@@ -47,7 +47,7 @@ endif()
 
 # yrdic.exe: the command line tool for Windows consoles, with the commands
 # that build there (index and lookup; the readers behind sort and convert
-# need iconv and zlib, and the server POSIX signals and sockets). CLI11 is
+# need iconv, zlib and POSIX file calls, and serve POSIX signals). CLI11 is
 # header-only: its headers are reached through a folder of their own, so
 # that the host's other headers stay out of the cross build.
 find_path(YRDIC_CLI11_DIR CLI/CLI.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
