@@ -2,6 +2,9 @@
  * The operations through which the library reaches the operating system.
  * Each is stated here once with its contract; platform/win32 and
  * platform/posix each give one body, and the build links exactly one of them.
+ * Both keep a section's bodies in a file of one name: message_box.cpp (1),
+ * format.cpp (2), files.cpp (3 and 4), dialog.cpp (5 and 6), popup.cpp (7).
+ * Nothing here sees the engine: what it calls back is handed to it.
  */
 #ifndef YRDIC_PLATFORM_H
 #define YRDIC_PLATFORM_H
