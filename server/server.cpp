@@ -75,8 +75,10 @@ bool Server::load(std::string &error, bool progress)
         std::string message;
         int shown = -2;
         Progress show = [&](int percent) {
-            if (progress && percent != shown) {
+            if (percent != shown) {
                 shown = percent;
+                if (!progress)
+                    return false;
                 if (percent >= 0)
                     fprintf(stderr, "\rbuilding the index of %s: %d%%", spec.name.c_str(), percent);
                 else
@@ -85,8 +87,12 @@ bool Server::load(std::string &error, bool progress)
             return false;
         };
         Outcome outcome = backend->prepare(spec, !options_.no_build, false, info, message, show);
-        if (progress && shown != -2)
-            fputc('\n', stderr);
+        if (shown != -2) {
+            if (progress)
+                fprintf(stderr, "\rbuilding the index of %s: %s\n", spec.name.c_str(),
+                        outcome == Outcome::found ? "done" : "failed");
+            log_.line("index of " + spec.name + (outcome == Outcome::found ? " built" : " not built"));
+        }
         if (outcome != Outcome::found) {
             error = "database " + spec.name + ": " + message;
             return false;
