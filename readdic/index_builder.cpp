@@ -555,11 +555,27 @@ LINE_STEP const unsigned char *headword_end(const unsigned char *p, const unsign
 
 /* The line that was read, cut into its headword. */
 typedef struct BuildLine {
-    char *headword; /* in lineBuffer, NUL-terminated */
+    char *headword; /* in lineBuffer, NUL-terminated once headword_string has made it */
     int sortLength; /* the length of the headword's sort form */
     SortForm form;  /* the sort form where the line's bytes were read, for the sort check */
     int marked;     /* the line can begin no block; the rest is not set */
+    /* A line read where the reader found it: its bytes up to the headword's
+     * end, copied to lineBuffer only when the headword is needed there. */
+    const unsigned char *copyFrom;
+    size_t copyLength;
 } BuildLine;
+
+/* The line's headword as a string in lineBuffer. Only a line that begins a
+ * block or has an error needs it, so a line read in place is copied here. */
+LINE_STEP const char *headword_string(char *lineBuffer, BuildLine *entry)
+{
+    if (entry->copyFrom) {
+        memcpy(lineBuffer, entry->copyFrom, entry->copyLength);
+        lineBuffer[entry->copyLength] = 0;
+        entry->copyFrom = nullptr;
+    }
+    return entry->headword;
+}
 
 /* Reads the next line (type P: the next pair) and cuts its headword in
  * place. 0 at the end of the data. */
@@ -568,6 +584,7 @@ LINE_STEP int read_entry(BuildRun *run, int dictType, BuildLine *entry)
     char *const lineBuffer = run->engine->lineBuffer;
     DicLineReader &dictReader = run->engine->dictReader;
     entry->headword = nullptr;
+    entry->copyFrom = nullptr;
     entry->marked = 0;
     // Types E and F cut their headword where the line lies and copy only that.
     run->lineBytes = dictType == 'E' || dictType == 'F' ? read_text_line_in_place(lineBuffer, LINE_LIMIT, &dictReader)
@@ -639,14 +656,11 @@ LINE_STEP int read_entry(BuildRun *run, int dictType, BuildLine *entry)
                 cut = last;
             }
             if (inPlace) {
-                const unsigned char *line = dictReader.lineStart;
-                size_t n = (size_t)(cut - line);
-                if (n < 32 && line + 32 <= dictReader.lineLimit)
-                    memcpy(lineBuffer, line, 32);
-                else
-                    memcpy(lineBuffer, line, n);
+                entry->copyFrom = dictReader.lineStart;
+                entry->copyLength = (size_t)(cut - dictReader.lineStart);
+            } else {
+                p[cut - source] = 0;
             }
-            p[cut - source] = 0;
             entry->headword = (char *)p;
             entry->sortLength = (int)(sortEnd - source);
             entry->form = {source, entry->sortLength, dictReader.lineLimit};
@@ -660,12 +674,13 @@ LINE_STEP int read_entry(BuildRun *run, int dictType, BuildLine *entry)
     return 1;
 }
 
-LINE_STEP void sort_check(BuildRun *run, int dictType, const BuildLine *entry)
+LINE_STEP void sort_check(BuildRun *run, int dictType, BuildLine *entry)
 {
     if (!entry->sortLength)
         return;
     char *prevHeadword = run->engine->prevHeadword;
     if (!sort_follows(dictType, &entry->form, prevHeadword)) {
+        headword_string(run->engine->lineBuffer, entry);
         char *end = entry->headword + entry->sortLength;
         char saved = *end;
         *end = 0;
@@ -711,10 +726,11 @@ static void begin_block(BuildRun *run, const char *headword, const char *errorFo
     memcpy(run->prevKey, key, sizeof key);
 }
 
-LINE_STEP void block_rule(BuildRun *run, const char *headword, int marked)
+LINE_STEP void block_rule(BuildRun *run, BuildLine *entry)
 {
+    const int marked = entry->marked;
     if (run->pending && !marked) {
-        begin_block(run, headword, keyErrorFormat);
+        begin_block(run, headword_string(run->engine->lineBuffer, entry), keyErrorFormat);
         run->pending = 0;
         run->blockBytes = run->lineBytes;
         return;
@@ -727,7 +743,7 @@ LINE_STEP void block_rule(BuildRun *run, const char *headword, int marked)
     if (marked)
         run->pending = 1;
     else
-        begin_block(run, headword, blockKeyErrorFormat);
+        begin_block(run, headword_string(run->engine->lineBuffer, entry), blockKeyErrorFormat);
     run->blockBytes = run->lineBytes;
     update_progress(run);
 }
@@ -779,7 +795,7 @@ LINE_STEP int build_lines(BuildRun *run, int dictType)
         run->bytesRead += run->lineBytes;
         if (!entry.marked)
             sort_check(run, dictType, &entry);
-        block_rule(run, entry.headword, entry.marked);
+        block_rule(run, &entry);
         run->lineNo += dictType == 'P' ? 2 : 1;
     }
     return LINES_ERROR_LIMIT;
