@@ -64,24 +64,27 @@ void decode(std::string_view text, bool fold, std::vector<char32_t> &out)
     }
 }
 
-template <typename Seq> bool one_edit(const Seq &a, std::size_t n, const Seq &b, std::size_t m)
+// One insertion, deletion or substitution at most between a[0..n) and
+// b[0..m), elements compared with same.
+template <typename Seq, typename Same>
+bool one_edit(const Seq &a, std::size_t n, const Seq &b, std::size_t m, Same same)
 {
     if (n > m + 1 || m > n + 1)
         return false;
     std::size_t i = 0;
-    while (i < n && i < m && a[i] == b[i])
+    while (i < n && i < m && same(a[i], b[i]))
         i++;
     if (i == n && i == m)
         return true;
-    auto same = [&](std::size_t ai, std::size_t bi) {
+    auto rest = [&](std::size_t ai, std::size_t bi) {
         for (; ai < n && bi < m; ai++, bi++)
-            if (a[ai] != b[bi])
+            if (!same(a[ai], b[bi]))
                 return false;
         return ai == n && bi == m;
     };
     if (n == m)
-        return same(i + 1, i + 1);
-    return n > m ? same(i + 1, i) : same(i, i + 1);
+        return rest(i + 1, i + 1);
+    return n > m ? rest(i + 1, i) : rest(i, i + 1);
 }
 
 bool ascii(std::string_view s)
@@ -92,6 +95,11 @@ bool ascii(std::string_view s)
     return true;
 }
 
+unsigned char lower(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? (unsigned char)(c - 'A' + 'a') : c;
+}
+
 } // namespace
 
 bool within_one_edit(std::string_view a, std::string_view b, bool fold)
@@ -99,24 +107,15 @@ bool within_one_edit(std::string_view a, std::string_view b, bool fold)
     if (a.size() > b.size() + 4 || b.size() > a.size() + 4)
         return false;
     if (ascii(a) && ascii(b)) {
-        if (a.size() > b.size() + 1 || b.size() > a.size() + 1)
-            return false;
-        if (!fold)
-            return one_edit(a, a.size(), b, b.size());
-        auto lower = [](std::string_view s) {
-            std::string t(s);
-            for (char &c : t)
-                if (c >= 'A' && c <= 'Z')
-                    c = char(c - 'A' + 'a');
-            return t;
+        auto same = [fold](char x, char y) {
+            return fold ? lower((unsigned char)x) == lower((unsigned char)y) : x == y;
         };
-        std::string la = lower(a), lb = lower(b);
-        return one_edit(la, la.size(), lb, lb.size());
+        return one_edit(a, a.size(), b, b.size(), same);
     }
     thread_local std::vector<char32_t> ca, cb;
     decode(a, fold, ca);
     decode(b, fold, cb);
-    return one_edit(ca, ca.size(), cb, cb.size());
+    return one_edit(ca, ca.size(), cb, cb.size(), [](char32_t x, char32_t y) { return x == y; });
 }
 
 std::shared_ptr<const Headwords> headword_table(Backend &backend, Database &db)
