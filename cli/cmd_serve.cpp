@@ -10,6 +10,7 @@
 #include "cli.h"
 #include "dict_listener.h"
 #include "engine_backend.h"
+#include "http_listener.h"
 #include "options.h"
 #include "server.h"
 
@@ -17,7 +18,8 @@ namespace {
 
 const char serve_description[] =
     "Serves the dictionaries as the databases of a DICT server (RFC 2229), for the\n"
-    "dict command, GoldenDict and every other DICT client.";
+    "dict command, GoldenDict and every other DICT client, and with --http a reader\n"
+    "page for the browser and its JSON API.";
 
 const char serve_footer[] =
     "Each --dict is NAME=PATH[:TYPE] (TYPE one of E F P S T, default E); the config\n"
@@ -32,7 +34,8 @@ const char serve_footer[] =
     "Examples:\n"
     "  yrdic serve --dict eiwa=samples/eiwa.txt\n"
     "  yrdic serve --dict eiwa=samples/eiwa.txt --dict names=samples/names.txt:F --listen [::1]:2628\n"
-    "  dict -h 127.0.0.1 went\n";
+    "  dict -h 127.0.0.1 went\n"
+    "  yrdic serve --no-dict --http --dict eiwa=samples/eiwa.txt   (then open http://127.0.0.1:8628/)\n";
 
 // More descriptors, where the hard limit allows: each connection takes one.
 void raise_descriptor_limit()
@@ -80,9 +83,14 @@ int cmd_serve(int argc, char **argv)
         ->type_name("N")->default_val(options.limits.definitions)->check(CLI::Range(1, 1 << 20).description(""));
     app.add_flag("--no-build", options.no_build, "a missing or stale index at start is an error");
     app.add_option("--log", options.log_file, "the log file (default: standard error)")->type_name("FILE");
-    app.add_option("--http", options.http_listen, "also serve HTTP on ADDR:PORT (repeatable)")->type_name("ADDR:PORT");
+    app.add_option("--http", options.http_listen,
+                   "also serve the reader page and its JSON API over HTTP on ADDR:PORT (repeatable)")
+        ->type_name("[ADDR:PORT]")
+        ->expected(0, 1)
+        ->default_str(HttpListener::defaultAddress)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--no-dict", options.no_dict, "no DICT listener (with --http)");
-    app.add_option("--cors", options.cors, "the Access-Control-Allow-Origin of HTTP answers")->type_name("ORIGIN");
+    app.add_option("--cors", options.cors, "the one origin whose pages may read the HTTP API (CORS)")->type_name("ORIGIN");
     if (int status = parse_command(app, argc, argv); status >= 0)
         return status;
     for (const std::string &text : dicts) {
@@ -96,10 +104,7 @@ int cmd_serve(int argc, char **argv)
         options.listen.push_back("127.0.0.1:2628");
     if (options.no_dict)
         options.listen.clear();
-    // HTTP listeners
-    if (!options.http_listen.empty())
-        return usage_error(app, "--http is not part of this build");
-    if (options.listen.empty())
+    if (options.listen.empty() && options.http_listen.empty())
         return usage_error(app, "nothing to listen on");
 
     std::signal(SIGPIPE, SIG_IGN);
@@ -113,9 +118,18 @@ int cmd_serve(int argc, char **argv)
             return fail(error);
         listeners.push_back(std::move(listener));
     }
+    std::vector<std::unique_ptr<HttpListener>> httpListeners;
+    for (const std::string &address : options.http_listen) {
+        auto listener = HttpListener::open(server, address, error);
+        if (!listener)
+            return fail(error);
+        httpListeners.push_back(std::move(listener));
+    }
     if (!server.load(error, isatty(STDERR_FILENO)))
         return fail(error);
     for (auto &listener : listeners)
+        server.add_listener(std::move(listener));
+    for (auto &listener : httpListeners)
         server.add_listener(std::move(listener));
     return server.run();
 }

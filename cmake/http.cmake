@@ -22,6 +22,7 @@ target_include_directories(yrdic_http PUBLIC ${CMAKE_SOURCE_DIR}/server/http ${C
 target_compile_definitions(yrdic_http PUBLIC BOOST_BEAST_USE_STD_STRING_VIEW)
 target_link_libraries(yrdic_http PUBLIC yrdic_server Boost::headers nlohmann_json::nlohmann_json Threads::Threads)
 target_compile_options(yrdic_http PRIVATE ${YRDIC_WARNINGS})
+target_link_libraries(yrdic_cli PRIVATE yrdic_http)
 
 find_package(GTest REQUIRED)
 file(GLOB YRDIC_HTTP_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/http/*.cpp)
@@ -29,3 +30,4 @@ add_executable(yrdic_http_tests ${YRDIC_HTTP_TESTS})
 target_link_libraries(yrdic_http_tests PRIVATE yrdic_http GTest::gtest GTest::gtest_main)
 target_compile_options(yrdic_http_tests PRIVATE ${YRDIC_WARNINGS})
 add_test(NAME http COMMAND yrdic_http_tests)
+
