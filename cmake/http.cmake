@@ -31,3 +31,17 @@ target_link_libraries(yrdic_http_tests PRIVATE yrdic_http GTest::gtest GTest::gt
 target_compile_options(yrdic_http_tests PRIVATE ${YRDIC_WARNINGS})
 add_test(NAME http COMMAND yrdic_http_tests)
 
+# The HTTP side as its clients see it, each test starting yrdic serve --http
+# on a free port of 127.0.0.1: the API, many clients at once, and the page in
+# Debian's chromium (skipped, with a message, when chromium is not there).
+# Debian's python3 only: it is the one that sees python3-selenium.
+set(YRDIC_PYTHON /usr/bin/python3)
+add_test(NAME http-api COMMAND ${YRDIC_PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/api_test.py
+         $<TARGET_FILE:yrdic_cli> ${CMAKE_SOURCE_DIR}/samples)
+add_test(NAME http-load COMMAND ${YRDIC_PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/load_test.py
+         $<TARGET_FILE:yrdic_cli> ${CMAKE_SOURCE_DIR}/samples)
+add_test(NAME web-reader COMMAND ${YRDIC_PYTHON} ${CMAKE_SOURCE_DIR}/tests/web/reader_test.py
+         $<TARGET_FILE:yrdic_cli> ${CMAKE_SOURCE_DIR}/samples ${CMAKE_BINARY_DIR}/web-reader.png)
+set_tests_properties(http-api PROPERTIES TIMEOUT 120)
+set_tests_properties(http-load PROPERTIES TIMEOUT 240)
+set_tests_properties(web-reader PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77)
