@@ -98,6 +98,8 @@ void HttpListener::accept()
             });
             return;
         }
+        error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored); // an answer is written whole; nothing to wait for
         bool admitted = server_.admit();
         auto session = std::make_shared<HttpSession>(*this, std::move(socket), admitted);
         if (admitted) {
