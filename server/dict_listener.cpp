@@ -1,6 +1,5 @@
 #include "dict_listener.h"
 
-#include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 
@@ -16,67 +15,35 @@ using boost::system::error_code;
 std::unique_ptr<DictListener> DictListener::open(Server &server, const std::string &address,
                                                  std::string &error)
 {
-    std::string host;
-    unsigned short port = 0;
-    if (!split_address(address, host, port)) {
-        error = "not an address ADDR:PORT or [ADDR]:PORT: " + address;
+    std::unique_ptr<DictListener> listener(new DictListener(server));
+    if (!listener->acceptor_.open(server, address, error))
         return nullptr;
-    }
-    error_code ec;
-    asio::ip::address ip = asio::ip::make_address(host == "localhost" ? "127.0.0.1" : host, ec);
-    if (ec) {
-        error = "not an IP address: " + host;
-        return nullptr;
-    }
-    tcp::endpoint endpoint(ip, port);
-    tcp::acceptor acceptor(server.io());
-    acceptor.open(endpoint.protocol(), ec);
-    if (!ec && ip.is_v6())
-        acceptor.set_option(asio::ip::v6_only(true), ec);
-    if (!ec)
-        acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-    if (!ec)
-        acceptor.bind(endpoint, ec);
-    if (!ec)
-        acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) {
-        error = "cannot listen on " + address + ": " + ec.message();
-        return nullptr;
-    }
-    return std::unique_ptr<DictListener>(new DictListener(server, std::move(acceptor)));
-}
-
-DictListener::DictListener(Server &server, tcp::acceptor acceptor)
-    : server_(server), acceptor_(std::move(acceptor)), retry_(server.io())
-{
+    return listener;
 }
 
 std::string DictListener::describe() const
 {
-    error_code ec;
-    auto endpoint = acceptor_.local_endpoint(ec);
-    auto address = endpoint.address();
-    std::string host = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
-    return "dict " + host + ":" + std::to_string(endpoint.port());
+    return "dict " + acceptor_.endpoint_text();
 }
 
 unsigned short DictListener::port() const
 {
-    error_code ec;
-    return acceptor_.local_endpoint(ec).port();
+    return acceptor_.port();
 }
 
 void DictListener::start()
 {
-    accept();
+    acceptor_.start(
+        "dict", [this](tcp::socket socket, bool admitted) { take(std::move(socket), admitted); },
+        [this]() -> asio::io_context & {
+            loop_ = &server_.session_loop();
+            return *loop_;
+        });
 }
 
 void DictListener::stop()
 {
-    stopped_ = true;
-    error_code ec;
-    acceptor_.close(ec);
-    retry_.cancel();
+    acceptor_.stop();
     std::unordered_map<DictSession *, std::weak_ptr<DictSession>> sessions;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -93,36 +60,18 @@ void DictListener::forget(DictSession *session)
     sessions_.erase(session);
 }
 
-void DictListener::accept()
+void DictListener::take(tcp::socket socket, bool admitted)
 {
-    if (stopped_)
+    if (!admitted) {
+        refuse(std::move(socket));
         return;
-    asio::io_context &loop = server_.session_loop();
-    acceptor_.async_accept(loop, [this, &loop](const error_code &ec, tcp::socket socket) {
-        if (stopped_)
-            return;
-        if (ec) {
-            // Out of descriptors, most likely: try again shortly instead of spinning.
-            server_.log().line("accept: " + ec.message());
-            retry_.expires_after(std::chrono::milliseconds(100));
-            retry_.async_wait([this](const error_code &e) {
-                if (!e)
-                    accept();
-            });
-            return;
-        }
-        if (server_.admit()) {
-            auto session = std::make_shared<DictSession>(server_, *this, loop, std::move(socket));
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                sessions_[session.get()] = session;
-            }
-            asio::post(loop, [session] { session->start(); });
-        } else {
-            refuse(std::move(socket));
-        }
-        accept();
-    });
+    }
+    auto session = std::make_shared<DictSession>(server_, *this, *loop_, std::move(socket));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sessions_[session.get()] = session;
+    }
+    asio::post(*loop_, [session] { session->start(); });
 }
 
 void DictListener::refuse(tcp::socket socket)

@@ -10,8 +10,8 @@
 #include <unordered_map>
 
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
 
+#include "acceptor.h"
 #include "server.h"
 
 namespace yrserve {
@@ -35,16 +35,15 @@ public:
     void forget(DictSession *session);
 
 private:
-    DictListener(Server &server, boost::asio::ip::tcp::acceptor acceptor);
-    void accept();
+    explicit DictListener(Server &server) : server_(server) {}
+    void take(boost::asio::ip::tcp::socket socket, bool admitted);
     void refuse(boost::asio::ip::tcp::socket socket);
 
     Server &server_;
-    boost::asio::ip::tcp::acceptor acceptor_;
-    boost::asio::steady_timer retry_;
+    Acceptor acceptor_;
+    boost::asio::io_context *loop_ = nullptr; // the loop of the socket being accepted
     std::mutex mutex_; // sessions_, which the connection loops change too
     std::unordered_map<DictSession *, std::weak_ptr<DictSession>> sessions_;
-    bool stopped_ = false;
 };
 
 } // namespace yrserve
