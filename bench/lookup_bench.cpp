@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "engine.h"
+#include "index_loader.h"
+#include "index_search.h"
 #include "readdic.h"
 #include "yrdic.h"
 

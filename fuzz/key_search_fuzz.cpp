@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "fuzz_support.h"
+#include "index_search.h"
 #include "readdic.h"
 #include "wstr.h"
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "block_scanner.h"
 #include "fuzz_support.h"
 #include "engine.h"
 #include "readdic.h"

@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "block_scanner.h"
 #include "engine.h"
 #include "readdic.h"
 #include "records.h"

@@ -4,7 +4,9 @@
 #include <stdarg.h>
 #include <stdlib.h>
 
+#include "build_dialog.h"
 #include "engine.h"
+#include "index_builder.h"
 #include "readdic.h"
 #include "report.h"
 

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "engine.h"
+#include "index_builder.h"
 #include "readdic.h"
 #include "report.h"
 #include "wfnsplit.h"

@@ -180,6 +180,9 @@ struct yrdic_engine {
 extern "C" {
 #endif
 
+/* The library's start: the module instance handle, for the default engine. */
+void dic_process_attach(DicInstance instance);
+
 /* Gives a zero-filled engine the values its state starts from. */
 void dic_engine_start(yrdic_engine *engine);
 

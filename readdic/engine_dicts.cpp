@@ -5,7 +5,10 @@
 
 #include "cp932_utf8.h"
 #include "engine.h"
+#include "index_builder.h"
+#include "index_loader.h"
 #include "line_reader.h"
+#include "lookup_driver.h"
 #include "readdic.h"
 #include "report.h"
 #include "sort_rules.h"

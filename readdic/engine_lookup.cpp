@@ -3,7 +3,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "block_scanner.h"
 #include "engine.h"
+#include "index_loader.h"
+#include "index_search.h"
+#include "lookup_driver.h"
 #include "readdic.h"
 #include "records.h"
 #include "report.h"

@@ -3,7 +3,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "block_scanner.h"
 #include "engine.h"
+#include "index_loader.h"
 #include "readdic.h"
 #include "report.h"
 

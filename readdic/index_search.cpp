@@ -3,7 +3,9 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "block_scanner.h"
 #include "engine.h"
+#include "index_search.h"
 #include "readdic.h"
 #include "wstr.h"
 

@@ -2,6 +2,8 @@
 #include <string.h>
 
 #include "engine.h"
+#include "index_search.h"
+#include "inflection.h"
 #include "lookup_hook.h"
 #include "readdic.h"
 #include "wstr.h"
@@ -117,23 +119,6 @@ int lookup_inflections(yrdic_engine *engine, const DicIndexImage *image, const c
         }
     }
     return hit;
-}
-
-int sjis_byte_part(const char *text, int n)
-{
-    const unsigned char *t = (const unsigned char *)text;
-    int i = 0;
-    if (n >= 2) {
-        if (t[n - 1] <= 0x80)
-            return 1;
-        if (t[n - 2] <= 0x80)
-            i = n - 1;
-        else if (t[n / 2] <= 0x80)
-            i = n / 2 + 1;
-    }
-    while (i < n)
-        i += is_sjis_lead(t[i]) ? 2 : 1;
-    return i == n ? 1 : 2;
 }
 
 int extract_redirect(const char *text, char *redirectWord)

@@ -2,7 +2,12 @@
 // reports, and its step for one dictionary, which programs' look-ups share.
 #include <string.h>
 
+#include "block_scanner.h"
 #include "engine.h"
+#include "index_loader.h"
+#include "lookup_driver.h"
+#include "lookup_strategy.h"
+#include "popup.h"
 #include "readdic.h"
 #include "records.h"
 #include "report.h"

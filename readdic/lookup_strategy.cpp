@@ -2,7 +2,9 @@
 #include <string.h>
 
 #include "engine.h"
+#include "inflection.h"
 #include "lookup_hook.h"
+#include "lookup_strategy.h"
 #include "readdic.h"
 #include "wstr.h"
 

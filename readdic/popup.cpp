@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "engine.h"
+#include "popup.h"
 #include "readdic.h"
 
 enum {

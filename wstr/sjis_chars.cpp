@@ -1,5 +1,6 @@
 // Finding and replacing single-byte characters in Shift-JIS strings, where
-// the second byte of a double-byte character (0x5C among them) never counts.
+// the second byte of a double-byte character (0x5C among them) never counts,
+// and telling where in a string its characters end.
 #include <string.h>
 
 #include "wstr.h"
@@ -42,4 +43,23 @@ int set_last_char(char *s, int c)
         return -1;
     s[n - 1] = (char)c;
     return (int)(n - 1);
+}
+
+/* Characters are walked from a point known to begin one: right after a
+ * byte that can be no lead byte, looked for at n - 2 and in the middle. */
+int sjis_byte_part(const char *text, int n)
+{
+    const unsigned char *t = (const unsigned char *)text;
+    int i = 0;
+    if (n >= 2) {
+        if (t[n - 1] <= 0x80)
+            return 1;
+        if (t[n - 2] <= 0x80)
+            i = n - 1;
+        else if (t[n / 2] <= 0x80)
+            i = n / 2 + 1;
+    }
+    while (i < n)
+        i += is_sjis_lead(t[i]) ? 2 : 1;
+    return i == n ? 1 : 2;
 }

@@ -54,6 +54,11 @@ int has_japanese(const char *s);
 const char *word_end(const char *s);
 const char *single_byte_word_end(const char *s);
 
+/* Whether the first n bytes of text (which begins with a whole character)
+ * are whole characters: 1 when they are, 2 when byte n - 1 is a lead byte
+ * whose character goes on past them. Only bytes before n are read. */
+int sjis_byte_part(const char *text, int n);
+
 /* Used by the path splitter; a double-byte character counts as one. */
 const char *sjis_strchr(const char *s, int c);
 const char *sjis_strrchr(const char *s, int c);

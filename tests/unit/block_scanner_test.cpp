@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "block_scanner.h"
 #include "dic_fixture.h"
 
 using namespace std::string_literals;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "index_builder.h"
 #include "index_builder_support.h"
 #include "engine.h"
 #include "readdic.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../fuzz/reference_builder.h"
+#include "reference_builder.h"
 #include "index_builder_support.h"
 #include "engine.h"
 #include "readdic.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dic_fixture.h"
+#include "index_loader.h"
 
 namespace {
 

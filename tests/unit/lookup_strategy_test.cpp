@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lookup_strategy.h"
 #include "lookup_strategy_recorder.h"
 #include "engine.h"
 #include "readdic.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "popup.h"
 #include "readdic.h"
 
 namespace {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "build_dialog.h"
 #include "dic_fixture.h"
 #include "engine.h"
 #include "platform.h"

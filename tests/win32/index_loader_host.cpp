@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "index_loader.h"
 #include "message_catcher.h"
 #include "engine.h"
 #include "readdic.h"

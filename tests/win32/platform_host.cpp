@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "build_dialog.h"
 #include "message_catcher.h"
 #include "engine.h"
 #include "readdic.h"

@@ -1,11 +1,14 @@
 // The index builder step by step, as plainly as it can be written: every
 // line read a byte at a time, every check done on NUL-terminated strings.
+// The orders themselves are the builder's sort rules (sort_rules.h): what is
+// compared here is everything the builder does with them.
 #include "reference_builder.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "sort_rules.h"
 #include "wstr.h"
 
 namespace {
@@ -66,64 +69,6 @@ int read_text_line(char *buffer, int limit, ByteStream &file)
             return count;
         }
         buffer[stored++] = static_cast<char>(c);
-    }
-}
-
-int byte_order(const char *a, const char *b)
-{
-    const unsigned char *x = reinterpret_cast<const unsigned char *>(a);
-    const unsigned char *y = reinterpret_cast<const unsigned char *>(b);
-    while (*x && *x == *y) {
-        x++;
-        y++;
-    }
-    return static_cast<int>(*x) - static_cast<int>(*y);
-}
-
-bool holds_digit(const char *s)
-{
-    for (; *s; s++)
-        if (*s >= '0' && *s <= '9')
-            return true;
-    return false;
-}
-
-int check_sort_order(int dictType, const char *headword, const char *previous)
-{
-    switch (dictType) {
-    case 'E':
-        return sjis_stricmp(headword, previous) >= 0 || holds_digit(headword);
-    case 'F':
-        return byte_order(headword, previous) >= 0 || holds_digit(headword);
-    case 'P':
-        return byte_order(headword, previous) >= 0;
-    case 'S':
-        return sjis_stricmp(headword, previous) >= 0;
-    case 'T':
-        return byte_order(headword, previous) >= 0 || sjis_stricmp(headword, previous) >= 0;
-    default:
-        return 1;
-    }
-}
-
-int check_key_order(int dictType, const char *previousKey, const char *key)
-{
-    switch (dictType) {
-    case 'E':
-    case 'S':
-    case 'T':
-        return sjis_memicmp(previousKey, key, 6) > 0 ? 0 : 1;
-    case 'F':
-    case 'P':
-        for (int i = 0; i < 6; i++) {
-            unsigned char x = static_cast<unsigned char>(previousKey[i]);
-            unsigned char y = static_cast<unsigned char>(key[i]);
-            if (x != y)
-                return x > y ? 0 : 1;
-        }
-        return 1;
-    default:
-        return 1;
     }
 }
 

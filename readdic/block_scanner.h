@@ -1,0 +1,59 @@
+/*
+ * Scanning one block of a dictionary for the entries of a word, and the
+ * file and kept blocks of one look-up call.
+ */
+#ifndef YRDIC_BLOCK_SCANNER_H
+#define YRDIC_BLOCK_SCANNER_H
+
+#include "engine.h"
+#include "readdic.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Scans the block of length bytes at offset of image's dictionary for the
+ * entries of word (mode: DicSearchMode; previousResult: what the scan of
+ * the block before found) and adds each to the engine's records and result
+ * text, within the text's limits (an entry that would not fit is left out
+ * whole and ends the dictionary's share; past DIC_TEXT_LIMIT bytes the
+ * share ends) and the engine's maxEntries. *stop is set when no later block
+ * can hold more, or this one cannot be read. Returns what it found
+ * (DicFound). */
+int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *word,
+               const char *following, uint32_t offset, uint16_t length, int previousResult,
+               int mode, int *stop);
+
+/* yrdic_list's scan of one block: a record of kind YRDIC_LISTED (the whole
+ * headword field, the whole definition) for each entry whose headword field
+ * begins with prefix under the type's comparison, while the engine holds
+ * fewer than max records. *stop is set at the first entry that sorts past
+ * every such headword, at max, when the record store is full or the block
+ * cannot be read. Returns the records added. */
+int list_block(yrdic_engine *engine, const DicIndexImage *image, const char *prefix,
+               uint32_t offset, uint16_t length, int max, int *stop);
+
+/* 1 when the scan can pass the line at line over without splitting it: the
+ * entry there is passed over, or the word (not empty, no Japanese text)
+ * sorts after its headword. 0 when the full comparison must decide. Reads
+ * up to 72 bytes past the end of line, as the block buffer allows. */
+int sorts_after_headword(char dictType, const char *line, const char *word);
+
+/* Between these two calls (one look-up call) the dictionary file stays open
+ * and the blocks read are kept; outside them every scan opens and reads
+ * anew. */
+void scan_begin_call(yrdic_engine *engine);
+void scan_end_call(yrdic_engine *engine);
+
+/* The dictionary file dictPath opened for reading, null when it cannot be.
+ * Between the two calls above it is the file that the scans then read their
+ * blocks from, so that one DicStart opens the dictionary once;
+ * scan_close_dictionary closes it only outside them. */
+FILE *scan_open_dictionary(yrdic_engine *engine, const char *dictPath);
+void scan_close_dictionary(yrdic_engine *engine, FILE *file);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

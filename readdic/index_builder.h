@@ -1,0 +1,47 @@
+/*
+ * Building the index file of a dictionary text file, and what became of a
+ * build.
+ */
+#ifndef YRDIC_INDEX_BUILDER_H
+#define YRDIC_INDEX_BUILDER_H
+
+#include "engine.h"
+#include "readdic.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum DicBuildOutcome {
+    DIC_BUILT,                 /* the index is in place, no errors */
+    DIC_BUILT_WITH_ERRORS,     /* the index is in place; the log lists the errors */
+    DIC_BUILD_TOO_MANY_ERRORS, /* stopped at the error limit; no index, the log stays */
+    DIC_BUILD_CANCELLED,       /* no index; no message */
+    DIC_BUILD_NOT_SAVED,       /* the index could not be completed or moved into place */
+    DIC_BUILD_CANNOT_OPEN,     /* the dictionary cannot be opened: nothing was built */
+    DIC_BUILD_CANNOT_CREATE,   /* the index cannot be created: nothing was built */
+    DIC_BUILD_PATH_TOO_LONG,   /* a path does not fit: nothing was built */
+    DIC_BUILD_BAD_TYPE         /* not a type with line rules: nothing was built */
+} DicBuildOutcome;
+
+/* DicMakeIndex's value for an outcome: 0 when nothing was built, else 1. */
+int build_ran(DicBuildOutcome outcome);
+
+/* The yrdic_code of an outcome. */
+int build_code(DicBuildOutcome outcome);
+
+/* Builds the index indexPath (null: "YDIC.YRI") of dictPath, of type
+ * dictType, and the log YMKDIC.LOG beside the dictionary (removed when
+ * there were no errors). The index is written beside itself and moved into
+ * place only when the build succeeds. Progress goes to the engine's dialog
+ * (or a program's callback), which can cancel; the closing message is
+ * reported (none after a cancel). The engine's buildErrors is the number of
+ * errors of a build that wrote its index. */
+DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const char *indexPath,
+                            int dictType);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
