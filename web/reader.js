@@ -394,7 +394,9 @@
   document.addEventListener('pointermove', onPointerMove);
   document.addEventListener('pointerdown', onPointerDown);
   document.addEventListener('pointerup', onPointerUp);
-  document.documentElement.addEventListener('pointerleave', () => {
+  // A finger leaves the page each time it is lifted; only a mouse moving away hides the popup.
+  document.documentElement.addEventListener('pointerleave', (e) => {
+    if (e.pointerType !== 'mouse') return;
     clearTimeout(restTimer);
     hidePopup();
   });

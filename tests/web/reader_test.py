@@ -18,7 +18,9 @@ try:
     from selenium import webdriver
     from selenium.common.exceptions import NoAlertPresentException
     from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.actions import interaction
     from selenium.webdriver.common.actions.action_builder import ActionBuilder
+    from selenium.webdriver.common.actions.pointer_input import PointerInput
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
     missing.append("python3-selenium")
@@ -215,6 +217,33 @@ class Reader(unittest.TestCase):
         time.sleep(0.3)
         with self.assertRaises(NoAlertPresentException):
             self.driver.switch_to.alert.text
+
+    def test_a_file_in_shift_jis_or_utf8(self):
+        text = "犬を見る。We went home.\n"
+        for encoding in ["cp932", "utf-8"]:
+            with self.subTest(encoding=encoding):
+                path = os.path.join(self.server.dir, f"text-{encoding}.txt")
+                with open(path, "wb") as f:
+                    f.write(text.encode(encoding))
+                self.driver.get(self.server.url + "/")
+                self.driver.find_element("id", "file").send_keys(path)
+                WebDriverWait(self.driver, 5).until(lambda d: d.find_element("id", "text").is_displayed())
+                self.assertEqual(self.driver.find_element("id", "text").text, text.strip())
+                self.assertIn("犬 dog", self.hover("犬"))
+                self.assertIn("went goの過去", self.hover("went"))
+
+    def test_a_tap_does_what_a_rest_does(self):
+        self.read(PARAGRAPH)
+        box = self.word_box("went")
+        finger = PointerInput(interaction.POINTER_TOUCH, "finger")
+        actions = ActionBuilder(self.driver, mouse=finger)
+        actions.pointer_action.move_to_location(int((box["left"] + box["right"]) / 2),
+                                                int((box["top"] + box["bottom"]) / 2))
+        actions.pointer_action.pointer_down()
+        actions.pointer_action.pointer_up()
+        actions.perform()
+        self.assertIn("went goの過去", self.popup_text())
+        self.assert_inside_viewport()
 
     def test_zz_screenshot(self):
         self.read("Yesterday the teacher went to the airport with a happy child. They stood by the big "
