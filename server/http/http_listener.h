@@ -9,9 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
-
+#include "acceptor.h"
 #include "http_policy.h"
 #include "server.h"
 
@@ -47,15 +45,12 @@ public:
     void forget(HttpSession *session);
 
 private:
-    HttpListener(yrserve::Server &server, boost::asio::ip::tcp::acceptor acceptor, HttpOptions options);
-    void accept();
+    explicit HttpListener(yrserve::Server &server) : server_(server) {}
 
     yrserve::Server &server_;
-    boost::asio::ip::tcp::acceptor acceptor_;
-    boost::asio::steady_timer retry_;
+    yrserve::Acceptor acceptor_;
     HttpOptions options_;
     std::unordered_map<HttpSession *, std::weak_ptr<HttpSession>> sessions_;
-    bool stopped_ = false;
 };
 
 #endif
