@@ -10,6 +10,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "message_catcher.h"
 #endif
 
 namespace fixture {
@@ -186,37 +188,15 @@ FileTap::~FileTap()
 }
 
 #ifdef _WIN32
-static MessageTap *activeMessageTap;
-static HHOOK messageHook;
-
-// A message box announces itself to the thread's CBT hook before it shows:
-// its text and caption are read there and it is closed with OK.
-static LRESULT CALLBACK catch_message_box(int code, WPARAM wParam, LPARAM lParam)
-{
-    HWND box = reinterpret_cast<HWND>(wParam);
-    char className[16] = "";
-    if (code == HCBT_ACTIVATE && activeMessageTap && GetClassNameA(box, className, sizeof className) &&
-        !strcmp(className, "#32770") && GetDlgItem(box, 0xFFFF)) {
-        char text[4096] = "", caption[256] = "";
-        GetWindowTextA(GetDlgItem(box, 0xFFFF), text, sizeof text);
-        GetWindowTextA(box, caption, sizeof caption);
-        activeMessageTap->messages.push_back({GetWindow(box, GW_OWNER), text, caption});
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-    }
-    return CallNextHookEx(messageHook, code, wParam, lParam);
-}
-
+// The boxes are caught by the one hook of the tests, MessageCatcher.
 MessageTap::MessageTap()
+    : catcher(new MessageCatcher([this](const CaughtMessage &m) {
+          messages.push_back({m.owner, m.text, m.caption});
+      }))
 {
-    activeMessageTap = this;
-    messageHook = SetWindowsHookExA(WH_CBT, catch_message_box, nullptr, GetCurrentThreadId());
 }
 
-MessageTap::~MessageTap()
-{
-    UnhookWindowsHookEx(messageHook);
-    activeMessageTap = nullptr;
-}
+MessageTap::~MessageTap() { delete catcher; }
 #else
 static void catch_message(void *context, DicWindow owner, const char *text, const char *caption)
 {

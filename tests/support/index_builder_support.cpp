@@ -1,5 +1,7 @@
 #include "index_builder_support.h"
 
+#include "dic_fixture.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -9,54 +11,19 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "message_catcher.h"
 #endif
 
 namespace builder_test {
 
-#ifdef _WIN32
-// The message boxes of the library, caught on this thread and closed with OK.
-static BuildTest *current;
-static HHOOK boxHook;
-
-static LRESULT CALLBACK catch_box(int code, WPARAM wParam, LPARAM lParam)
-{
-    HWND box = reinterpret_cast<HWND>(wParam);
-    char className[16] = "";
-    if (code == HCBT_ACTIVATE && current && GetClassNameA(box, className, sizeof className) &&
-        !strcmp(className, "#32770") && GetDlgItem(box, 0xFFFF)) {
-        char text[4096] = "", caption[256] = "";
-        GetWindowTextA(GetDlgItem(box, 0xFFFF), text, sizeof text);
-        GetWindowTextA(box, caption, sizeof caption);
-        current->messages.emplace_back(text, caption);
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-    }
-    return CallNextHookEx(boxHook, code, wParam, lParam);
-}
-#endif
-
-static void put_le(std::string &out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; i++)
-        out += static_cast<char>(value >> (8 * i) & 0xFF);
-}
-
 std::string index_bytes(char type, DosFileTime time, const std::string &path,
                         const std::vector<Entry> &entries)
 {
-    std::string out("YR DicIndex    \x1A", 16);
-    put_le(out, 1024, 2);
-    put_le(out, 11264, 4);
-    out += type;
-    put_le(out, time, 4);
-    out.append(32, '\0');
-    out += path;
-    out.resize(1024, '\0');
-    for (const Entry &entry : entries) {
-        put_le(out, entry.offset, 4);
-        out += entry.key;
-        put_le(out, entry.length, 2);
-    }
-    return out;
+    std::vector<fixture::Entry> records;
+    for (const Entry &entry : entries)
+        records.push_back({entry.offset, entry.key, entry.length});
+    return fixture::index_bytes(type, time, path, records);
 }
 
 std::optional<std::string> read_file(const std::string &path)
@@ -69,23 +36,9 @@ std::optional<std::string> read_file(const std::string &path)
     return bytes.str();
 }
 
-void write_file(const std::string &path, const std::string &bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
+void write_file(const std::string &path, const std::string &bytes) { fixture::write_file(path, bytes); }
 
-DosFileTime file_time(const std::string &path)
-{
-    FILE *f = plat_default_files.open(path.c_str(), "rb");
-    DosFileTime time = 0;
-    if (f) {
-        plat_default_files.file_time(f, &time);
-        plat_default_files.close(f);
-    }
-    return time;
-}
+DosFileTime file_time(const std::string &path) { return fixture::file_time(path); }
 
 void BuildTest::SetUp()
 {
@@ -98,8 +51,7 @@ void BuildTest::SetUp()
     dic_default_engine()->pumpCounter = 0;
     dic_default_engine()->lastPercent = -1;
 #ifdef _WIN32
-    current = this;
-    boxHook = SetWindowsHookExA(WH_CBT, catch_box, nullptr, GetCurrentThreadId());
+    catcher = new MessageCatcher([this](const CaughtMessage &m) { messages.emplace_back(m.text, m.caption); });
 #else
     DicHost host = {};
     host.context = this;
@@ -121,8 +73,8 @@ void BuildTest::SetUp()
 void BuildTest::TearDown()
 {
 #ifdef _WIN32
-    UnhookWindowsHookEx(boxHook);
-    current = nullptr;
+    delete catcher;
+    catcher = nullptr;
 #else
     DicSetHost(nullptr);
 #endif

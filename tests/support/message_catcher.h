@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ struct CaughtMessage {
 // left alone.
 class MessageCatcher {
 public:
-    MessageCatcher();
+    // With a sink, each message goes there instead of into messages().
+    explicit MessageCatcher(std::function<void(const CaughtMessage &)> sink = nullptr);
     ~MessageCatcher();
     MessageCatcher(const MessageCatcher &) = delete;
     MessageCatcher &operator=(const MessageCatcher &) = delete;
@@ -33,6 +35,7 @@ private:
     static LRESULT CALLBACK hook(int code, WPARAM wParam, LPARAM lParam);
     HHOOK handle;
     std::vector<CaughtMessage> caught;
+    std::function<void(const CaughtMessage &)> sink;
 };
 
 #endif

@@ -12,6 +12,10 @@
 #include "engine.h"
 #include "readdic.h"
 
+#ifdef _WIN32
+class MessageCatcher;
+#endif
+
 namespace fixture {
 
 // A fresh directory under the system's temporary directory, removed with
@@ -103,6 +107,10 @@ public:
     MessageTap(const MessageTap &) = delete;
     MessageTap &operator=(const MessageTap &) = delete;
     std::vector<Message> messages;
+#ifdef _WIN32
+private:
+    ::MessageCatcher *catcher;
+#endif
 };
 
 }  // namespace fixture

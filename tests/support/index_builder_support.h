@@ -14,6 +14,10 @@
 #include "engine.h"
 #include "readdic.h"
 
+#ifdef _WIN32
+class MessageCatcher;
+#endif
+
 namespace builder_test {
 
 struct Entry {
@@ -58,6 +62,10 @@ public:
     std::vector<std::pair<int, std::string>> dialogTexts;
     int cancelAt = 0; // cancel_requested answers 1 from this call on (0: never)
     int cancelCalls = 0;
+#ifdef _WIN32
+private:
+    MessageCatcher *catcher = nullptr;
+#endif
 };
 
 } // namespace builder_test

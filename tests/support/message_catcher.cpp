@@ -1,3 +1,5 @@
+// The one message-box hook of the tests (Windows only).
+#ifdef _WIN32
 #include "message_catcher.h"
 
 #include <stdexcept>
@@ -11,7 +13,7 @@ static std::string window_text(HWND window)
     return std::string(text, n > 0 ? n : 0);
 }
 
-MessageCatcher::MessageCatcher()
+MessageCatcher::MessageCatcher(std::function<void(const CaughtMessage &)> sink) : sink(std::move(sink))
 {
     if (active)
         throw std::logic_error("one MessageCatcher at a time");
@@ -35,9 +37,14 @@ LRESULT CALLBACK MessageCatcher::hook(int code, WPARAM wParam, LPARAM lParam)
         HWND text = GetDlgItem(box, 0xFFFF);
         if (GetClassNameA(box, className, sizeof className) && !lstrcmpA(className, "#32770") &&
             text) {
-            active->caught.push_back({window_text(text), window_text(box), GetWindow(box, GW_OWNER)});
+            CaughtMessage message = {window_text(text), window_text(box), GetWindow(box, GW_OWNER)};
+            if (active->sink)
+                active->sink(message);
+            else
+                active->caught.push_back(message);
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         }
     }
     return CallNextHookEx(active ? active->handle : nullptr, code, wParam, lParam);
 }
+#endif
