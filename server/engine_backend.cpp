@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "query.h"
 #include "registry.h"
 #include "yrdic_engine.h"
 
@@ -45,6 +46,26 @@ std::string message_of(yrdic_engine *engine, int code)
     return text.empty() ? name : name + ": " + text;
 }
 
+// Whether headword is one word followed by tail (ASCII case ignored with fold).
+bool ends_in(const std::string &headword, const std::string &tail, bool fold)
+{
+    if (headword.size() <= tail.size())
+        return false;
+    std::size_t head = headword.size() - tail.size();
+    if (headword.find(' ') != head)
+        return false;
+    for (std::size_t i = 0; i < tail.size(); i++) {
+        char a = headword[head + i], b = tail[i];
+        if (fold && a >= 'A' && a <= 'Z')
+            a = char(a - 'A' + 'a');
+        if (fold && b >= 'A' && b <= 'Z')
+            b = char(b - 'A' + 'a');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
 unsigned add_flags(const DbSpec &spec)
 {
     return spec.inflect ? YRDIC_INFLECT : 0;
@@ -62,12 +83,34 @@ public:
         yrdic_options options{};
         options.noInflect = !inflect;
         options.maxEntries = max;
+        // A phrase ("take off", as MATCH lists it) is its first word followed by
+        // the text after it: the look-up finds the phrase entries of the first
+        // word (and of its base forms) whose next word begins so, and those whose
+        // headword ends in the same words are kept.
+        std::size_t space = word.find(' ');
+        std::string first = word.substr(0, space), tail, next;
+        if (space != std::string::npos) {
+            tail = word.substr(space);
+            next = word.substr(word.find_first_not_of(' ', space));
+            next = next.substr(0, next.find(' '));
+            options.following = next.c_str();
+            options.matchPhrases = 1;
+        }
+        bool fold = folds_case(db.spec.type);
         const yrdic_record *records = nullptr;
         int count = 0;
-        int code = yrdic_lookup(engine, word.c_str(), &options, &records, &count);
-        for (int i = 0; i < count && int(out.size()) < max; i++)
-            if (records[i].kind == YRDIC_ENTRY || records[i].kind == YRDIC_REDIRECTED)
-                out.push_back(Entry{records[i].candidate, records[i].headword, records[i].definition});
+        int code = yrdic_lookup(engine, first.c_str(), &options, &records, &count);
+        for (int i = 0; i < count && int(out.size()) < max; i++) {
+            const yrdic_record &r = records[i];
+            if (r.kind != YRDIC_ENTRY && r.kind != YRDIC_REDIRECTED)
+                continue;
+            std::string headword = r.headword;
+            if (space != std::string::npos && !ends_in(headword, tail, fold))
+                continue;
+            out.push_back(Entry{r.candidate + tail, headword, r.definition});
+        }
+        if (space != std::string::npos && out.empty() && code == YRDIC_OK)
+            code = YRDIC_NOT_FOUND;
         Outcome outcome = outcome_of(code);
         if (outcome == Outcome::stale || outcome == Outcome::unusable)
             out.clear();

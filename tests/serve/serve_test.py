@@ -115,6 +115,9 @@ DICT_CASES = [
     (["-M", "apple"], "M_apple.txt", 0),
     (["日本語"], "nihongo.txt", 0),
     (["-d", "nosuch", "apple"], "d_nosuch.txt", 39),
+    # MATCH, then a DEFINE of each phrase it lists; a phrase through its first word's base form
+    (["-s", "prefix", "take o"], "s_prefix_take_o.txt", 0),
+    (["took off"], "took_off.txt", 0),
 ]
 
 
