@@ -189,7 +189,8 @@ void Server::tick()
 {
     ticker_.expires_after(std::chrono::seconds(1));
     ticker_.async_wait([this](const boost::system::error_code &ec) {
-        if (ec)
+        // A tick already due when stop() cancelled the timer still comes, without an error.
+        if (ec || stopping_)
             return;
         log_.flush();
         tick();
@@ -204,7 +205,7 @@ int Server::run()
     std::function<void()> wait;
     wait = [this, &wait]() {
         signals_.async_wait([this, &wait](const boost::system::error_code &ec, int signal) {
-            if (ec)
+            if (ec || stopping_)
                 return;
             if (signal == SIGHUP) {
                 reload();

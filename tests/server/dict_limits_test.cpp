@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <fstream>
+
+#include <unistd.h>
 #include <thread>
 
 #include "test_server.h"
@@ -118,7 +120,7 @@ TEST(DictLimits, StopFinishesTheCommandInProgressAndSays421ToTheIdle)
 TEST(DictLimits, ReloadReadsTheConfigAgainAndKeepsConnections)
 {
     auto data = fake::sample_data();
-    std::string config = ::testing::TempDir() + "yrdic-serve-reload.conf";
+    std::string config = ::testing::TempDir() + "yrdic-serve-reload-" + std::to_string(getpid()) + ".conf";
     std::ofstream(config) << "[testa]\npath = /a.txt\n";
     data->dicts["/a.txt"] = data->dicts["a.txt"];
     data->dicts["/b.txt"] = data->dicts["b.txt"];

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <unistd.h>
+
 #include "options.h"
 #include "protocol.h"
 #include "query.h"
@@ -137,7 +139,7 @@ TEST(Options, DbSpecsAndAddresses)
 
 TEST(Options, ConfigFile)
 {
-    std::string file = ::testing::TempDir() + "yrdic-serve-parts.conf";
+    std::string file = ::testing::TempDir() + "yrdic-serve-parts-" + std::to_string(getpid()) + ".conf";
     auto read = [&](const std::string &text, std::vector<DbSpec> &out, std::string &error) {
         std::ofstream(file) << text;
         out.clear();
