@@ -148,15 +148,19 @@ int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_options *op
  * listings and a separator line after each dictionary that added text). */
 const char *yrdic_text(const yrdic_engine *engine);
 
-/* The headwords of dictionary dict that begin with prefix, in dictionary
- * order, at most max (records of kind YRDIC_LISTED with their definitions).
- * Same return and lifetime as yrdic_lookup. */
+/* The headwords of dictionary dict that begin with prefix (ASCII case
+ * ignored for types E, S and T), in dictionary order, at most max: records
+ * of kind YRDIC_LISTED with the whole headword field and definition, none
+ * of DicStart's cuts. Fewer than max also when the engine's record store
+ * (about a megabyte of text) is full. Same return and lifetime as
+ * yrdic_lookup; yrdic_text is then "". */
 int yrdic_list(yrdic_engine *engine, int dict, const char *prefix, int max,
                const yrdic_record **records, int *count);
 
 /* Calls visit with every headword of dictionary dict, in file order, as the
- * index builder reads them (sort form as in the file); a non-zero return
- * stops the walk. YRDIC_OK or the code of a failure. */
+ * index builder cuts it from its line (the bytes its block keys come from;
+ * comment lines and empty headwords left out); a non-zero return stops the
+ * walk. YRDIC_OK or the code of a failure. */
 typedef int (*yrdic_visitor)(void *context, const char *headword);
 int yrdic_each_headword(yrdic_engine *engine, int dict, yrdic_visitor visit, void *context);
 
