@@ -215,6 +215,7 @@ DIC_LINE_STEP int read_entry(BuildRun *run, int dictType, BuildLine *entry)
     DicLineReader &dictReader = run->engine->dictReader;
     entry->headword = nullptr;
     entry->copyFrom = nullptr;
+    entry->copyLength = 0;
     entry->marked = 0;
     // Types E and F cut their headword where the line lies and copy only that.
     run->lineBytes = dictType == 'E' || dictType == 'F' ? read_text_line_in_place(lineBuffer, LINE_LIMIT, &dictReader)
