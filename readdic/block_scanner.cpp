@@ -8,6 +8,7 @@
 
 #include "block_scanner.h"
 #include "engine.h"
+#include "entry_rules.h"
 #include "readdic.h"
 #include "records.h"
 #include "wstr.h"
@@ -233,148 +234,27 @@ static char *pass_line(Scan *scan, CachedBlock *kept, int line, char *position)
     return next;
 }
 
-static char *skip_spaces(char *position)
-{
-    while (*position == ' ')
-        ++position;
-    return position;
-}
-
-static char *skip_blanks(char *position)
-{
-    while (*position == ' ' || *position == '\t')
-        ++position;
-    return position;
-}
-
-// Bytes after a headword's first word that make the field a phrase or a note.
-static int is_phrase_byte(unsigned char c)
-{
-    if (is_ascii_alnum(c) || c >= 0x80)
-        return 1;
-    switch (c) {
-    case '"': case '$': case '\'': case '(': case '.': case '@': case '[': case '\\': case '~':
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-static int byte_order_type(char dictType) { return dictType == 'F' || dictType == 'P'; }
-
 // Splits the entry at the start of line into its headword field and the
 // start of its definition. 0 when the line is passed over; next is then the
 // start of the following line.
 static int split_entry(Scan *scan, char dictType, char *line, char **field, char **definition,
                        char **next)
 {
-    char *position = line;
-    if (dictType == 'E' || dictType == 'F') {
-        if ((unsigned char)position[0] != 0x81 || (unsigned char)position[1] != 0xA1) {
-            *next = end_line(scan, position);
-            return 0;
-        }
-        position += 2;
-        if (*position == '-' || is_ascii_digit((unsigned char)*position)) {
-            *next = end_line(scan, position);
-            return 0;
-        }
-        *field = skip_spaces(position);
-        char *colon = *field;
-        while (*colon != ':' && *colon != '\r' && *colon != '\n' && *colon != '\0')
-            ++colon;
-        if (*colon != ':') {
-            *next = end_line(scan, colon);
-            return 0;
-        }
-        clear_byte(scan, colon);
-        char *fieldEnd = colon;
-        while (fieldEnd > *field && fieldEnd[-1] == ' ')
-            --fieldEnd;
-        clear_byte(scan, fieldEnd);
-        *definition = skip_spaces(colon + 1);
-        return 1;
+    EntrySplit split;
+    if (!find_entry(dictType, line, &split)) {
+        *next = end_line(scan, split.rest);
+        return 0;
     }
+    *field = split.field;
     if (dictType == 'P') {
-        *field = skip_spaces(position);
-        *definition = end_line(scan, *field);
+        *definition = end_line(scan, split.field);
         return 1;
     }
-    // S ends the field at the first space, T at the first tab.
-    char separator = dictType == 'S' ? ' ' : '\t';
-    *field = skip_spaces(position);
-    char *end = *field;
-    while (*end != '\r' && *end != '\n' && *end != '\0' && *end != '\t' && *end != separator)
-        ++end;
-    if (*end != separator) {
-        *next = end_line(scan, end);
-        return 0;
-    }
-    clear_byte(scan, end);
-    *definition = skip_blanks(end + 1);
+    if (split.colon)
+        clear_byte(scan, split.colon);
+    clear_byte(scan, split.fieldEnd);
+    *definition = split.definition;
     return 1;
-}
-
-// Whether the rest of a field after its first word lets the entry match:
-// the comparison value that the entry keeps (0) or gets instead.
-static int judge_rest(int matchPhrases, char dictType, char cutByte, char *rest, const char *following)
-{
-    if (matchPhrases) {
-        if (*following == '\0')
-            return 0;
-        char *runEnd = (char *)word_end(rest);
-        char saved = *runEnd;
-        *runEnd = '\0';
-        int value = 0;
-        if (runEnd != rest && is_ascii_letter((unsigned char)*rest) &&
-            sjis_strnicmp(following, rest, (int)strlen(following)) != 0)
-            value = 1;
-        *runEnd = saved;
-        return value;
-    }
-    if ((dictType == 'E' || dictType == 'F') && cutByte == ';')
-        return 0;
-    return is_phrase_byte((unsigned char)*rest) ? -1 : 0;
-}
-
-// Where the word stands against a headword that did not match, with
-// equality counted as the word sorting after it.
-static int order_against(char dictType, const char *word, char *headword, int value)
-{
-    switch (dictType) {
-    case 'P':
-        value = strcmp(word, headword);
-        break;
-    case 'S':
-        value = sjis_stricmp(word, headword);
-        break;
-    case 'T':
-        if (*headword)
-            value = sjis_stricmp(word, headword);
-        break;
-    default: {
-        char *runEnd = (char *)single_byte_word_end(headword);
-        if (runEnd != headword) {
-            char saved = *runEnd;
-            *runEnd = '\0';
-            value = dictType == 'F' ? strcmp(word, headword) : sjis_stricmp(word, headword);
-            *runEnd = saved;
-        }
-        break;
-    }
-    }
-    return value == 0 ? 1 : value;
-}
-
-static int compare_headword(char dictType, int japanese, const char *word, const char *headword)
-{
-    size_t headwordLength = japanese ? strlen(headword) : 0;
-    if (japanese && strlen(word) > headwordLength) {
-        if (byte_order_type(dictType))
-            return strncmp(word, headword, headwordLength);
-        return sjis_strnicmp(word, headword, (int)headwordLength);
-    }
-    return byte_order_type(dictType) ? strcmp(word, headword) : sjis_stricmp(word, headword);
 }
 
 // Most lines of a block sort before the word and only need their end found.

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "engine.h"
+#include "entry_rules.h"
 #include "readdic.h"
 #include "reference_scanner.h"
 #include "wstr.h"
@@ -41,148 +42,25 @@ static char *end_line(char *position, const char *blockEnd)
     return position;
 }
 
-static char *skip_spaces(char *position)
-{
-    while (*position == ' ')
-        ++position;
-    return position;
-}
-
-static char *skip_blanks(char *position)
-{
-    while (*position == ' ' || *position == '\t')
-        ++position;
-    return position;
-}
-
-// Bytes after a headword's first word that make the field a phrase or a note.
-static int is_phrase_byte(unsigned char c)
-{
-    if (is_ascii_alnum(c) || c >= 0x80)
-        return 1;
-    switch (c) {
-    case '"': case '$': case '\'': case '(': case '.': case '@': case '[': case '\\': case '~':
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-static int byte_order_type(char dictType) { return dictType == 'F' || dictType == 'P'; }
-
-// Splits the entry at the start of line into its headword field and the
-// start of its definition. 0 when the line is passed over; next is then the
-// start of the following line.
+// The scanner's own split, with this file's line ends.
 static int split_entry(char dictType, char *line, const char *blockEnd, char **field,
                        char **definition, char **next)
 {
-    char *position = line;
-    if (dictType == 'E' || dictType == 'F') {
-        if ((unsigned char)position[0] != 0x81 || (unsigned char)position[1] != 0xA1) {
-            *next = end_line(position, blockEnd);
-            return 0;
-        }
-        position += 2;
-        if (*position == '-' || is_ascii_digit((unsigned char)*position)) {
-            *next = end_line(position, blockEnd);
-            return 0;
-        }
-        *field = skip_spaces(position);
-        char *colon = *field;
-        while (*colon != ':' && *colon != '\r' && *colon != '\n' && *colon != '\0')
-            ++colon;
-        if (*colon != ':') {
-            *next = end_line(colon, blockEnd);
-            return 0;
-        }
-        *colon = '\0';
-        char *fieldEnd = colon;
-        while (fieldEnd > *field && fieldEnd[-1] == ' ')
-            --fieldEnd;
-        *fieldEnd = '\0';
-        *definition = skip_spaces(colon + 1);
-        return 1;
+    EntrySplit split;
+    if (!find_entry(dictType, line, &split)) {
+        *next = end_line(split.rest, blockEnd);
+        return 0;
     }
+    *field = split.field;
     if (dictType == 'P') {
-        *field = skip_spaces(position);
-        *definition = end_line(*field, blockEnd);
+        *definition = end_line(split.field, blockEnd);
         return 1;
     }
-    // S ends the field at the first space, T at the first tab.
-    char separator = dictType == 'S' ? ' ' : '\t';
-    *field = skip_spaces(position);
-    char *end = *field;
-    while (*end != '\r' && *end != '\n' && *end != '\0' && *end != '\t' && *end != separator)
-        ++end;
-    if (*end != separator) {
-        *next = end_line(end, blockEnd);
-        return 0;
-    }
-    *end = '\0';
-    *definition = skip_blanks(end + 1);
+    if (split.colon)
+        *split.colon = '\0';
+    *split.fieldEnd = '\0';
+    *definition = split.definition;
     return 1;
-}
-
-// Whether the rest of a field after its first word lets the entry match:
-// the comparison value that the entry keeps (0) or gets instead.
-static int judge_rest(int matchPhrases, char dictType, char cutByte, char *rest, const char *following)
-{
-    if (matchPhrases) {
-        if (*following == '\0')
-            return 0;
-        char *runEnd = (char *)word_end(rest);
-        char saved = *runEnd;
-        *runEnd = '\0';
-        int value = 0;
-        if (runEnd != rest && is_ascii_letter((unsigned char)*rest) &&
-            sjis_strnicmp(following, rest, (int)strlen(following)) != 0)
-            value = 1;
-        *runEnd = saved;
-        return value;
-    }
-    if ((dictType == 'E' || dictType == 'F') && cutByte == ';')
-        return 0;
-    return is_phrase_byte((unsigned char)*rest) ? -1 : 0;
-}
-
-// Where the word stands against a headword that did not match, with
-// equality counted as the word sorting after it.
-static int order_against(char dictType, const char *word, char *headword, int value)
-{
-    switch (dictType) {
-    case 'P':
-        value = strcmp(word, headword);
-        break;
-    case 'S':
-        value = sjis_stricmp(word, headword);
-        break;
-    case 'T':
-        if (*headword)
-            value = sjis_stricmp(word, headword);
-        break;
-    default: {
-        char *runEnd = (char *)single_byte_word_end(headword);
-        if (runEnd != headword) {
-            char saved = *runEnd;
-            *runEnd = '\0';
-            value = dictType == 'F' ? strcmp(word, headword) : sjis_stricmp(word, headword);
-            *runEnd = saved;
-        }
-        break;
-    }
-    }
-    return value == 0 ? 1 : value;
-}
-
-static int compare_headword(char dictType, int japanese, const char *word, const char *headword)
-{
-    size_t headwordLength = strlen(headword);
-    if (japanese && strlen(word) > headwordLength) {
-        if (byte_order_type(dictType))
-            return strncmp(word, headword, headwordLength);
-        return sjis_strnicmp(word, headword, (int)headwordLength);
-    }
-    return byte_order_type(dictType) ? strcmp(word, headword) : sjis_stricmp(word, headword);
 }
 
 int reference_scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *word, const char *following,
