@@ -13,14 +13,7 @@
 #include "records.h"
 #include "wstr.h"
 
-enum {
-    FIELD_CUT = 1000,
-    LISTED_FIELD_CUT = 500,
-    DEFINITION_CUT = 1000,
-    TEXT_LIMIT_COUNT = 1000,
-    // What the driver may still append: a separator per slot and the NUL.
-    RESULT_RESERVE = YRDIC_SLOTS * DIC_SEPARATOR_MAX + 1
-};
+enum { TEXT_LIMIT_COUNT = 1000 };
 
 enum { QUICK_BYTES = DIC_QUICK_BYTES, CACHED_BLOCKS = DIC_CACHED_BLOCKS, KEPT_LINE_STARTS = DIC_KEPT_LINE_STARTS };
 
@@ -414,19 +407,8 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
         }
 
         next = end_line(&scan, definition);
-        size_t fieldLength = strlen(field);
-        size_t definitionLength = strlen(definition);
-        size_t fieldCut = listed ? LISTED_FIELD_CUT : FIELD_CUT;
-        if (fieldLength > fieldCut)
-            fieldLength = fieldCut;
-        if (definitionLength > DEFINITION_CUT)
-            definitionLength = DEFINITION_CUT;
-        // "■" or "□" with the field (and a space for a listing), then " → ",
-        // the definition and the line feed.
-        size_t entryLength = 2 + fieldLength + listed + 4 + definitionLength + 1;
-        // The host's buffer is YRDIC_RESULT_MAX bytes: an entry that would
-        // crowd out the separators the driver still adds is left out whole.
-        if (textLength + entryLength + RESULT_RESERVE > YRDIC_RESULT_MAX) {
+        size_t fieldLength, definitionLength;
+        if (!fit_entry(textLength, listed, field, definition, &fieldLength, &definitionLength)) {
             engine->entryCount = TEXT_LIMIT_COUNT;
             return result;
         }

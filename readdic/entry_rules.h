@@ -9,6 +9,7 @@
 
 #include <string.h>
 
+#include "readdic.h"
 #include "wstr.h"
 
 /* The first byte from position on that is not a space. */
@@ -182,6 +183,39 @@ static inline int compare_headword(char dictType, int japanese, const char *word
         return sjis_strnicmp(word, headword, (int)headwordLength);
     }
     return byte_order_type(dictType) ? strcmp(word, headword) : sjis_stricmp(word, headword);
+}
+
+enum {
+    ENTRY_FIELD_CUT = 1000,
+    ENTRY_LISTED_FIELD_CUT = 500,
+    ENTRY_DEFINITION_CUT = 1000,
+    /* What the look-up driver may still append after the scans: a separator
+     * per slot and the NUL. */
+    ENTRY_TEXT_RESERVE = YRDIC_SLOTS * DIC_SEPARATOR_MAX + 1
+};
+
+/* The bytes of field and definition that an entry's line in the result text
+ * keeps (a listed entry's field is cut shorter), in *fieldLength and
+ * *definitionLength. 1 when that line ("■" or "□" with the field and, for a
+ * listing, a space, then " → ", the definition and the line feed) fits after
+ * textLength bytes of text in the host's YRDIC_RESULT_MAX, with room left
+ * for what the driver still appends; 0 when the entry is to be left out
+ * whole. */
+static inline int fit_entry(size_t textLength, int listed, const char *field,
+                            const char *definition, size_t *fieldLength,
+                            size_t *definitionLength)
+{
+    size_t fieldKept = strlen(field);
+    size_t definitionKept = strlen(definition);
+    size_t fieldCut = listed ? ENTRY_LISTED_FIELD_CUT : ENTRY_FIELD_CUT;
+    if (fieldKept > fieldCut)
+        fieldKept = fieldCut;
+    if (definitionKept > ENTRY_DEFINITION_CUT)
+        definitionKept = ENTRY_DEFINITION_CUT;
+    *fieldLength = fieldKept;
+    *definitionLength = definitionKept;
+    size_t entryLength = 2 + fieldKept + listed + 4 + definitionKept + 1;
+    return textLength + entryLength + ENTRY_TEXT_RESERVE <= YRDIC_RESULT_MAX;
 }
 
 #endif
