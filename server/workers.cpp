@@ -46,7 +46,10 @@ void WorkerPool::submit(Job job)
         std::lock_guard<std::mutex> lock(mutex_);
         jobs_.push_back(std::move(job));
         queued_.store(jobs_.size(), std::memory_order_release);
-        wake = sleeping_ > 0;
+        // A worker counted in spinning_ looks at the queue under the lock before
+        // it sleeps, so it takes this job without a wake-up; waking a sleeper as
+        // well would only put a futex call and a contended lock in the way.
+        wake = sleeping_ > 0 && jobs_.size() > std::size_t(spinning_.load());
     }
     if (wake)
         ready_.notify_one();
