@@ -94,11 +94,11 @@ int cmd_serve(int argc, char **argv)
     if (int status = parse_command(app, argc, argv); status >= 0)
         return status;
     for (const std::string &text : dicts) {
-        yrserve::DbSpec spec;
+        yrserve::DbSettings settings;
         std::string error;
-        if (!yrserve::parse_db_spec(text, spec, error))
+        if (!yrserve::parse_db_settings(text, settings, error))
             return usage_error(app, error);
-        options.dicts.push_back(spec);
+        options.dicts.push_back(settings);
     }
     if (options.listen.empty() && !options.no_dict)
         options.listen.push_back("127.0.0.1:2628");

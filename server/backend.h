@@ -45,7 +45,7 @@ public:
     virtual ~Backend() = default;
 
     // The entries of db for word by the look-up strategy (inflect: base forms and
-    // redirect as db.spec says; false: the word and its case variants only), at
+    // redirect as db.settings says; false: the word and its case variants only), at
     // most max, in answer order.
     virtual Outcome lookup(const Database &db, const std::string &word, bool inflect, int max,
                            std::vector<Entry> &out) = 0;
@@ -58,10 +58,10 @@ public:
     virtual Outcome each_headword(const Database &db,
                                   const std::function<bool(std::string_view)> &visit) = 0;
 
-    // Checks the index of spec; when it is missing or stale and build is set, builds it
+    // Checks the index of settings; when it is missing or stale and build is set, builds it
     // (always when force). found when the index is usable (info filled), else stale
     // (build not allowed) or unusable, with the reason in message.
-    virtual Outcome prepare(const DbSpec &spec, bool build, bool force, IndexInfo &info,
+    virtual Outcome prepare(const DbSettings &settings, bool build, bool force, IndexInfo &info,
                             std::string &message, const Progress &progress) = 0;
 };
 

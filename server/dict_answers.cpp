@@ -106,7 +106,7 @@ std::string show_db(const DbList &list, bool mime)
         return "554 no databases present\r\n";
     std::string body;
     for (const auto &db : list)
-        body += db->spec.name + " " + dqstring(description_text(db->spec.description)) + "\n";
+        body += db->settings.name + " " + dqstring(description_text(db->settings.description)) + "\n";
     std::string out = "110 " + std::to_string(list.size()) + " databases present\r\n";
     append_text(out, body, mime);
     return out + "250 ok\r\n";

@@ -66,9 +66,9 @@ bool ends_in(const std::string &headword, const std::string &tail, bool fold)
     return true;
 }
 
-unsigned add_flags(const DbSpec &spec)
+unsigned add_flags(const DbSettings &settings)
 {
-    return spec.inflect ? YRDIC_INFLECT : 0;
+    return settings.inflect ? YRDIC_INFLECT : 0;
 }
 
 class EngineBackend : public Backend {
@@ -96,7 +96,7 @@ public:
             options.following = next.c_str();
             options.matchPhrases = 1;
         }
-        bool fold = folds_case(db.spec.type);
+        bool fold = folds_case(db.settings.type);
         const yrdic_record *records = nullptr;
         int count = 0;
         int code = yrdic_lookup(engine, first.c_str(), &options, &records, &count);
@@ -146,7 +146,7 @@ public:
         return outcome_of(yrdic_each_headword(engine, 0, call, const_cast<void *>(static_cast<const void *>(&visit))));
     }
 
-    Outcome prepare(const DbSpec &spec, bool build, bool force, IndexInfo &info, std::string &message,
+    Outcome prepare(const DbSettings &settings, bool build, bool force, IndexInfo &info, std::string &message,
                     const Progress &progress) override
     {
         EnginePtr engine(yrdic_open(YRDIC_UTF8));
@@ -154,7 +154,7 @@ public:
             message = "out of memory";
             return Outcome::unusable;
         }
-        int code = force ? YRDIC_INDEX_STALE : yrdic_add(engine.get(), spec.path.c_str(), spec.type, add_flags(spec));
+        int code = force ? YRDIC_INDEX_STALE : yrdic_add(engine.get(), settings.path.c_str(), settings.type, add_flags(settings));
         if (outcome_of(code) == Outcome::stale) {
             if (!build) {
                 message = message_of(engine.get(), code) + " (run without --no-build to build it)";
@@ -165,13 +165,13 @@ public:
                 return p && p(percent) ? 1 : 0;
             };
             int errors = 0;
-            code = yrdic_build(engine.get(), spec.path.c_str(), nullptr, spec.type, step,
+            code = yrdic_build(engine.get(), settings.path.c_str(), nullptr, settings.type, step,
                                const_cast<void *>(static_cast<const void *>(&progress)), &errors);
             if (outcome_of(code) != Outcome::found) {
                 message = message_of(engine.get(), code);
                 return Outcome::unusable;
             }
-            code = yrdic_add(engine.get(), spec.path.c_str(), spec.type, add_flags(spec));
+            code = yrdic_add(engine.get(), settings.path.c_str(), settings.type, add_flags(settings));
         }
         if (code != YRDIC_OK) {
             message = message_of(engine.get(), code);
@@ -186,7 +186,7 @@ public:
 
 private:
     struct Opened {
-        DbSpec spec;
+        DbSettings settings;
         std::uint64_t generation = 0;
         EnginePtr engine;
     };
@@ -196,17 +196,17 @@ private:
     yrdic_engine *engine_for(const Database &db, Outcome &failure)
     {
         std::uint64_t generation = db.generation();
-        Opened &opened = open_[db.spec.name];
-        if (opened.engine && opened.generation == generation && opened.spec == db.spec)
+        Opened &opened = open_[db.settings.name];
+        if (opened.engine && opened.generation == generation && opened.settings == db.settings)
             return opened.engine.get();
         opened.engine.reset(yrdic_open(YRDIC_UTF8));
-        opened.spec = db.spec;
+        opened.settings = db.settings;
         opened.generation = generation;
         if (!opened.engine) {
             failure = Outcome::unusable;
             return nullptr;
         }
-        int code = yrdic_add(opened.engine.get(), db.spec.path.c_str(), db.spec.type, add_flags(db.spec));
+        int code = yrdic_add(opened.engine.get(), db.settings.path.c_str(), db.settings.type, add_flags(db.settings));
         if (code != YRDIC_OK) {
             opened.engine.reset();
             failure = outcome_of(code) == Outcome::stale ? Outcome::stale : Outcome::unusable;

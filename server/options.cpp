@@ -5,7 +5,7 @@
 
 namespace yrserve {
 
-bool operator==(const DbSpec &a, const DbSpec &b)
+bool operator==(const DbSettings &a, const DbSettings &b)
 {
     return a.name == b.name && a.path == b.path && a.type == b.type && a.description == b.description &&
            a.inflect == b.inflect;
@@ -41,35 +41,35 @@ std::string trim(const std::string &s)
 
 } // namespace
 
-bool parse_db_spec(const std::string &text, DbSpec &spec, std::string &error)
+bool parse_db_settings(const std::string &text, DbSettings &settings, std::string &error)
 {
     std::size_t eq = text.find('=');
     if (eq == std::string::npos || eq == 0 || eq + 1 == text.size()) {
         error = "--dict wants NAME=PATH[:TYPE], not '" + text + "'";
         return false;
     }
-    spec = DbSpec();
-    spec.name = text.substr(0, eq);
-    spec.path = text.substr(eq + 1);
-    std::size_t colon = spec.path.rfind(':');
-    if (colon != std::string::npos && colon + 2 == spec.path.size()) {
-        std::string type = spec.path.substr(colon + 1);
+    settings = DbSettings();
+    settings.name = text.substr(0, eq);
+    settings.path = text.substr(eq + 1);
+    std::size_t colon = settings.path.rfind(':');
+    if (colon != std::string::npos && colon + 2 == settings.path.size()) {
+        std::string type = settings.path.substr(colon + 1);
         if (!valid_type(type)) {
             error = "--dict " + text + ": the type is one of E F P S T";
             return false;
         }
-        spec.type = type[0];
-        spec.path.erase(colon);
+        settings.type = type[0];
+        settings.path.erase(colon);
     }
-    if (!valid_name(spec.name)) {
+    if (!valid_name(settings.name)) {
         error = "--dict " + text + ": a database name has no spaces, quotes or control characters";
         return false;
     }
-    spec.description = spec.name;
-    return !spec.path.empty() || (error = "--dict " + text + ": no path", false);
+    settings.description = settings.name;
+    return !settings.path.empty() || (error = "--dict " + text + ": no path", false);
 }
 
-bool read_config(const std::string &file, std::vector<DbSpec> &out, std::string &error)
+bool read_config(const std::string &file, std::vector<DbSettings> &out, std::string &error)
 {
     std::ifstream in(file);
     if (!in) {
@@ -80,7 +80,7 @@ bool read_config(const std::string &file, std::vector<DbSpec> &out, std::string 
     std::size_t slash = file.rfind('/');
     if (slash != std::string::npos)
         dir = file.substr(0, slash + 1);
-    std::vector<DbSpec> read;
+    std::vector<DbSettings> read;
     std::string text;
     int number = 0;
     auto fail = [&](const std::string &why) {
@@ -104,12 +104,12 @@ bool read_config(const std::string &file, std::vector<DbSpec> &out, std::string 
                 return fail("a section is [NAME]");
             if (!complete())
                 return false;
-            DbSpec spec;
-            spec.name = trim(line.substr(1, line.size() - 2));
-            if (!valid_name(spec.name))
+            DbSettings settings;
+            settings.name = trim(line.substr(1, line.size() - 2));
+            if (!valid_name(settings.name))
                 return fail("a database name has no spaces, quotes or control characters");
-            spec.description = spec.name;
-            read.push_back(spec);
+            settings.description = settings.name;
+            read.push_back(settings);
             continue;
         }
         std::size_t eq = line.find('=');
@@ -118,21 +118,21 @@ bool read_config(const std::string &file, std::vector<DbSpec> &out, std::string 
         if (read.empty())
             return fail("a setting before the first [NAME]");
         std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
-        DbSpec &spec = read.back();
+        DbSettings &settings = read.back();
         if (key == "path") {
             if (value.empty())
                 return fail("an empty path");
-            spec.path = value[0] == '/' ? value : dir + value;
+            settings.path = value[0] == '/' ? value : dir + value;
         } else if (key == "type") {
             if (!valid_type(value))
                 return fail("the type is one of E F P S T");
-            spec.type = value[0];
+            settings.type = value[0];
         } else if (key == "description") {
-            spec.description = value;
+            settings.description = value;
         } else if (key == "inflect") {
             if (value != "yes" && value != "no")
                 return fail("inflect is yes or no");
-            spec.inflect = value == "yes";
+            settings.inflect = value == "yes";
         } else {
             return fail("unknown setting '" + key + "' (path, type, description, inflect)");
         }
@@ -143,15 +143,15 @@ bool read_config(const std::string &file, std::vector<DbSpec> &out, std::string 
     return true;
 }
 
-bool collect_databases(const Options &options, std::vector<DbSpec> &out, std::string &error)
+bool collect_databases(const Options &options, std::vector<DbSettings> &out, std::string &error)
 {
-    std::vector<DbSpec> all = options.dicts;
+    std::vector<DbSettings> all = options.dicts;
     if (!options.config_file.empty() && !read_config(options.config_file, all, error))
         return false;
     std::set<std::string> names;
-    for (const DbSpec &spec : all)
-        if (!names.insert(spec.name).second) {
-            error = "the database name " + spec.name + " is used twice";
+    for (const DbSettings &settings : all)
+        if (!names.insert(settings.name).second) {
+            error = "the database name " + settings.name + " is used twice";
             return false;
         }
     if (all.empty()) {

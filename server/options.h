@@ -8,7 +8,7 @@
 namespace yrserve {
 
 // One database: a dictionary file served under a name.
-struct DbSpec {
+struct DbSettings {
     std::string name;        // the database name clients use (an atom, case-sensitive)
     std::string path;        // the dictionary text file; never shown to clients
     char type = 'E';         // E F P S T
@@ -16,7 +16,7 @@ struct DbSpec {
     bool inflect = true;     // English base forms and the past-tense redirect
 };
 
-bool operator==(const DbSpec &a, const DbSpec &b);
+bool operator==(const DbSettings &a, const DbSettings &b);
 
 // Limits on what one client or all clients together may use.
 struct Limits {
@@ -31,7 +31,7 @@ struct Limits {
 };
 
 struct Options {
-    std::vector<DbSpec> dicts;        // from --dict, before those of the config file
+    std::vector<DbSettings> dicts;        // from --dict, before those of the config file
     std::string config_file;          // --config; reread on SIGHUP
     std::vector<std::string> listen;  // DICT listeners, ADDR:PORT or [V6ADDR]:PORT
     int threads = 0;                  // look-up workers; 0: one per core
@@ -47,17 +47,17 @@ struct Options {
     std::string cors;                 // Access-Control-Allow-Origin value; empty: none
 };
 
-// Parses NAME=PATH[:TYPE] into spec (description: the file's name). False with
+// Parses NAME=PATH[:TYPE] into settings (description: the file's name). False with
 // the reason in error when it is malformed.
-bool parse_db_spec(const std::string &text, DbSpec &spec, std::string &error);
+bool parse_db_settings(const std::string &text, DbSettings &settings, std::string &error);
 
 // Reads the databases of a config file (format in server/README.md) and appends them.
 // False with "FILE:LINE: reason" in error.
-bool read_config(const std::string &file, std::vector<DbSpec> &out, std::string &error);
+bool read_config(const std::string &file, std::vector<DbSettings> &out, std::string &error);
 
 // The databases of options: --dict ones, then the config file's. False when the
 // config cannot be read, a name is used twice or is not an atom.
-bool collect_databases(const Options &options, std::vector<DbSpec> &out, std::string &error);
+bool collect_databases(const Options &options, std::vector<DbSettings> &out, std::string &error);
 
 // Splits ADDR:PORT ([ADDR]:PORT for IPv6); false when malformed.
 bool split_address(const std::string &text, std::string &host, unsigned short &port);

@@ -149,7 +149,7 @@ Outcome search(Backend &backend, Database &db, const Request &request, const Str
                std::size_t room, std::vector<Answer> &out)
 {
     auto add = [&](const std::string &headword, const std::string &definition) {
-        out.push_back(Answer{db.spec.name, db.spec.description, headword, definition});
+        out.push_back(Answer{db.settings.name, db.settings.description, headword, definition});
     };
     const std::string &word = request.word;
     int max = int(std::min<std::size_t>(room, 1 << 20));
@@ -157,7 +157,7 @@ Outcome search(Backend &backend, Database &db, const Request &request, const Str
         if (word.empty())
             return Outcome::not_found;
         std::vector<Entry> entries;
-        Outcome outcome = backend.lookup(db, word, db.spec.inflect, max, entries);
+        Outcome outcome = backend.lookup(db, word, db.settings.inflect, max, entries);
         for (const Entry &e : entries)
             if (out.size() < room)
                 add(e.headword, e.definition);
@@ -175,7 +175,7 @@ Outcome search(Backend &backend, Database &db, const Request &request, const Str
         auto table = headword_table(backend, db);
         if (!table)
             return Outcome::stale;
-        bool fold = folds_case(db.spec.type);
+        bool fold = folds_case(db.settings.type);
         for (std::size_t i = 0; i < table->size() && words.size() < room; i++)
             if (within_one_edit(word, table->at(i), fold))
                 words.emplace_back(table->at(i));
@@ -185,7 +185,7 @@ Outcome search(Backend &backend, Database &db, const Request &request, const Str
             return Outcome::not_found;
         bool lemma = name == "lemma";
         std::vector<Entry> entries;
-        outcome = backend.lookup(db, word, lemma && db.spec.inflect, max, entries);
+        outcome = backend.lookup(db, word, lemma && db.settings.inflect, max, entries);
         std::set<std::string> seen;
         for (const Entry &e : entries)
             if ((lemma || e.candidate == word) && seen.insert(e.headword).second)
@@ -216,7 +216,7 @@ Result run_query(Backend &backend, const Registry &registry, const Request &requ
     DbList chosen;
     bool all = request.db == "*" || request.db == "!";
     for (const auto &db : *list)
-        if (all || db->spec.name == request.db)
+        if (all || db->settings.name == request.db)
             chosen.push_back(db);
     if (chosen.empty()) {
         result.status = all ? Result::no_match : Result::bad_db;
@@ -231,7 +231,7 @@ Result run_query(Backend &backend, const Registry &registry, const Request &requ
         if (state != DbState::ready) {
             if (state == DbState::unusable && registry.on_stale)
                 registry.on_stale(db); // tried again, at most so often
-            result.left_out.push_back(db->spec.name);
+            result.left_out.push_back(db->settings.name);
             waiting = waiting || state == DbState::rebuilding || !all;
             continue;
         }
@@ -240,7 +240,7 @@ Result run_query(Backend &backend, const Registry &registry, const Request &requ
         if (outcome == Outcome::stale || outcome == Outcome::unusable) {
             if (registry.on_stale)
                 registry.on_stale(db);
-            result.left_out.push_back(db->spec.name);
+            result.left_out.push_back(db->settings.name);
             waiting = true;
             continue;
         }

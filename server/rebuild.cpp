@@ -43,18 +43,18 @@ void Rebuilder::run(const BackendFactory &factory)
             db = queue_.front();
             queue_.pop_front();
         }
-        log_.line("rebuilding the index of " + db->spec.name);
+        log_.line("rebuilding the index of " + db->settings.name);
         auto started = std::chrono::steady_clock::now();
         IndexInfo info;
         std::string message;
-        Outcome outcome = backend->prepare(db->spec, true, false, info, message,
+        Outcome outcome = backend->prepare(db->settings, true, false, info, message,
                                            [this](int) { return bool(stopping_); });
         bool ok = outcome == Outcome::found;
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         char took[32];
         snprintf(took, sizeof took, " (%.2f s)", seconds);
-        log_.line(ok ? "index of " + db->spec.name + " ready" + took
-                     : "index of " + db->spec.name + " unusable: " + message);
+        log_.line(ok ? "index of " + db->settings.name + " ready" + took
+                     : "index of " + db->settings.name + " unusable: " + message);
         db->finish_rebuild(ok, info, message);
     }
 }

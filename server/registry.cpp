@@ -80,7 +80,7 @@ std::shared_ptr<const DbList> Registry::snapshot() const
 std::shared_ptr<Database> Registry::find(const std::string &name) const
 {
     for (const auto &db : *snapshot())
-        if (db->spec.name == name)
+        if (db->settings.name == name)
             return db;
     return nullptr;
 }

@@ -32,9 +32,9 @@ struct Headwords {
 
 class Database {
 public:
-    explicit Database(DbSpec spec) : spec(std::move(spec)) {}
+    explicit Database(DbSettings settings) : settings(std::move(settings)) {}
 
-    const DbSpec spec;
+    const DbSettings settings;
 
     DbState state() const;
     // Changes whenever the index was built or reloaded: a worker that opened the

@@ -65,12 +65,12 @@ bool Server::load(std::string &error, bool progress)
 {
     if (!log_.open(options_.log_file, error))
         return false;
-    std::vector<DbSpec> specs;
-    if (!collect_databases(options_, specs, error))
+    std::vector<DbSettings> wanted;
+    if (!collect_databases(options_, wanted, error))
         return false;
     std::unique_ptr<Backend> backend = factory_();
     auto list = std::make_shared<DbList>();
-    for (const DbSpec &spec : specs) {
+    for (const DbSettings &settings : wanted) {
         IndexInfo info;
         std::string message;
         int shown = -2;
@@ -80,24 +80,24 @@ bool Server::load(std::string &error, bool progress)
                 if (!progress)
                     return false;
                 if (percent >= 0)
-                    fprintf(stderr, "\rbuilding the index of %s: %d%%", spec.name.c_str(), percent);
+                    fprintf(stderr, "\rbuilding the index of %s: %d%%", settings.name.c_str(), percent);
                 else
-                    fprintf(stderr, "\rbuilding the index of %s", spec.name.c_str());
+                    fprintf(stderr, "\rbuilding the index of %s", settings.name.c_str());
             }
             return false;
         };
-        Outcome outcome = backend->prepare(spec, !options_.no_build, false, info, message, show);
+        Outcome outcome = backend->prepare(settings, !options_.no_build, false, info, message, show);
         if (shown != -2) {
             if (progress)
-                fprintf(stderr, "\rbuilding the index of %s: %s\n", spec.name.c_str(),
+                fprintf(stderr, "\rbuilding the index of %s: %s\n", settings.name.c_str(),
                         outcome == Outcome::found ? "done" : "failed");
-            log_.line("index of " + spec.name + (outcome == Outcome::found ? " built" : " not built"));
+            log_.line("index of " + settings.name + (outcome == Outcome::found ? " built" : " not built"));
         }
         if (outcome != Outcome::found) {
-            error = "database " + spec.name + ": " + message;
+            error = "database " + settings.name + ": " + message;
             return false;
         }
-        auto db = std::make_shared<Database>(spec);
+        auto db = std::make_shared<Database>(settings);
         db->finish_rebuild(true, info, std::string());
         list->push_back(db);
     }
@@ -139,10 +139,10 @@ void Server::report(const std::string &name, std::function<void(std::optional<Db
     }
     auto report = std::make_shared<DbReport>();
     run_job([db, report](Backend &backend) {
-                report->name = db->spec.name;
-                report->description = db->spec.description;
-                report->type = db->spec.type;
-                report->inflect = db->spec.inflect;
+                report->name = db->settings.name;
+                report->description = db->settings.description;
+                report->type = db->settings.type;
+                report->inflect = db->settings.inflect;
                 report->state = db->state();
                 IndexInfo index = db->index();
                 report->blocks = index.blocks;
@@ -253,25 +253,25 @@ void Server::stop()
 void Server::reload()
 {
     log_.reopen();
-    std::vector<DbSpec> specs;
+    std::vector<DbSettings> wanted;
     std::string error;
-    if (!collect_databases(options_, specs, error)) {
+    if (!collect_databases(options_, wanted, error)) {
         log_.line("SIGHUP: the databases stay as they were: " + error);
         return;
     }
     auto old = registry_.snapshot();
     auto list = std::make_shared<DbList>();
-    for (const DbSpec &spec : specs) {
+    for (const DbSettings &settings : wanted) {
         std::shared_ptr<Database> kept;
         for (const auto &db : *old)
-            if (db->spec == spec)
+            if (db->settings == settings)
                 kept = db;
         if (kept) {
             kept->reload();
             list->push_back(kept);
         } else {
             // A new database answers 420 until the background check of its index is done.
-            auto db = std::make_shared<Database>(spec);
+            auto db = std::make_shared<Database>(settings);
             rebuilder_->request(db);
             list->push_back(db);
         }

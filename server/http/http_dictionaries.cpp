@@ -36,8 +36,8 @@ struct ThreadEngine {
         for (const auto &db : *now) {
             generations.push_back(db->generation());
             int code = db->state() == yrserve::DbState::ready && engine
-                           ? yrdic_add(engine, db->spec.path.c_str(), db->spec.type,
-                                       db->spec.inflect ? YRDIC_INFLECT : 0)
+                           ? yrdic_add(engine, db->settings.path.c_str(), db->settings.type,
+                                       db->settings.inflect ? YRDIC_INFLECT : 0)
                            : YRDIC_UNUSABLE;
             numbers.push_back(code == YRDIC_OK ? added++ : -1);
         }
@@ -68,10 +68,10 @@ ServerDictionaries::ServerDictionaries(yrserve::Server &server, yrserve::Backend
 {
     for (const auto &db : *list_) {
         ApiDict d;
-        d.name = db->spec.name;
-        d.description = db->spec.description;
-        d.type = db->spec.type;
-        d.inflect = db->spec.inflect;
+        d.name = db->settings.name;
+        d.description = db->settings.description;
+        d.type = db->settings.type;
+        d.inflect = db->settings.inflect;
         d.blocks = db->index().blocks;
         dicts_.push_back(std::move(d));
     }
@@ -143,7 +143,7 @@ ApiOutcome ServerDictionaries::match(const std::string &word, const std::string 
     for (int d : chosen) {
         yrserve::Request request;
         request.kind = yrserve::Request::match;
-        request.db = d < 0 ? "*" : (*list_)[d]->spec.name;
+        request.db = d < 0 ? "*" : (*list_)[d]->settings.name;
         request.strategy = strategy;
         request.word = word;
         yrserve::Result result = yrserve::run_query(backend_, server_.registry(), request, server_.limits().matches);
@@ -151,7 +151,7 @@ ApiOutcome ServerDictionaries::match(const std::string &word, const std::string 
             return {YRDIC_INDEX_STALE, d};
         for (const auto &answer : result.answers)
             for (std::size_t i = 0; i < list_->size(); ++i)
-                if ((*list_)[i]->spec.name == answer.db) {
+                if ((*list_)[i]->settings.name == answer.db) {
                     matches.push_back({static_cast<int>(i), answer.headword});
                     break;
                 }

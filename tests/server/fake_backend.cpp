@@ -28,11 +28,11 @@ public:
                    std::vector<Entry> &out) override
     {
         std::lock_guard<std::mutex> lock(data_->mutex);
-        Outcome state = check(db.spec.path);
+        Outcome state = check(db.settings.path);
         if (state != Outcome::found)
             return state;
-        const auto &dict = data_->dicts[db.spec.path];
-        bool folds = folds_case(db.spec.type);
+        const auto &dict = data_->dicts[db.settings.path];
+        bool folds = folds_case(db.settings.type);
         auto find = [&](const std::string &candidate) {
             bool hit = false;
             for (const auto &[headword, definition] : dict)
@@ -58,11 +58,11 @@ public:
     Outcome list(const Database &db, const std::string &prefix, int max, std::vector<std::string> &out) override
     {
         std::lock_guard<std::mutex> lock(data_->mutex);
-        Outcome state = check(db.spec.path);
+        Outcome state = check(db.settings.path);
         if (state != Outcome::found)
             return state;
-        bool folds = folds_case(db.spec.type);
-        for (const auto &entry : data_->dicts[db.spec.path])
+        bool folds = folds_case(db.settings.type);
+        for (const auto &entry : data_->dicts[db.settings.path])
             if (fold(entry.first, folds).rfind(fold(prefix, folds), 0) == 0 && int(out.size()) < max)
                 out.push_back(entry.first);
         return out.empty() ? Outcome::not_found : Outcome::found;
@@ -73,10 +73,10 @@ public:
         std::vector<std::pair<std::string, std::string>> dict;
         {
             std::lock_guard<std::mutex> lock(data_->mutex);
-            Outcome state = check(db.spec.path);
+            Outcome state = check(db.settings.path);
             if (state != Outcome::found)
                 return state;
-            dict = data_->dicts[db.spec.path];
+            dict = data_->dicts[db.settings.path];
         }
         for (const auto &entry : dict)
             if (!visit(entry.first))
@@ -84,22 +84,22 @@ public:
         return Outcome::found;
     }
 
-    Outcome prepare(const DbSpec &spec, bool build, bool force, IndexInfo &info, std::string &message,
+    Outcome prepare(const DbSettings &settings, bool build, bool force, IndexInfo &info, std::string &message,
                     const Progress &progress) override
     {
         std::chrono::milliseconds delay;
         {
             std::lock_guard<std::mutex> lock(data_->mutex);
-            if (data_->unusable.count(spec.path) || !data_->dicts.count(spec.path)) {
-                message = "cannot use " + spec.path;
+            if (data_->unusable.count(settings.path) || !data_->dicts.count(settings.path)) {
+                message = "cannot use " + settings.path;
                 return Outcome::unusable;
             }
-            if (!data_->stale.count(spec.path) && !force) {
+            if (!data_->stale.count(settings.path) && !force) {
                 info.blocks = 1;
                 return Outcome::found;
             }
             if (!build) {
-                message = "the index of " + spec.path + " is stale";
+                message = "the index of " + settings.path + " is stale";
                 return Outcome::stale;
             }
             delay = data_->build_time;
@@ -108,7 +108,7 @@ public:
             progress(50);
         std::this_thread::sleep_for(delay);
         std::lock_guard<std::mutex> lock(data_->mutex);
-        data_->stale.erase(spec.path);
+        data_->stale.erase(settings.path);
         data_->builds++;
         info.blocks = 1;
         return Outcome::found;

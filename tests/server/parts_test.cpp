@@ -103,17 +103,17 @@ TEST(Query, WithinOneEdit)
 
 TEST(Options, DbSpecsAndAddresses)
 {
-    DbSpec spec;
+    DbSettings settings;
     std::string error;
-    ASSERT_TRUE(parse_db_spec("eiwa=/d/eiwa.txt", spec, error));
-    EXPECT_EQ(spec.name, "eiwa");
-    EXPECT_EQ(spec.path, "/d/eiwa.txt");
-    EXPECT_EQ(spec.type, 'E');
-    ASSERT_TRUE(parse_db_spec("n=/d/a:b/names.txt:F", spec, error));
-    EXPECT_EQ(spec.path, "/d/a:b/names.txt");
-    EXPECT_EQ(spec.type, 'F');
+    ASSERT_TRUE(parse_db_settings("eiwa=/d/eiwa.txt", settings, error));
+    EXPECT_EQ(settings.name, "eiwa");
+    EXPECT_EQ(settings.path, "/d/eiwa.txt");
+    EXPECT_EQ(settings.type, 'E');
+    ASSERT_TRUE(parse_db_settings("n=/d/a:b/names.txt:F", settings, error));
+    EXPECT_EQ(settings.path, "/d/a:b/names.txt");
+    EXPECT_EQ(settings.type, 'F');
     for (const char *bad : {"eiwa", "=x", "e=", "e=x:Q", "two words=x", "*=x", "a\"b=x"})
-        EXPECT_FALSE(parse_db_spec(bad, spec, error)) << bad;
+        EXPECT_FALSE(parse_db_settings(bad, settings, error)) << bad;
 
     struct {
         const char *text;
@@ -140,12 +140,12 @@ TEST(Options, DbSpecsAndAddresses)
 TEST(Options, ConfigFile)
 {
     std::string file = ::testing::TempDir() + "yrdic-serve-parts-" + std::to_string(getpid()) + ".conf";
-    auto read = [&](const std::string &text, std::vector<DbSpec> &out, std::string &error) {
+    auto read = [&](const std::string &text, std::vector<DbSettings> &out, std::string &error) {
         std::ofstream(file) << text;
         out.clear();
         return read_config(file, out, error);
     };
-    std::vector<DbSpec> dbs;
+    std::vector<DbSettings> dbs;
     std::string error;
     ASSERT_TRUE(read("# c\n; c\n[eiwa]\npath = eiwa.txt\ntype = E\ndescription = English \"J\"\n\n"
                      "[names]\npath=/abs/names.txt\ntype=F\ninflect = no\n",
@@ -178,7 +178,7 @@ TEST(Options, ConfigFile)
     Options options;
     options.config_file = file;
     std::ofstream(file) << "[a]\npath = x\n";
-    options.dicts.push_back(DbSpec{"a", "y", 'E', "a", true});
+    options.dicts.push_back(DbSettings{"a", "y", 'E', "a", true});
     EXPECT_FALSE(collect_databases(options, dbs, error));
     EXPECT_NE(error.find("used twice"), std::string::npos);
     std::remove(file.c_str());

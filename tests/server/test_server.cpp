@@ -33,10 +33,10 @@ std::shared_ptr<Data> sample_data()
     return data;
 }
 
-std::vector<DbSpec> sample_specs()
+std::vector<DbSettings> sample_specs()
 {
-    return {DbSpec{"testa", "a.txt", 'E', "Test A", true}, DbSpec{"testb", "b.txt", 'F', "Test B", true},
-            DbSpec{"testc", "c.txt", 'E', "Test \"C\" \\ db", true}};
+    return {DbSettings{"testa", "a.txt", 'E', "Test A", true}, DbSettings{"testb", "b.txt", 'F', "Test B", true},
+            DbSettings{"testc", "c.txt", 'E', "Test \"C\" \\ db", true}};
 }
 
 TestServer::TestServer(std::shared_ptr<Data> data, Options options)

@@ -15,7 +15,7 @@ namespace fake {
 // The dictionaries most tests use: testa (E), testb (F), testc (E, a
 // description with quotes and a headword with one).
 std::shared_ptr<Data> sample_data();
-std::vector<yrserve::DbSpec> sample_specs();
+std::vector<yrserve::DbSettings> sample_specs();
 
 class TestServer {
 public:
