@@ -4,7 +4,9 @@
  * platform/posix each give one body, and the build links exactly one of them.
  * Both keep a section's bodies in a file of one name: message_box.cpp (1),
  * format.cpp (2), files.cpp (3 and 4), dialog.cpp (5 and 6), popup.cpp (7).
- * Nothing here sees the engine: what it calls back is handed to it.
+ * What both share is in platform/ itself (format.cpp: plat_format over
+ * plat_vformat; stdio_files.cpp). Nothing here sees the engine: what it
+ * calls back is handed to it.
  */
 #ifndef YRDIC_PLATFORM_H
 #define YRDIC_PLATFORM_H

@@ -12,12 +12,3 @@ int plat_vformat(char *out, const char *format, va_list args)
     }
     return n < FORMAT_MAX ? n : FORMAT_MAX - 1;
 }
-
-int plat_format(char *out, const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    int n = plat_vformat(out, format, args);
-    va_end(args);
-    return n;
-}

@@ -14,12 +14,3 @@ int plat_vformat(char *out, const char *format, va_list args)
     int n = wvsprintfA(out, format, args);
     return n >= FORMAT_MAX - 1 ? (int)strlen(out) : n;
 }
-
-int plat_format(char *out, const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    int n = plat_vformat(out, format, args);
-    va_end(args);
-    return n;
-}
