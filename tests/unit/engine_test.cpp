@@ -55,16 +55,6 @@ std::string text_of(const yrdic_record *records, int count)
     return text;
 }
 
-// A look-up's whole outcome, for comparing runs.
-std::string outcome_of(yrdic_engine *engine, int code, const yrdic_record *records, int count)
-{
-    std::string out = std::to_string(code) + "\n" + yrdic_text(engine);
-    for (int i = 0; i < count; i++)
-        out += std::to_string(records[i].dict) + "/" + std::to_string(records[i].kind) + "/" +
-               records[i].candidate + "/" + records[i].headword + "\n";
-    return out;
-}
-
 class Engine : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -411,6 +401,16 @@ TEST_F(Engine, Utf8EnginesTakeAndGiveUtf8)
 
 // The Windows cross build's threads are not those of std::thread.
 #ifndef _WIN32
+// A look-up's whole outcome, for comparing runs.
+std::string outcome_of(yrdic_engine *engine, int code, const yrdic_record *records, int count)
+{
+    std::string out = std::to_string(code) + "\n" + yrdic_text(engine);
+    for (int i = 0; i < count; i++)
+        out += std::to_string(records[i].dict) + "/" + std::to_string(records[i].kind) + "/" +
+               records[i].candidate + "/" + records[i].headword + "\n";
+    return out;
+}
+
 TEST_F(Engine, EnginesInThreadsGiveTheSameResults)
 {
     const std::vector<std::string> all = words();
