@@ -9,19 +9,30 @@
 #   acknowledge as Linux does by default (as dict and GoldenDict do) and once
 #   with clients that acknowledge every segment at once (TCP_QUICKACK), which
 #   takes the delayed-acknowledgement timer out of dictd's figures;
+#   the same loads against bench/dict_floor, a peer that answers every line at
+#   once without any work: the most that any server reaches on this machine;
 #   what each does with a DEFINE line of 2000 bytes and with a CLIENT line of
 #   4009 bytes whose last bytes are "show db" (dictd splits its input at 4000
 #   bytes).
 #
-#   bench/serve.sh [--requests N]   (N DEFINEs per client, at most 1999; by default
-#                                    200 with delayed acknowledgements, 1500 without)
+#   bench/serve.sh [--requests N] [--cores N]
+#     --requests N  DEFINEs per client, at most 1999; by default 200 with
+#                   delayed acknowledgements, 1500 without
+#     --cores N     servers and clients all on the first N cores (taskset), as on
+#                   a machine of N cores
 set -euo pipefail
 
-plain=200 quick=1500
-if [ "${1:-}" = --requests ]; then plain=$2; quick=$2; shift 2; fi
+plain=200 quick=1500 pin=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --requests) plain=$2 quick=$2; shift 2 ;;
+    --cores) pin=(taskset -c "0-$(($2 - 1))"); shift 2 ;;
+    *) echo "usage: bench/serve.sh [--requests N] [--cores N]" >&2; exit 2 ;;
+  esac
+done
 
 source "$(dirname "$0")/data.sh"
-cmake --build "$build" -j8 --target dict_load >/dev/null
+cmake --build "$build" -j8 --target dict_load dict_floor >/dev/null
 load=$build/bench/dict_load
 
 # dictfmt's -j format: :headword:definition, from the type E lines in UTF-8.
@@ -61,42 +72,57 @@ database large {
 }
 CONF
 : >"$dd/dictd.log"; chmod 666 "$dd/dictd.log" # dictd writes it as its own user
-dictd -c "$dd/dictd.conf" --locale C.UTF-8 -d nodetach -L "$dd/dictd.log" 2>/dev/null &
+${pin[@]+"${pin[@]}"} dictd -c "$dd/dictd.conf" --locale C.UTF-8 -d nodetach -L "$dd/dictd.log" 2>/dev/null &
 dictd_pid=$!
 yport=$(free_port)
-"$yrdic" serve --dict "large=$data/large.txt" --listen "127.0.0.1:$yport" --log "$dd/yrdic.log" &
+${pin[@]+"${pin[@]}"} "$yrdic" serve --dict "large=$data/large.txt" --listen "127.0.0.1:$yport" --log "$dd/yrdic.log" &
 yrdic_pid=$!
-trap 'kill $dictd_pid $yrdic_pid 2>/dev/null || true' EXIT
+fport=$(free_port)
+${pin[@]+"${pin[@]}"} "$build/bench/dict_floor" --port "$fport" &
+floor_pid=$!
+trap 'kill $dictd_pid $yrdic_pid $floor_pid 2>/dev/null || true' EXIT
 wait_port "$dport"
 wait_port "$yport"
+wait_port "$fport"
 
-run() { "$load" --port "$1" --words "$data/words.txt" --db '*' --clients "$2" --requests "$3" $4; }
+run() { ${pin[@]+"${pin[@]}"} "$load" --port "$1" --words "$data/words.txt" --db '*' --clients "$2" --requests "$3" $4; }
 field() { sed -n "s/.* $1 \([0-9.]*\).*/\1/p"; }
 
 # One unmeasured pass each, so that both read the dictionary into the page cache.
 run "$dport" 4 1000 --quickack >/dev/null || true
 run "$yport" 4 1000 --quickack >/dev/null
 
-echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load average $(cut -d' ' -f1 /proc/loadavg); $(stat -c %s "$data/large.txt") bytes, 2,000,000 entries; $words words"
-printf '| %-7s | %-9s | %-6s | %9s | %10s | %10s | %11s |\n' clients acks server DEFINE/s "median us" "p99 us" "yrdic/dictd"
-printf '|%s|%s|%s|%s|%s|%s|%s|\n' --------- ----------- -------- ----------: -----------: -----------: ------------:
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(${pin[@]+"${pin[@]}"} nproc) cores, load average $(cut -d' ' -f1 /proc/loadavg); $(stat -c %s "$data/large.txt") bytes, 2,000,000 entries; $words words"
+printf '| %-7s | %-9s | %-6s | %9s | %10s | %10s | %8s |\n' clients acks server DEFINE/s "median us" "p99 us" "x dictd"
+printf '|%s|%s|%s|%s|%s|%s|%s|\n' --------- ----------- -------- ----------: -----------: -----------: ---------:
 # "delayed": the client acknowledges as Linux does by default, as dict and
 # GoldenDict do; "at once": it sets TCP_QUICKACK after every read. dictd ends
 # a connection after 2000 commands, so no client sends more.
+# The servers take turns, three times; a row is the turn of the median throughput.
+median_turn() { sort -t' ' -k8,8n | sed -n 2p; }
+row() { # clients, label, server, result line, dictd's throughput
+  local r; r=$(echo "$4" | field per_second)
+  printf '| %-7s | %-9s | %-6s | %9s | %10s | %10s | %8s |\n' "$1" "$2" "$3" "$r" \
+    "$(echo "$4" | field median_us)" "$(echo "$4" | field p99_us)" \
+    "$([ -n "$5" ] && awk -v a="$r" -v b="$5" 'BEGIN { printf "%.1f", a / b }')"
+  echo "$4" | grep -q ' failures 0' || echo "  $3: $4"
+}
 for acks in delayed quick; do
   flag=; requests=$plain
   if [ "$acks" = quick ]; then flag=--quickack requests=$quick; fi
+  label=$([ "$acks" = quick ] && echo "at once" || echo delayed)
   for clients in 1 16; do
-    d=$(run "$dport" "$clients" "$requests" "$flag")
-    y=$(run "$yport" "$clients" "$requests" "$flag")
-    dr=$(echo "$d" | field per_second) yr=$(echo "$y" | field per_second)
-    label=$([ "$acks" = quick ] && echo "at once" || echo delayed)
-    printf '| %-7s | %-9s | %-6s | %9s | %10s | %10s | %11s |\n' "$clients" "$label" dictd "$dr" \
-      "$(echo "$d" | field median_us)" "$(echo "$d" | field p99_us)" ""
-    printf '| %-7s | %-9s | %-6s | %9s | %10s | %10s | %11.1f |\n' "$clients" "$label" yrdic "$yr" \
-      "$(echo "$y" | field median_us)" "$(echo "$y" | field p99_us)" "$(awk -v a="$yr" -v b="$dr" 'BEGIN { print a / b }')"
-    echo "$d" | grep -q ' failures 0' || echo "  dictd: $d"
-    echo "$y" | grep -q ' failures 0' || echo "  yrdic: $y"
+    d= y= f=
+    for _ in 1 2 3; do
+      d+=$(run "$dport" "$clients" "$requests" "$flag")$'\n'
+      y+=$(run "$yport" "$clients" "$requests" "$flag")$'\n'
+      f+=$(run "$fport" "$clients" "$requests" "$flag")$'\n'
+    done
+    d=$(printf %s "$d" | median_turn) y=$(printf %s "$y" | median_turn) f=$(printf %s "$f" | median_turn)
+    dr=$(echo "$d" | field per_second)
+    row "$clients" "$label" dictd "$d" ""
+    row "$clients" "$label" yrdic "$y" "$dr"
+    row "$clients" "$label" no-op "$f" "$dr"
   done
 done
 

@@ -67,7 +67,7 @@ int cmd_serve(int argc, char **argv)
     app.add_option("--listen", options.listen,
                    "where DICT clients connect, ADDR:PORT or [V6ADDR]:PORT (repeatable; default 127.0.0.1:2628)")
         ->type_name("ADDR:PORT");
-    app.add_option("--threads", options.threads, "look-up worker threads (default: one per core)")->type_name("N")
+    app.add_option("--threads", options.threads, "worker threads for the longer look-ups (default: one per core)")->type_name("N")
         ->check(CLI::Range(1, 256).description(""));
     app.add_option("--max-connections", options.limits.connections, "connections at once; more get 420")
         ->type_name("N")->default_val(options.limits.connections)->check(CLI::Range(1, 1000000).description(""));

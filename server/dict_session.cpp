@@ -13,7 +13,10 @@ using boost::system::error_code;
 
 namespace {
 
-// Input read ahead of the commands run: past it, reading waits (TCP holds the rest).
+// The memory that lines read ahead of the commands run may take: past it, reading
+// waits (TCP holds the rest). Counted as memory, not as input bytes, since short
+// lines cost far more than their bytes, and each loop's allocator keeps what a
+// pipelining client once made it hold.
 constexpr std::size_t read_ahead = 64 * 1024;
 
 std::string endpoint_text(const asio::ip::tcp::socket &socket)
@@ -134,7 +137,7 @@ void DictSession::take(const char *data, std::size_t size)
             line.text = std::move(partial_);
         partial_.clear();
         discarding_ = false;
-        queued_ += line.text.size() + 1;
+        queued_ += held(line);
         lines_.push_back(std::move(line));
         data = lf + 1;
     }
@@ -149,7 +152,7 @@ void DictSession::next()
            out_.size() + sending_.size() < std::size_t(server_.limits().write_buffer)) {
         Line line = std::move(lines_.front());
         lines_.pop_front();
-        queued_ -= line.text.size() + 1;
+        queued_ -= held(line);
         if (line.too_long) {
             send("500 line too long\r\n");
             server_.log().command(peer_, "(line too long)", 500, 0);

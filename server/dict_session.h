@@ -37,6 +37,8 @@ private:
         std::string text;
         bool too_long = false; // the line was longer than the limit (text is empty)
     };
+    // About the memory a queued line takes: its slot in lines_ and its text.
+    static std::size_t held(const Line &line) { return sizeof(Line) + line.text.size(); }
 
     void read();
     void take(const char *data, std::size_t size);
@@ -60,7 +62,7 @@ private:
     std::string partial_;     // the line being read
     bool discarding_ = false; // partial_ outgrew the limit: dropped to its end
     std::deque<Line> lines_;  // read, not yet run
-    std::size_t queued_ = 0;  // bytes in lines_
+    std::size_t queued_ = 0;  // memory that lines_ holds, by held()
     bool reading_ = false;
     bool running_ = false;    // a command is being answered
     bool in_next_ = false;

@@ -35,8 +35,8 @@ struct Options {
     std::string config_file;          // --config; reread on SIGHUP
     std::vector<std::string> listen;  // DICT listeners, ADDR:PORT or [V6ADDR]:PORT
     int threads = 0;                  // look-up workers; 0: one per core
-    int loops = 0;                    // threads the connections are spread over; 0: a
-                                      // quarter of the cores, 1 to 4
+    int loops = 0;                    // threads the connections are spread over, each
+                                      // with a backend; 0: one per core
     Limits limits;
     bool no_build = false;            // a missing or stale index at start is an error
     std::string log_file;             // empty: standard error

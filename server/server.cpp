@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <string_view>
 #include <thread>
 
 #include <boost/asio/post.hpp>
+
+#include <sched.h>
 
 #include "rebuild.h"
 #include "workers.h"
@@ -36,19 +39,29 @@ void run_loop(asio::io_context &loop)
     }
 }
 
+// The cores this process may run on (its affinity, which taskset or a container
+// may have narrowed), at least 1: what the loops and workers are counted by.
+int usable_cores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
 } // namespace
 
 Server::Server(Options options, BackendFactory factory)
     : options_(std::move(options)), factory_(std::move(factory)), signals_(io_), ticker_(io_)
 {
-    int threads = options_.threads > 0 ? options_.threads : int(std::thread::hardware_concurrency());
-    workers_ = std::make_unique<WorkerPool>(threads > 0 ? threads : 1, factory_);
+    int cores = usable_cores();
+    int threads = options_.threads > 0 ? options_.threads : cores;
+    workers_ = std::make_unique<WorkerPool>(threads, factory_);
     rebuilder_ = std::make_unique<Rebuilder>(factory_, log_);
-    int cores = int(std::thread::hardware_concurrency());
-    int loops = options_.loops > 0 ? options_.loops : std::clamp(cores / 4, 1, 4);
+    int loops = options_.loops > 0 ? options_.loops : cores;
     for (int i = 0; i < loops; i++) {
-        loops_.push_back(std::make_unique<asio::io_context>(1));
-        loop_guards_.push_back(asio::make_work_guard(*loops_.back()));
+        loops_.push_back(std::make_unique<Loop>());
+        loop_guards_.push_back(asio::make_work_guard(loops_.back()->io));
     }
     registry_.on_stale = [this](const std::shared_ptr<Database> &db) { stale(db); };
 }
@@ -107,7 +120,17 @@ bool Server::load(std::string &error, bool progress)
 
 asio::io_context &Server::session_loop()
 {
-    return *loops_[next_loop_++ % loops_.size()];
+    return loops_[next_loop_++ % loops_.size()]->io;
+}
+
+Backend *Server::loop_backend(asio::io_context *on)
+{
+    if (!on || !on->get_executor().running_in_this_thread())
+        return nullptr;
+    for (auto &loop : loops_)
+        if (&loop->io == on)
+            return loop->backend.get();
+    return nullptr;
 }
 
 void Server::run_job(std::function<void(Backend &)> work, std::function<void()> done, asio::io_context *on)
@@ -122,6 +145,15 @@ void Server::run_job(std::function<void(Backend &)> work, std::function<void()> 
 
 void Server::query(Request request, int limit, std::function<void(Result)> done, asio::io_context *on)
 {
+    const Strategy *strategy = request.kind == Request::match ? find_strategy(request.strategy) : nullptr;
+    bool short_lookup = request.kind == Request::define || !strategy || std::string_view(strategy->name) == "exact" ||
+                        std::string_view(strategy->name) == "lemma";
+    if (Backend *backend = short_lookup ? loop_backend(on) : nullptr) {
+        asio::post(*on, [result = run_query(*backend, registry_, request, limit), done = std::move(done)]() mutable {
+            done(std::move(result));
+        });
+        return;
+    }
     auto result = std::make_shared<Result>();
     run_job([this, request = std::move(request), limit, result](Backend &backend) {
                 *result = run_query(backend, registry_, request, limit);
@@ -228,7 +260,11 @@ int Server::run()
     tick();
     std::vector<std::thread> threads;
     for (auto &loop : loops_)
-        threads.emplace_back([&loop] { run_loop(*loop); });
+        threads.emplace_back([this, &loop] {
+            loop->backend = factory_();
+            run_loop(loop->io);
+            loop->backend.reset();
+        });
     run_loop(io_);
     for (std::thread &t : threads)
         t.join();

@@ -1,6 +1,8 @@
-// The server: one Boost.Asio event loop that every listener runs on, the
-// database registry, the worker threads that run look-ups with engines of
-// their own, and the background rebuild of stale indexes.
+// The server: one Boost.Asio event loop that every listener runs on, the loops
+// that connections are spread over (each a thread with an engine of its own for
+// the short look-ups), the database registry, the worker threads that run the
+// longer look-ups with engines of their own, and the background rebuild of
+// stale indexes.
 //
 // Plugging in another listener (the DICT one, dict_listener.h, is the model):
 //  1. Derive from Listener. Open (bind) the socket in a factory of your own
@@ -13,9 +15,10 @@
 //     release() once when an admitted connection is gone.
 //  3. Run look-ups with query() (DEFINE and MATCH as the DICT side runs
 //     them, result on the loop) or, for anything else, run_job() with a
-//     Backend of a worker; never call a Backend on the loop. A listener may
-//     put its connections on session_loop() (as the DICT one does, to spread
-//     them over threads); it then names that loop to run_job() and query(),
+//     Backend of a worker; never call a Backend on the loop yourself. A
+//     listener may put its connections on session_loop() (as the DICT one
+//     does, to spread them over threads); it then names that loop to
+//     run_job() and query() (whose short look-ups then run on that loop),
 //     and everything a connection touches that is not its own must be safe
 //     from several threads (the registry, the log, stats, admit/release are). A database in
 //     state rebuilding (registry().find(name)->state()) answers "try again"
@@ -111,8 +114,11 @@ public:
     // main loop). Any thread.
     void run_job(std::function<void(Backend &)> work, std::function<void()> done,
                  boost::asio::io_context *on = nullptr);
-    // Runs a DEFINE or MATCH on a worker, at most limit answers; done gets the
-    // result on the loop on (null: the main loop).
+    // Runs a DEFINE or MATCH, at most limit answers; done gets the result on the
+    // loop on (null: the main loop). Called on a loop from session_loop(), the
+    // short look-ups (DEFINE, MATCH exact and lemma: a few blocks of each
+    // dictionary) run there, with that loop's own backend, since handing them
+    // to a worker and back costs more than the look-up; the rest run on workers.
     void query(Request request, int limit, std::function<void(Result)> done, boost::asio::io_context *on = nullptr);
     // SHOW INFO's facts about the database named name (counting its entries on a
     // worker the first time); done on the loop on, with nothing for an unknown name.
@@ -140,9 +146,19 @@ private:
     void stale(const std::shared_ptr<Database> &db);
     void tick();
 
+    // A loop connections are spread over, with the backend of its thread (made
+    // and ended there, as a worker's is).
+    struct Loop {
+        boost::asio::io_context io{1};
+        std::unique_ptr<Backend> backend;
+    };
+    // The backend of the loop from session_loop() that the calling thread runs,
+    // if on is that loop; else null.
+    Backend *loop_backend(boost::asio::io_context *on);
+
     Options options_;
     boost::asio::io_context io_;
-    std::vector<std::unique_ptr<boost::asio::io_context>> loops_;
+    std::vector<std::unique_ptr<Loop>> loops_;
     std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> loop_guards_;
     std::atomic<unsigned> next_loop_{0};
     Log log_;

@@ -1,5 +1,6 @@
-// The worker threads that run look-ups, each with a backend of its own, so that
-// no client waits on another's look-up and no two threads share an engine.
+// The worker threads that run the longer look-ups, each with a backend of its
+// own, so that no client waits on another's long look-up and no two threads
+// share an engine.
 #ifndef YRDIC_SERVER_WORKERS_H
 #define YRDIC_SERVER_WORKERS_H
 

@@ -79,6 +79,25 @@ TEST(DictLimits, AClientThatNeverReadsCostsOnlyItsConnection)
     EXPECT_EQ(server.server().stats().open.load(), 0);
 }
 
+TEST(DictLimits, ALongMatchHoldsUpNoOtherClientOnItsLoop)
+{
+    auto data = fake::sample_data();
+    data->list_time = 2000ms;
+    yrserve::Options options;
+    options.loops = 1; // both connections on one loop
+    fake::TestServer server(data, options);
+    fake::Client slow(server.port()), quick(server.port());
+    slow.banner();
+    quick.banner();
+    slow.send("match testa prefix app\r\n");
+    std::this_thread::sleep_for(100ms);
+    auto asked = std::chrono::steady_clock::now();
+    quick.send("define testa apple\r\nmatch testa exact apple\r\n");
+    EXPECT_EQ(quick.read_until("testa \"apple\"\r\n.\r\n250 ok\r\n", 1), apple_a + "152 1 matches found\r\ntesta \"apple\"\r\n.\r\n250 ok\r\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 1000ms);
+    EXPECT_EQ(slow.read_until("250 ok\r\n").substr(0, 4), "152 ");
+}
+
 TEST(DictLimits, AStaleDatabaseAnswers420WhileRebuiltAndTheOthersKeepAnswering)
 {
     auto data = fake::sample_data();

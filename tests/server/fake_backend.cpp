@@ -57,6 +57,7 @@ public:
 
     Outcome list(const Database &db, const std::string &prefix, int max, std::vector<std::string> &out) override
     {
+        std::this_thread::sleep_for(data_->list_time);
         std::lock_guard<std::mutex> lock(data_->mutex);
         Outcome state = check(db.settings.path);
         if (state != Outcome::found)

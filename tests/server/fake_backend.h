@@ -1,5 +1,6 @@
 // A backend over dictionaries held in memory, with switches for the faults the
-// server must survive: an index that turns stale, a build that takes a while.
+// server must survive: an index that turns stale, a build or a listing that
+// takes a while.
 #ifndef YRDIC_TESTS_SERVER_FAKE_BACKEND_H
 #define YRDIC_TESTS_SERVER_FAKE_BACKEND_H
 
@@ -26,6 +27,7 @@ struct Data {
     std::set<std::string> stale;     // paths whose index is stale until rebuilt
     std::set<std::string> unusable;  // paths that cannot be used at all
     std::chrono::milliseconds build_time{0};
+    std::chrono::milliseconds list_time{0}; // how long a prefix listing takes
     std::atomic<int> builds{0};
 };
 
