@@ -18,24 +18,37 @@ namespace asio = boost::asio;
 
 namespace {
 
-// Runs loop until it has no more work. While handlers come and go it polls
-// instead of sleeping, so that a worker's result or a client's next command
-// needs no wake-up of this thread; after a quiet spell it sleeps.
-void run_loop(asio::io_context &loop)
+// How long an idle loop polls before it sleeps, and how many loops may poll at
+// once. Polling spares the wake-up of a sleeping thread, which costs more than a
+// look-up, when a client's next command or a worker's result comes soon; but a
+// polling loop holds a core, and with more loops polling than idle cores the
+// busy threads (clients' among them) wait for the scheduler instead.
+constexpr std::chrono::microseconds spin_time{200};
+constexpr int max_spinning = 2;
+
+// Runs loop until it has no more work; spinning counts the loops that poll.
+void run_loop(asio::io_context &loop, std::atomic<int> &spinning)
 {
-    auto last = std::chrono::steady_clock::now();
     for (;;) {
-        if (loop.poll() > 0) {
-            last = std::chrono::steady_clock::now();
+        if (loop.poll() > 0)
             continue;
-        }
         if (loop.stopped())
             return;
-        if (std::chrono::steady_clock::now() - last > std::chrono::microseconds(200)) {
-            if (loop.run_one() == 0)
+        if (spinning.fetch_add(1) < max_spinning) {
+            auto until = std::chrono::steady_clock::now() + spin_time;
+            std::size_t ran = 0;
+            while ((ran = loop.poll()) == 0 && !loop.stopped() && std::chrono::steady_clock::now() < until) {
+            }
+            spinning.fetch_sub(1);
+            if (ran > 0)
+                continue;
+            if (loop.stopped())
                 return;
-            last = std::chrono::steady_clock::now();
+        } else {
+            spinning.fetch_sub(1);
         }
+        if (loop.run_one() == 0)
+            return;
     }
 }
 
@@ -262,10 +275,10 @@ int Server::run()
     for (auto &loop : loops_)
         threads.emplace_back([this, &loop] {
             loop->backend = factory_();
-            run_loop(loop->io);
+            run_loop(loop->io, spinning_loops_);
             loop->backend.reset();
         });
-    run_loop(io_);
+    run_loop(io_, spinning_loops_);
     for (std::thread &t : threads)
         t.join();
     log_.line("stopped");

@@ -161,6 +161,7 @@ private:
     std::vector<std::unique_ptr<Loop>> loops_;
     std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> loop_guards_;
     std::atomic<unsigned> next_loop_{0};
+    std::atomic<int> spinning_loops_{0}; // loops polling for work instead of sleeping
     Log log_;
     Registry registry_;
     Stats stats_;
