@@ -183,41 +183,51 @@ static void write_header(BuildRun *run)
         put_byte(out, 0);
 }
 
-/* The line that was read, cut into its headword. */
+/* The line that was read. Types E and F find where the headword ends only
+ * when it is needed: the sort check takes the sort form, which ends first. */
 typedef struct BuildLine {
-    char *headword; /* in lineBuffer, NUL-terminated once headword_string has made it */
-    int sortLength; /* the length of the headword's sort form */
-    SortForm form;  /* the sort form where the line's bytes were read, for the sort check */
-    int marked;     /* the line can begin no block; the rest is not set */
-    /* A line read where the reader found it: its bytes up to the headword's
-     * end, copied to lineBuffer only when the headword is needed there. */
-    const unsigned char *copyFrom;
-    size_t copyLength;
+    SortForm form; /* the sort form where the line's bytes were read; length 0:
+                      no sort check (a marked line, or an empty form) */
+    int marked;    /* the line can begin no block and has no headword */
+    /* S, T, P: the headword in lineBuffer, NUL-terminated. E, F: null until
+     * headword_string has found it in the line read at lineStart. */
+    char *headword;
+    const unsigned char *lineStart;
 } BuildLine;
 
 /* The line's headword as a string in lineBuffer. Only a line that begins a
- * block or has an error needs it, so a line read in place is copied here. */
+ * block or has an error needs it, so a line read in place is copied here. A
+ * headword of type E or F runs from its sort form to its first ':' or byte
+ * below 0x20, without the spaces before that, cut at its first ';' or ','
+ * (which stands before those spaces). */
 DIC_LINE_STEP const char *headword_string(char *lineBuffer, BuildLine *entry)
 {
-    if (entry->copyFrom) {
-        memcpy(lineBuffer, entry->copyFrom, entry->copyLength);
-        lineBuffer[entry->copyLength] = 0;
-        entry->copyFrom = nullptr;
+    if (!entry->headword) {
+        const unsigned char *first = entry->form.bytes;
+        const unsigned char *cut;
+        const unsigned char *last = headword_end(first + entry->form.length, entry->form.limit, &cut);
+        if (!cut) {
+            while (last > first && last[-1] == ' ')
+                last--;
+            cut = last;
+        }
+        const size_t copyLength = (size_t)(cut - entry->lineStart);
+        if (entry->lineStart != (const unsigned char *)lineBuffer)
+            memcpy(lineBuffer, entry->lineStart, copyLength);
+        lineBuffer[copyLength] = 0;
+        entry->headword = lineBuffer + (first - entry->lineStart);
     }
     return entry->headword;
 }
 
-/* Reads the next line (type P: the next pair) and cuts its headword in
- * place. 0 at the end of the data. */
+/* Reads the next line (type P: the next pair) and finds its headword, or for
+ * types E and F its sort form. 0 at the end of the data. */
 DIC_LINE_STEP int read_entry(BuildRun *run, int dictType, BuildLine *entry)
 {
     char *const lineBuffer = run->engine->lineBuffer;
     DicLineReader &dictReader = run->engine->dictReader;
-    entry->headword = nullptr;
-    entry->copyFrom = nullptr;
-    entry->copyLength = 0;
     entry->marked = 0;
-    // Types E and F cut their headword where the line lies and copy only that.
+    // Types E and F read their line where it lies and copy only the headword.
     run->lineBytes = dictType == 'E' || dictType == 'F' ? read_text_line_in_place(lineBuffer, LINE_LIMIT, &dictReader)
                                                         : read_text_line(lineBuffer, LINE_LIMIT, &dictReader);
     if (!run->lineBytes)
@@ -249,11 +259,12 @@ DIC_LINE_STEP int read_entry(BuildRun *run, int dictType, BuildLine *entry)
         break;
     default: {
         // The line is read where the reader found it, which holds the same
-        // bytes up to the line end, a CR or LF that ends every scan below as
-        // the NUL in lineBuffer does. When that is not lineBuffer, what is
-        // needed of the line is copied there.
+        // bytes up to the line end, a CR or LF that ends every scan of the
+        // line as the NUL in lineBuffer does.
         const unsigned char *source = dictReader.lineStart;
-        const int inPlace = source != (const unsigned char *)lineBuffer;
+        entry->lineStart = source;
+        entry->headword = nullptr;
+        entry->form = {source, 0, dictReader.lineLimit};
         if (source[0] == 0x81 && source[1] == 0xA1) {
             source += 2;
             if (*source == '-' || is_ascii_digit(*source)) {
@@ -264,7 +275,7 @@ DIC_LINE_STEP int read_entry(BuildRun *run, int dictType, BuildLine *entry)
             entry->marked = 1;
             return 1;
         } else {
-            if (inPlace) {
+            if (source != p) {
                 memcpy(lineBuffer, source, dictReader.lineLength);
                 lineBuffer[dictReader.lineLength] = 0;
             }
@@ -272,47 +283,26 @@ DIC_LINE_STEP int read_entry(BuildRun *run, int dictType, BuildLine *entry)
         }
         while (*source == ' ')
             source++;
-        p += source - dictReader.lineStart;
-        {
-            // The sort form holds none of the bytes that end or cut the
-            // headword, nor a space, so the headword's end is looked for
-            // after it. The first ';' or ',' stands before the spaces that
-            // the end loses, so cutting there leaves the same headword.
-            const unsigned char *sortEnd = sort_form_end(source, dictReader.lineLimit);
-            const unsigned char *cut;
-            const unsigned char *last = headword_end(sortEnd, dictReader.lineLimit, &cut);
-            if (!cut) {
-                while (last > source && last[-1] == ' ')
-                    last--;
-                cut = last;
-            }
-            if (inPlace) {
-                entry->copyFrom = dictReader.lineStart;
-                entry->copyLength = (size_t)(cut - dictReader.lineStart);
-            } else {
-                p[cut - source] = 0;
-            }
-            entry->headword = (char *)p;
-            entry->sortLength = (int)(sortEnd - source);
-            entry->form = {source, entry->sortLength, dictReader.lineLimit};
-            return 1;
-        }
+        // The sort form holds none of the bytes that end or cut the headword,
+        // nor a space, so it is the headword's beginning.
+        const unsigned char *sortEnd = sort_form_end(source, dictReader.lineLimit);
+        entry->form.bytes = source;
+        entry->form.length = (int)(sortEnd - source);
+        return 1;
     }
     }
     entry->headword = (char *)p;
-    entry->sortLength = (int)(end - p);
-    entry->form = {p, entry->sortLength, (const unsigned char *)lineBuffer + LINE_BUFFER};
+    entry->lineStart = (const unsigned char *)lineBuffer;
+    entry->form = {p, (int)(end - p), (const unsigned char *)lineBuffer + LINE_BUFFER};
     return 1;
 }
 
 DIC_LINE_STEP void sort_check(BuildRun *run, int dictType, BuildLine *entry)
 {
-    if (!entry->sortLength)
-        return;
     char *prevHeadword = run->engine->prevHeadword;
     if (!sort_follows(dictType, &entry->form, prevHeadword)) {
         headword_string(run->engine->lineBuffer, entry);
-        char *end = entry->headword + entry->sortLength;
+        char *end = entry->headword + entry->form.length;
         char saved = *end;
         *end = 0;
         log_error(run, sortErrorFormat, prevHeadword, entry->headword);
@@ -424,7 +414,7 @@ DIC_LINE_STEP int build_lines(BuildRun *run, int dictType)
             return LINES_ENDED;
         run->blockBytes += run->lineBytes;
         run->bytesRead += run->lineBytes;
-        if (!entry.marked)
+        if (entry.form.length)
             sort_check(run, dictType, &entry);
         block_rule(run, &entry);
         run->lineNo += dictType == 'P' ? 2 : 1;
