@@ -1,11 +1,16 @@
 // Line ends are not looked for byte by byte: each piece of the file gets a
-// bitmap of where its CRs and LFs stand (with SSE2, sixteen bytes at a
-// time), and a line's end is the next bit set in it. The lines that the
-// header's fast way leaves are read here, at the edges of the pieces.
+// bitmap of where its CRs and LFs stand (with SSE2, sixteen bytes at a time,
+// or 32 where the processor has AVX2), and a line's end is the next bit set
+// in it. The lines that the header's fast way leaves are read here, at the
+// edges of the pieces.
 #include <string.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define DIC_MAP_AVX2 1
 #endif
 
 #include "line_reader.h"
@@ -19,11 +24,13 @@ void line_reader_start(DicLineReader *reader, FILE *file)
     reader->lineEnds[0] = 0;
 }
 
-static void map_line_ends(DicLineReader *reader)
+/* The words of the line-end map for the whole 64-byte pieces of the data;
+ * returns the bytes mapped. */
+static size_t map_whole_words(DicLineReader *reader)
 {
-    const size_t n = reader->end;
     size_t i = 0;
 #if defined(__SSE2__)
+    const size_t n = reader->end;
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
     for (; i + 64 <= n; i += 64) {
         const __m128i *p = (const __m128i *)(reader->data + i);
@@ -35,6 +42,36 @@ static void map_line_ends(DicLineReader *reader)
         uint64_t hd = (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(d, cr), _mm_cmpeq_epi8(d, lf)));
         reader->lineEnds[i / 64] = ha | hb << 16 | hc << 32 | hd << 48;
     }
+#endif
+    return i;
+}
+
+#if defined(DIC_MAP_AVX2)
+/* map_whole_words with 32 bytes at a time, for processors that have AVX2:
+ * the map costs a third of the build's time otherwise. */
+__attribute__((target("avx2"))) static size_t map_whole_words_avx2(DicLineReader *reader)
+{
+    const size_t n = reader->end;
+    size_t i = 0;
+    const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+    for (; i + 64 <= n; i += 64) {
+        const __m256i *p = (const __m256i *)(reader->data + i);
+        __m256i a = _mm256_loadu_si256(p), b = _mm256_loadu_si256(p + 1);
+        uint64_t ha = (uint32_t)_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(a, cr), _mm256_cmpeq_epi8(a, lf)));
+        uint64_t hb = (uint32_t)_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(b, cr), _mm256_cmpeq_epi8(b, lf)));
+        reader->lineEnds[i / 64] = ha | hb << 32;
+    }
+    return i;
+}
+#endif
+
+static void map_line_ends(DicLineReader *reader)
+{
+    const size_t n = reader->end;
+#if defined(DIC_MAP_AVX2)
+    size_t i = __builtin_cpu_supports("avx2") ? map_whole_words_avx2(reader) : map_whole_words(reader);
+#else
+    size_t i = map_whole_words(reader);
 #endif
     for (; i < n; i += 64) {
         uint64_t bits = 0;
