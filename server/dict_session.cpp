@@ -71,18 +71,24 @@ void DictSession::shutdown()
 
 void DictSession::arm_idle()
 {
-    // Once the server stops, a client that does not take its last answer is not waited for long.
-    int seconds = stopping_ ? std::min(5, server_.limits().idle_seconds) : server_.limits().idle_seconds;
-    idle_.expires_after(std::chrono::seconds(seconds));
+    idle_.expires_at(last_active_ + std::chrono::seconds(idle_limit()));
     idle_.async_wait([self = shared_from_this()](const error_code &ec) {
         if (ec || self->closed_)
             return;
-        if (self->running_ && !self->stopping_) {
-            self->arm_idle();
+        if (self->running_ && !self->stopping_)
+            self->last_active_ = std::chrono::steady_clock::now(); // a long look-up is not idleness
+        else if (std::chrono::steady_clock::now() >= self->last_active_ + std::chrono::seconds(self->idle_limit())) {
+            self->close("idle");
             return;
         }
-        self->close("idle");
+        self->arm_idle();
     });
+}
+
+int DictSession::idle_limit() const
+{
+    // Once the server stops, a client that does not take its last answer is not waited for long.
+    return stopping_ ? std::min(5, server_.limits().idle_seconds) : server_.limits().idle_seconds;
 }
 
 void DictSession::read()
@@ -105,7 +111,7 @@ void DictSession::read()
                                     self->close(ec.message());
                                     return;
                                 }
-                                self->arm_idle();
+                                self->last_active_ = std::chrono::steady_clock::now();
                                 self->take(self->buffer_, n);
                                 self->next();
                                 self->read();
@@ -220,7 +226,7 @@ void DictSession::write()
                               self->close(ec.message());
                               return;
                           }
-                          self->arm_idle();
+                          self->last_active_ = std::chrono::steady_clock::now();
                           if (!self->out_.empty())
                               self->write();
                           else

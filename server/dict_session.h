@@ -47,7 +47,10 @@ private:
     void write();
     void finish(const std::string &reason);
     void close(const std::string &reason);
+    // Waits for the idle limit past the last read or write; the wait is not
+    // renewed on every command, only when it ends early.
     void arm_idle();
+    int idle_limit() const; // seconds
 
     Server &server_;
     DictListener &listener_;
@@ -56,6 +59,7 @@ private:
     boost::asio::steady_timer idle_;
     std::string peer_;
     std::chrono::steady_clock::time_point opened_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point last_active_ = opened_; // the last read or write
     DictState state_;
 
     char buffer_[16384];

@@ -1,5 +1,6 @@
 #include "engine_backend.h"
 
+#include <filesystem>
 #include <unordered_map>
 
 #include "query.h"
@@ -206,7 +207,13 @@ private:
             failure = Outcome::unusable;
             return nullptr;
         }
-        int code = yrdic_add(opened.engine.get(), db.settings.path.c_str(), db.settings.type, add_flags(db.settings));
+        // By its full path the engine finds the dictionary without a look at the
+        // working directory on every look-up.
+        std::error_code ec;
+        std::string path = std::filesystem::absolute(db.settings.path, ec).string();
+        if (ec)
+            path = db.settings.path;
+        int code = yrdic_add(opened.engine.get(), path.c_str(), db.settings.type, add_flags(db.settings));
         if (code != YRDIC_OK) {
             opened.engine.reset();
             failure = outcome_of(code) == Outcome::stale ? Outcome::stale : Outcome::unusable;

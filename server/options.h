@@ -51,7 +51,7 @@ struct Options {
 // the reason in error when it is malformed.
 bool parse_db_settings(const std::string &text, DbSettings &settings, std::string &error);
 
-// Reads the databases of a config file (format in server/README.md) and appends them.
+// Reads the databases of a config file (format in docs/serve.md) and appends them.
 // False with "FILE:LINE: reason" in error.
 bool read_config(const std::string &file, std::vector<DbSettings> &out, std::string &error);
 
