@@ -60,16 +60,50 @@ static inline __m128i bytes_below(__m128i v, unsigned char bound)
     return _mm_cmplt_epi8(_mm_xor_si128(v, bias), _mm_set1_epi8((char)(bound ^ 0x80)));
 }
 
+/* The lanes of v from low to low + count - 1, the bytes taken as unsigned:
+ * v - low below count, which with 0x80 added is a signed comparison. */
+static inline __m128i bytes_within(__m128i v, unsigned char low, unsigned char count)
+{
+    return _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8((char)(0x80 - low))),
+                          _mm_set1_epi8((char)(0x80 + count)));
+}
+
 /* Scans of ASCII text go sixteen bytes at a time while those lie before
  * limit; a byte that needs a closer look leaves the rest to the byte by
  * byte scan. */
 /* Bit i set when byte i is an ASCII letter or digit or '['. */
 static inline unsigned sort_form_bytes(__m128i v)
 {
-    __m128i letter = bytes_below(_mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 26);
-    __m128i digit = bytes_below(_mm_sub_epi8(v, _mm_set1_epi8('0')), 10);
+    __m128i letter = bytes_within(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 26);
+    __m128i digit = bytes_within(v, '0', 10);
     __m128i bracket = _mm_cmpeq_epi8(v, _mm_set1_epi8('['));
     return (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), bracket));
+}
+
+/* The bytes of v before position length (0 to 16), the others zero. */
+static inline __m128i bytes_before(__m128i v, int length)
+{
+    static const unsigned char prefix[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    return _mm_and_si128(v, _mm_loadu_si128((const __m128i *)(prefix + 16 - length)));
+}
+
+/* The length of the sort form at p when it is shorter than 16 bytes and ends
+ * at an ASCII byte, so that every byte of it is ASCII, with its bytes in
+ * *form and zeros after them; -1 otherwise, or when the 16 bytes from p do
+ * not lie before limit, with *form zero. Most headwords' forms are such. */
+DIC_LINE_STEP int short_sort_form(const unsigned char *p, const unsigned char *limit, __m128i *form)
+{
+    *form = _mm_setzero_si128();
+    if (p + 16 > limit)
+        return -1;
+    const __m128i bytes = _mm_loadu_si128((const __m128i *)p);
+    const unsigned stop = ~sort_form_bytes(bytes) & 0xFFFFu;
+    if (!stop || (stop & (0u - stop) & (unsigned)_mm_movemask_epi8(bytes)))
+        return -1;
+    const int length = __builtin_ctz(stop);
+    *form = bytes_before(bytes, length);
+    return length;
 }
 #endif
 

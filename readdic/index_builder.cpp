@@ -193,6 +193,11 @@ typedef struct BuildLine {
      * headword_string has found it in the line read at lineStart. */
     char *headword;
     const unsigned char *lineStart;
+#if defined(__SSE2__)
+    /* E, F: the sort form is short and ASCII (short_sort_form), and here. */
+    int isShort;
+    __m128i shortForm;
+#endif
 } BuildLine;
 
 /* The line's headword as a string in lineBuffer. Only a line that begins a
@@ -285,6 +290,15 @@ DIC_LINE_STEP int read_entry(BuildRun *run, int dictType, BuildLine *entry)
             source++;
         // The sort form holds none of the bytes that end or cut the headword,
         // nor a space, so it is the headword's beginning.
+#if defined(__SSE2__)
+        const int length = short_sort_form(source, dictReader.lineLimit, &entry->shortForm);
+        entry->isShort = length >= 0;
+        if (entry->isShort) {
+            entry->form.bytes = source;
+            entry->form.length = length;
+            return 1;
+        }
+#endif
         const unsigned char *sortEnd = sort_form_end(source, dictReader.lineLimit);
         entry->form.bytes = source;
         entry->form.length = (int)(sortEnd - source);
@@ -293,21 +307,38 @@ DIC_LINE_STEP int read_entry(BuildRun *run, int dictType, BuildLine *entry)
     }
     entry->headword = (char *)p;
     entry->lineStart = (const unsigned char *)lineBuffer;
+#if defined(__SSE2__)
+    entry->isShort = 0;
+    entry->shortForm = _mm_setzero_si128();
+#endif
     entry->form = {p, (int)(end - p), (const unsigned char *)lineBuffer + LINE_BUFFER};
     return 1;
+}
+
+/* Logs the sort error of the line, whose sort form sorts before prevHeadword. */
+DIC_LINE_STEP void log_sort_error(BuildRun *run, BuildLine *entry, const char *prevHeadword)
+{
+    headword_string(run->engine->lineBuffer, entry);
+    char *end = entry->headword + entry->form.length;
+    char saved = *end;
+    *end = 0;
+    log_error(run, sortErrorFormat, prevHeadword, entry->headword);
+    *end = saved;
 }
 
 DIC_LINE_STEP void sort_check(BuildRun *run, int dictType, BuildLine *entry)
 {
     char *prevHeadword = run->engine->prevHeadword;
-    if (!sort_follows(dictType, &entry->form, prevHeadword)) {
-        headword_string(run->engine->lineBuffer, entry);
-        char *end = entry->headword + entry->form.length;
-        char saved = *end;
-        *end = 0;
-        log_error(run, sortErrorFormat, prevHeadword, entry->headword);
-        *end = saved;
+#if defined(__SSE2__)
+    if ((dictType == 'E' || dictType == 'F') && entry->isShort) {
+        if (!short_form_follows(dictType, entry->shortForm, entry->form.length, prevHeadword))
+            log_sort_error(run, entry, prevHeadword);
+        keep_short_form(entry->shortForm, prevHeadword);
+        return;
     }
+#endif
+    if (!sort_follows(dictType, &entry->form, prevHeadword))
+        log_sort_error(run, entry, prevHeadword);
     keep_sort_form(&entry->form, prevHeadword);
 }
 

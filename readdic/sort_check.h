@@ -15,7 +15,7 @@
 namespace sort_order {
 
 #if defined(__SSE2__)
-using headword_scan::bytes_below;
+using headword_scan::bytes_within;
 #endif
 
 enum { SJIS_COMPARE_MAX = 255 /* sjis_stricmp compares this many bytes at most */ };
@@ -88,6 +88,14 @@ static inline int folded_order_slowly(const SortForm *form, Previous prevHeadwor
     }
 }
 
+#if defined(__SSE2__)
+/* The ASCII letters of v upper-cased, every other byte as it is. */
+static inline __m128i ascii_upper_bytes(__m128i v)
+{
+    return _mm_sub_epi8(v, _mm_and_si128(bytes_within(v, 'a', 26), _mm_set1_epi8(0x20)));
+}
+#endif
+
 DIC_LINE_STEP int folded_order(const SortForm *form, Previous prevHeadword)
 {
 #if defined(__SSE2__)
@@ -95,12 +103,11 @@ DIC_LINE_STEP int folded_order(const SortForm *form, Previous prevHeadword)
     // first differ, so that no byte before is a trail byte.
     if (form->length < 16 && form->bytes + 16 <= form->limit) {
         const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        const __m128i lowA = _mm_set1_epi8('a'), caseBit = _mm_set1_epi8(0x20);
         __m128i x = _mm_loadu_si128((const __m128i *)form->bytes);
         x = _mm_and_si128(x, _mm_cmplt_epi8(index, _mm_set1_epi8((char)form->length)));
         __m128i y = _mm_loadu_si128((const __m128i *)prevHeadword);
-        __m128i upperX = _mm_sub_epi8(x, _mm_and_si128(bytes_below(_mm_sub_epi8(x, lowA), 26), caseBit));
-        __m128i upperY = _mm_sub_epi8(y, _mm_and_si128(bytes_below(_mm_sub_epi8(y, lowA), 26), caseBit));
+        __m128i upperX = ascii_upper_bytes(x);
+        __m128i upperY = ascii_upper_bytes(y);
         unsigned differ = ~(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(upperX, upperY)) & 0xFFFFu;
         int at = differ ? __builtin_ctz(differ) : 16;
         if (!((unsigned)_mm_movemask_epi8(x) & ((1u << at) - 1))) {
@@ -149,6 +156,37 @@ DIC_LINE_STEP int sort_follows(int dictType, const SortForm *form, Previous prev
         return 1;
     }
 }
+
+#if defined(__SSE2__)
+/*
+ * sort_follows for types E and F of a sort form of fewer than 16 ASCII bytes
+ * (headword_scan::short_sort_form) of the given length, held in x with zeros
+ * after it. Its terminator stands within the 16 bytes, so the order is told
+ * by comparing them with the first 16 of prevHeadword: where they first
+ * differ (no byte before that can lead a double-byte character, all being
+ * ASCII), or equal when they do not differ up to the terminator.
+ * prevHeadword is not changed.
+ */
+DIC_LINE_STEP int short_form_follows(int dictType, __m128i x, int length, Previous prevHeadword)
+{
+    __m128i y = _mm_loadu_si128((const __m128i *)prevHeadword);
+    __m128i a = dictType == 'E' ? ascii_upper_bytes(x) : x;
+    __m128i b = dictType == 'E' ? ascii_upper_bytes(y) : y;
+    unsigned differ = ~(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) & ((2u << length) - 1);
+    if (!differ)
+        return 1;
+    unsigned notBelow = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(a, b), a));
+    if (notBelow >> __builtin_ctz(differ) & 1)
+        return 1;
+    return _mm_movemask_epi8(bytes_within(x, '0', 10)) != 0;
+}
+
+/* keep_sort_form of the sort form of short_form_follows. */
+DIC_LINE_STEP void keep_short_form(__m128i x, Previous prevHeadword)
+{
+    _mm_storeu_si128((__m128i *)prevHeadword, x);
+}
+#endif
 
 /* prevHeadword = the sort form, cut to DIC_HEADWORD_BUFFER - 1 bytes. A short
  * one is moved with its terminator in whole 16-byte stores, which the

@@ -5,6 +5,7 @@
 // progress texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -14,6 +15,7 @@
 #include "index_builder_support.h"
 #include "engine.h"
 #include "readdic.h"
+#include "sort_rules.h"
 
 namespace {
 
@@ -187,6 +189,42 @@ TEST_F(IndexBuilderReference, RandomDictionariesOfEveryType)
             std::string text = dictionaries.make(type);
             SCOPED_TRACE(testing::Message() << "round " << round << " type " << type << ", "
                                             << text.size() << " bytes");
+            compare(text, type);
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// Headwords of letters of both cases, '[' and digits, 0 to 20 bytes long, so
+// that their ends fall on both sides of the 16 bytes that the sort check
+// compares at once, nearly in order (equal ones, ones that begin others,
+// ones that differ in case only), some after a Japanese or a long one.
+TEST_F(IndexBuilderReference, ShortHeadwordsNearlyInOrder)
+{
+    std::mt19937 random(20261221);
+    const std::string letters = "aAbBzZ[0";
+    for (int round = 0; round < 30; round++) {
+        for (char type : std::string("EF")) {
+            std::vector<std::string> words;
+            for (int n = 0; n < 300; n++) {
+                std::string word;
+                for (int k = static_cast<int>(random() % 21); k > 0; k--)
+                    word += letters[random() % (round % 2 ? 3 : letters.size())];
+                words.push_back(word);
+            }
+            std::sort(words.begin(), words.end(), [type](const std::string &a, const std::string &b) {
+                return compare_sort_forms(type, a.c_str(), b.c_str()) < 0;
+            });
+            for (int n = 0; n < 12; n++)
+                std::swap(words[random() % words.size()], words[random() % words.size()]);
+            std::string text;
+            for (const std::string &word : words) {
+                if (random() % 40 == 0)
+                    text += mark + (random() % 2 ? "\x93\xFA\x96\x7B" /* 日本 */ : std::string(40, 'z')) + " : x\r\n";
+                text += mark + word + (random() % 4 ? "" : " ") + " : x\r\n";
+            }
+            SCOPED_TRACE(testing::Message() << "round " << round << " type " << type);
             compare(text, type);
             if (HasFailure())
                 return;
