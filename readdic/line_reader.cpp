@@ -21,7 +21,12 @@ void line_reader_start(DicLineReader *reader, FILE *file)
     reader->file = file;
     reader->position = reader->end = 0;
     reader->atEnd = 0;
-    reader->lineEnds[0] = 0;
+#if defined(DIC_MAP_AVX2)
+    reader->wideMap = __builtin_cpu_supports("avx2");
+#else
+    reader->wideMap = 0;
+#endif
+    reader->lineEnds[0] = 1; /* the bit at end */
 }
 
 /* The words of the line-end map for the whole 64-byte pieces of the data;
@@ -47,8 +52,7 @@ static size_t map_whole_words(DicLineReader *reader)
 }
 
 #if defined(DIC_MAP_AVX2)
-/* map_whole_words with 32 bytes at a time, for processors that have AVX2:
- * the map costs a third of the build's time otherwise. */
+/* map_whole_words with 32 bytes at a time, for processors that have AVX2. */
 __attribute__((target("avx2"))) static size_t map_whole_words_avx2(DicLineReader *reader)
 {
     const size_t n = reader->end;
@@ -69,7 +73,7 @@ static void map_line_ends(DicLineReader *reader)
 {
     const size_t n = reader->end;
 #if defined(DIC_MAP_AVX2)
-    size_t i = __builtin_cpu_supports("avx2") ? map_whole_words_avx2(reader) : map_whole_words(reader);
+    size_t i = reader->wideMap ? map_whole_words_avx2(reader) : map_whole_words(reader);
 #else
     size_t i = map_whole_words(reader);
 #endif
@@ -94,11 +98,11 @@ static int refill(DicLineReader *reader)
     size_t n = plat_files.read(reader->data, sizeof reader->data, reader->file);
     reader->position = 0;
     reader->end = n;
+    map_line_ends(reader);
     if (!n) {
         reader->atEnd = 1;
         return 0;
     }
-    map_line_ends(reader);
     return 1;
 }
 

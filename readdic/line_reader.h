@@ -18,6 +18,8 @@ typedef struct DicLineReader {
     FILE *file;
     size_t position, end;    /* the unread bytes are data[position, end) */
     int atEnd;               /* the file has no more bytes */
+    int wideMap;             /* the line-end map is made 32 bytes at a time
+                              * (set where the processor has AVX2) */
     /* The line last read, as it stood: in data when it lay there whole (then
      * followed by its CR or LF), else the caller's buffer; bytes may be read
      * up to lineLimit. */
@@ -25,7 +27,7 @@ typedef struct DicLineReader {
     size_t lineLength;       /* the line's length when it lay in data */
     unsigned char data[DIC_READ_BUFFER];
     /* bit i % 64 of word i / 64: data[i] is CR or LF, or i is end, so that a
-     * search from a position before end always stops */
+     * search from a position up to end always stops */
     uint64_t lineEnds[DIC_READ_BUFFER / 64 + 1];
 } DicLineReader;
 
@@ -33,6 +35,7 @@ typedef struct DicLineReader {
 extern "C" {
 #endif
 
+/* Starts reading file from its current position. */
 void line_reader_start(DicLineReader *reader, FILE *file);
 
 /* read_text_line for every line that the fast way below does not take. */
@@ -61,29 +64,28 @@ int read_text_line_slowly(char *buffer, int limit, DicLineReader *reader);
 static inline int take_text_line(char *buffer, int limit, DicLineReader *reader, int copy)
 {
     const size_t position = reader->position;
-    if (position < reader->end) {
-        size_t word = position / 64;
-        uint64_t bits = reader->lineEnds[word] & (~(uint64_t)0 << (position % 64));
-        while (!bits)
-            bits = reader->lineEnds[++word];
-        const size_t at = word * 64 + (size_t)__builtin_ctzll(bits);
-        const size_t n = at - position;
-        if (at + 1 < reader->end && n < (size_t)limit) {
-            if (copy) {
-                // Most lines are short: one move of a fixed size costs less than a sized one.
-                if (n < DIC_SHORT_LINE && DIC_SHORT_LINE <= limit && position + DIC_SHORT_LINE <= DIC_READ_BUFFER)
-                    memcpy(buffer, reader->data + position, DIC_SHORT_LINE);
-                else
-                    memcpy(buffer, reader->data + position, n);
-                buffer[n] = 0;
-            }
-            reader->lineLength = n;
-            reader->lineStart = reader->data + position;
-            reader->lineLimit = reader->data + DIC_READ_BUFFER;
-            const size_t lf = reader->data[at] == '\r' && reader->data[at + 1] == '\n';
-            reader->position = at + 1 + lf;
-            return (int)(n + 1 + lf);
+    size_t word = position / 64;
+    uint64_t bits = reader->lineEnds[word] & (~(uint64_t)0 << (position % 64));
+    while (!bits)
+        bits = reader->lineEnds[++word];
+    // At the end of the piece this is end.
+    const size_t at = word * 64 + (size_t)__builtin_ctzll(bits);
+    const size_t n = at - position;
+    if (at + 1 < reader->end && n < (size_t)limit) {
+        if (copy) {
+            // Most lines are short: one move of a fixed size costs less than a sized one.
+            if (n < DIC_SHORT_LINE && DIC_SHORT_LINE <= limit && position + DIC_SHORT_LINE <= DIC_READ_BUFFER)
+                memcpy(buffer, reader->data + position, DIC_SHORT_LINE);
+            else
+                memcpy(buffer, reader->data + position, n);
+            buffer[n] = 0;
         }
+        reader->lineLength = n;
+        reader->lineStart = reader->data + position;
+        reader->lineLimit = reader->data + DIC_READ_BUFFER;
+        const size_t lf = reader->data[at] == '\r' && reader->data[at + 1] == '\n';
+        reader->position = at + 1 + lf;
+        return (int)(n + 1 + lf);
     }
     reader->lineStart = (const unsigned char *)buffer;
     reader->lineLimit = (const unsigned char *)buffer + limit + 1;

@@ -1,5 +1,6 @@
 // read_text_line against a byte-at-a-time reading of the same bytes, on
-// every line end, across the reader's buffer and with short reads.
+// every line end, across the reader's buffer, with short reads and with each
+// way of mapping the line ends.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -62,7 +63,7 @@ class IndexBuilderReader : public builder_test::BuildTest {
 protected:
     // The reader's lines; each text is taken at the length of the reference
     // line of that number (strlen beyond them) and must be terminated there.
-    std::vector<Line> read_all(const std::string &data, int limit)
+    std::vector<Line> read_all(const std::string &data, int limit, bool narrowMap = false)
     {
         write_file(file("lines"), data);
         FILE *f = plat_files.open(file("lines").c_str(), "rb");
@@ -70,6 +71,8 @@ protected:
         static DicLineReader reader;
         static char buffer[8192];
         line_reader_start(&reader, f);
+        if (narrowMap)
+            reader.wideMap = 0;
         std::vector<Line> lines;
         for (;;) {
             memset(buffer, 0x55, sizeof buffer);
@@ -136,6 +139,7 @@ TEST_F(IndexBuilderReader, SameAsByteAtATimeAcrossBuffers)
         std::string bytes = data + tail;
         reference = reference_lines(bytes, 4086);
         EXPECT_EQ(read_all(bytes, 4086), reference);
+        EXPECT_EQ(read_all(bytes, 4086, true), reference) << "line ends mapped 16 bytes at a time";
         for (int c : {1, 3, 4096}) {
             chunk = c;
             plat_files.read = short_read;
