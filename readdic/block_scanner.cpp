@@ -130,6 +130,7 @@ static int read_block(yrdic_engine *engine, const char *dictPath, uint32_t offse
         block.length = length;
         block.lineStarts = 1;
         block.lineStart[0] = 0;
+        block.quickLines = 0;
         memcpy(block.bytes, blockBuffer, length);
         callCache->held = &block;
         callCache->changedFrom = DIC_BLOCK_LIMIT;
@@ -258,12 +259,18 @@ static int split_entry(Scan *scan, char dictType, char *line, char **field, char
 // flag) give the same sign. A lead byte, or a sign the word sorts first,
 // leaves the line to the full steps. line and word can be read for
 // QUICK_BYTES + 8 bytes from where the field begins and from their start.
-static int passes_quickly(char dictType, const unsigned char *line, const unsigned char *word)
+// A line passed gets in *decided the place of the word's byte that decided
+// it (the bytes before it decided nothing on their own), or
+// DIC_QUICK_ANY_WORD when no byte of the word did.
+static int passes_quickly(char dictType, const unsigned char *line, const unsigned char *word,
+                          uint8_t *decided)
 {
     const unsigned char *field = line;
     if (dictType == 'E' || dictType == 'F') {
-        if (field[0] != 0x81 || field[1] != 0xA1 || field[2] == '-' || is_ascii_digit(field[2]))
+        if (field[0] != 0x81 || field[1] != 0xA1 || field[2] == '-' || is_ascii_digit(field[2])) {
+            *decided = DIC_QUICK_ANY_WORD;
             return 1;
+        }
         field += 2;
     }
     while (*field == ' ')
@@ -299,6 +306,7 @@ static int passes_quickly(char dictType, const unsigned char *line, const unsign
         unsigned char h = field[i];
         if (is_sjis_lead(h))
             return 0;
+        *decided = (uint8_t)i;
         if (!is_word_byte(h) || (colonEnds && h == ':'))
             return word[i] != 0;
         unsigned char x = foldsCase ? ascii_upper(word[i]) : word[i];
@@ -321,7 +329,17 @@ int sorts_after_headword(char dictType, const char *line, const char *word)
 {
     unsigned char quickWord[QUICK_BYTES + 8];
     quick_word(word, quickWord);
-    return passes_quickly(dictType, (const unsigned char *)line, quickWord);
+    uint8_t decided;
+    return passes_quickly(dictType, (const unsigned char *)line, quickWord, &decided);
+}
+
+// How far two quick words agree.
+static int common_bytes(const unsigned char *a, const unsigned char *b)
+{
+    int i = 0;
+    while (i < QUICK_BYTES + 8 && a[i] == b[i])
+        ++i;
+    return i;
 }
 
 int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *word,
@@ -352,8 +370,29 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
         quick_word(word, quickWord);
     // The number of the line at position while only quick passes have run.
     int line = 0;
+    // The kept passes of an earlier word: those of its first lines that this
+    // word shares the deciding bytes of pass for it too; the passes are kept
+    // anew for this word.
+    int knownLines = 0, common = 0;
+    if (quickPass && kept) {
+        if (kept->quickLines > 0 && kept->quickType == dictType) {
+            knownLines = kept->quickLines;
+            common = common_bytes(kept->quickWord, quickWord);
+        }
+        kept->quickLines = 0;
+        kept->quickType = dictType;
+        memcpy(kept->quickWord, quickWord, sizeof quickWord);
+    }
     while (position < blockEnd) {
-        if (quickPass && passes_quickly(dictType, (unsigned char *)position, quickWord)) {
+        uint8_t decided = DIC_QUICK_ANY_WORD;
+        int known = line >= 0 && line < knownLines &&
+                    (kept->quickDecided[line] == DIC_QUICK_ANY_WORD || kept->quickDecided[line] < common);
+        if (quickPass && (known || passes_quickly(dictType, (unsigned char *)position, quickWord, &decided))) {
+            if (kept && line >= 0 && line < KEPT_LINE_STARTS) {
+                if (!known)
+                    kept->quickDecided[line] = decided;
+                kept->quickLines = line + 1;
+            }
             position = pass_line(&scan, kept, line, position);
             line += line >= 0;
             if (dictType == 'P') {

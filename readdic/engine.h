@@ -49,16 +49,27 @@ typedef struct DicEngineDict {
     DicIndexImage *image;
 } DicEngineDict;
 
+/* The quick pass of a line was decided without looking at the word. */
+enum { DIC_QUICK_ANY_WORD = 0xFF };
+
 /* A block as read from the dictionary; the scan writes into the engine's
  * blockBuffer only, so a block found here again is what the file holds. The
  * starts of its first lines are kept as the scans find them, so that a later
- * scan passes those lines without looking for their ends. */
+ * scan passes those lines without looking for their ends. The quick pass of
+ * a line depends only on the line, the type and the word's bytes up to where
+ * it was decided: for the first quickLines lines, which the quick pass passed
+ * for quickWord (of type quickType), quickDecided holds that place, and a
+ * later word that shares quickWord's bytes beyond it passes the line too. */
 typedef struct DicCachedBlock {
     int filled;
     uint32_t offset;
     uint16_t length;
     int lineStarts;
     uint16_t lineStart[DIC_KEPT_LINE_STARTS];
+    int quickLines;
+    char quickType;
+    unsigned char quickWord[DIC_QUICK_BYTES + 8];
+    uint8_t quickDecided[DIC_KEPT_LINE_STARTS];
     char bytes[DIC_BLOCK_LIMIT];
 } DicCachedBlock;
 
