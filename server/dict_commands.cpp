@@ -2,6 +2,7 @@
 
 #include "dict_answers.h"
 #include "protocol.h"
+#include "wstr.h"
 
 namespace yrserve {
 
@@ -10,8 +11,7 @@ namespace {
 std::string lower(std::string text)
 {
     for (char &c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        c = char(ascii_lower((unsigned char)c));
     return text;
 }
 

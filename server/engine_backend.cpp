@@ -5,6 +5,7 @@
 
 #include "query.h"
 #include "registry.h"
+#include "wstr.h"
 #include "yrdic_engine.h"
 
 namespace yrserve {
@@ -56,12 +57,8 @@ bool ends_in(const std::string &headword, const std::string &tail, bool fold)
     if (headword.find(' ') != head)
         return false;
     for (std::size_t i = 0; i < tail.size(); i++) {
-        char a = headword[head + i], b = tail[i];
-        if (fold && a >= 'A' && a <= 'Z')
-            a = char(a - 'A' + 'a');
-        if (fold && b >= 'A' && b <= 'Z')
-            b = char(b - 'A' + 'a');
-        if (a != b)
+        unsigned char a = headword[head + i], b = tail[i];
+        if (fold ? ascii_lower(a) != ascii_lower(b) : a != b)
             return false;
     }
     return true;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <set>
 
+#include "wstr.h"
+
 namespace yrserve {
 
 const std::vector<Strategy> &strategies()
@@ -21,8 +23,7 @@ const Strategy *find_strategy(const std::string &name)
 {
     std::string lower = name == "." ? std::string("lev") : name;
     for (char &c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        c = char(ascii_lower((unsigned char)c));
     for (const Strategy &s : strategies())
         if (lower == s.name)
             return &s;
@@ -95,11 +96,6 @@ bool ascii(std::string_view s)
     return true;
 }
 
-unsigned char lower(unsigned char c)
-{
-    return c >= 'A' && c <= 'Z' ? (unsigned char)(c - 'A' + 'a') : c;
-}
-
 } // namespace
 
 bool within_one_edit(std::string_view a, std::string_view b, bool fold)
@@ -108,7 +104,7 @@ bool within_one_edit(std::string_view a, std::string_view b, bool fold)
         return false;
     if (ascii(a) && ascii(b)) {
         auto same = [fold](char x, char y) {
-            return fold ? lower((unsigned char)x) == lower((unsigned char)y) : x == y;
+            return fold ? ascii_lower((unsigned char)x) == ascii_lower((unsigned char)y) : x == y;
         };
         return one_edit(a, a.size(), b, b.size(), same);
     }
