@@ -1,17 +1,15 @@
 // DicMakeIndex and its modeless progress dialog: the dialog names the
 // dictionary and its type, shows the builder's progress and cancels the
-// build through its one button.
-#include <stdarg.h>
-#include <stdlib.h>
-
+// build through its one button. The builder knows the dialog only as its
+// watcher.
 #include "build_dialog.h"
 #include "engine.h"
 #include "index_builder.h"
 #include "readdic.h"
-#include "report.h"
 
 enum {
-    MESSAGE_BUFFER = 10240,
+    PROGRESS_TEXT = 100,
+    CONTROL_PROGRESS = 100,
     TYPE_TEXT = 12,
     CONTROL_PATH = 200,
     CONTROL_TYPE = 300
@@ -27,17 +25,36 @@ void close_progress_dialog(yrdic_engine *engine)
     engine->progressDialog = nullptr;
 }
 
-void show_build_message(yrdic_engine *engine, int code, const char *format, ...)
+static const char progressText[] = "%3ld%% 処理中　エラー %d個";
+
+static void show_progress(void *context, int percent, int errors)
 {
-    char *text = (char *)malloc(MESSAGE_BUFFER);
-    if (!text)
-        return;
-    va_list args;
-    va_start(args, format);
-    plat_vformat(text, format, args);
-    va_end(args);
-    dic_report(engine, code, DIC_OWNER_BUILD, text);
-    free(text);
+    yrdic_engine *engine = (yrdic_engine *)context;
+    char text[PROGRESS_TEXT];
+    plat_format(text, progressText, (long)percent, errors);
+    if (engine->progressDialog)
+        plat_set_dialog_text(engine->progressDialog, CONTROL_PROGRESS, text);
+}
+
+// The thread's messages reach the dialog (and its cancel button) only here.
+static int pump_messages(void *context, int percent, int errors)
+{
+    yrdic_engine *engine = (yrdic_engine *)context;
+    for (;;) {
+        if (!engine->buildWithoutDialog &&
+            (!engine->progressDialog || !plat_is_window(engine->progressDialog)))
+            return 0;
+        if (!plat_pump_message(engine->progressDialog))
+            return 1;
+    }
+}
+
+static void finish_dialog(void *context) { close_progress_dialog((yrdic_engine *)context); }
+
+DicBuildWatcher progress_dialog_watcher(yrdic_engine *engine)
+{
+    DicBuildWatcher watcher = {show_progress, pump_messages, finish_dialog, engine};
+    return watcher;
 }
 
 // Only DicMakeIndex opens the dialog, on the default engine.
@@ -66,7 +83,8 @@ extern "C" int DICAPI DicMakeIndex(DicWindow ownerWindow, const char *dictPath,
         plat_show_window(engine->progressDialog, PLAT_SW_SHOWNORMAL);
     }
     plat_enable_window(ownerWindow, 0);
-    DicBuildOutcome outcome = build_index(engine, dictPath, indexPath, dictType);
+    DicBuildWatcher watcher = progress_dialog_watcher(engine);
+    DicBuildOutcome outcome = build_index(engine, dictPath, indexPath, dictType, &watcher);
     if (engine->progressDialog)
         close_progress_dialog(engine);
     engine->buildWithoutDialog = 0;

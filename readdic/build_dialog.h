@@ -1,10 +1,11 @@
 /*
- * DicMakeIndex's progress dialog and the messages of a build.
+ * DicMakeIndex's progress dialog: the watcher of the builds it runs.
  */
 #ifndef YRDIC_BUILD_DIALOG_H
 #define YRDIC_BUILD_DIALOG_H
 
 #include "engine.h"
+#include "index_builder.h"
 #include "readdic.h"
 
 #ifdef __cplusplus
@@ -15,8 +16,11 @@ extern "C" {
  * there is one; nothing for an engine without windows. */
 void close_progress_dialog(yrdic_engine *engine);
 
-/* Formats the message and reports it with its yrdic_code to the build's owner. */
-void show_build_message(yrdic_engine *engine, int code, const char *format, ...);
+/* The watcher of a build of the default engine: the progress line in its
+ * dialog, the thread's messages pumped, and a cancel when the dialog has
+ * gone (unless the build runs without one); at its finish the dialog
+ * closes. */
+DicBuildWatcher progress_dialog_watcher(yrdic_engine *engine);
 
 /* The dialog's procedure: its cancel button closes it, which cancels the
  * build at its next pump. The dialog is the default engine's. */

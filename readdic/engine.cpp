@@ -94,6 +94,27 @@ extern "C" const char *yrdic_message(const yrdic_engine *engine)
     return engine ? engine->message : "";
 }
 
+// A program's progress callback as the build's watcher: a non-zero return
+// where the percentage changes cancels at the next pump, one at a pump there.
+typedef struct ProgramBuild {
+    yrdic_progress progress;
+    void *context;
+    int cancelled;
+} ProgramBuild;
+
+static void program_progress(void *context, int percent, int errors)
+{
+    ProgramBuild *build = (ProgramBuild *)context;
+    if (build->progress(build->context, percent, errors))
+        build->cancelled = 1;
+}
+
+static int program_pump(void *context, int percent, int errors)
+{
+    ProgramBuild *build = (ProgramBuild *)context;
+    return !build->cancelled && !build->progress(build->context, percent, errors);
+}
+
 extern "C" int yrdic_build(yrdic_engine *engine, const char *dictPath, const char *indexPath,
                            int dictType, yrdic_progress progress, void *context, int *errors)
 {
@@ -116,13 +137,10 @@ extern "C" int yrdic_build(yrdic_engine *engine, const char *dictPath, const cha
         engine->errcode = taken;
         return taken;
     }
-    engine->buildProgress = progress;
-    engine->buildContext = context;
+    ProgramBuild build = {progress, context, 0};
+    DicBuildWatcher watcher = {program_progress, program_pump, nullptr, &build};
     engine->pumpCounter = 0;
-    engine->buildCancelled = 0;
-    DicBuildOutcome outcome = build_index(engine, dict, index, dictType);
-    engine->buildProgress = nullptr;
-    engine->buildContext = nullptr;
+    DicBuildOutcome outcome = build_index(engine, dict, index, dictType, progress ? &watcher : nullptr);
     if (errors && outcome == DIC_BUILT_WITH_ERRORS)
         *errors = engine->buildErrors;
     return build_code(outcome);

@@ -139,11 +139,6 @@ struct yrdic_engine {
     int errcode;
     char message[DIC_MESSAGE_MAX];
     int muted; /* messages are kept, not shown or passed on: a quiet probe */
-    /* A build of yrdic_build: its progress callback, called where the
-     * percentage changes and at every pump, and a cancel it asked for. */
-    yrdic_progress buildProgress;
-    void *buildContext;
-    int buildCancelled;
     int buildErrors; /* the errors of the latest build that wrote an index */
 
     /* A program's dictionaries, and the buffers of its look-ups: the result

@@ -57,8 +57,7 @@ extern "C" int yrdic_add(yrdic_engine *engine, const char *dictPath, int dictTyp
 
     if ((flags & YRDIC_REBUILD) || ((flags & YRDIC_BUILD) && needs_build(engine, &dict))) {
         engine->pumpCounter = 0;
-        engine->buildCancelled = 0;
-        DicBuildOutcome outcome = build_index(engine, dict.dictPath, dict.indexPath, dictType);
+        DicBuildOutcome outcome = build_index(engine, dict.dictPath, dict.indexPath, dictType, nullptr);
         if (outcome != DIC_BUILT && outcome != DIC_BUILT_WITH_ERRORS) {
             free(dict.image);
             return engine->errcode;

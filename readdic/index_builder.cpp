@@ -8,17 +8,19 @@
 // index only when the build succeeds, so that a cancel, the error limit, a
 // full disk or a crash never leaves a truncated index that a look-up would
 // take for valid, nor destroys the index that was there before.
+#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
-#include "build_dialog.h"
 #include "engine.h"
 #include "headword_scan.h"
 #include "index_builder.h"
 #include "index_writer.h"
 #include "line_reader.h"
 #include "readdic.h"
+#include "report.h"
 #include "sort_check.h"
 #include "sort_rules.h"
 #include "wfnsplit.h"
@@ -32,7 +34,7 @@ enum {
     LINE_LIMIT = 4086,
     LINE_BUFFER = DIC_LINE_BUFFER,
     PUMP_INTERVAL = 1000,
-    PROGRESS_TEXT = 100,
+    MESSAGE_BUFFER = 10240,
     FIXED_AREA = DIC_DATA_OFFSET - 2 /* the 16-bit field at 1022 comes from the block rule */
 };
 
@@ -52,7 +54,6 @@ static const char errorLimitText[] =
     "辞書がソートされているか、または「辞書のタイプ」が正しいか確認して下さい\n";
 static const char builtText[] = "辞書のインデックス(%s)を作成しました\n";
 static const char errorCountText[] = "エラー数 %d個\n";
-static const char progressText[] = "%3ld%% 処理中　エラー %d個";
 /* Refusals of what the header or the log path cannot hold, and of a type
  * without line rules; the path is cut so that the text stays one piece. */
 static const char pathTooLongText[] = "%.500s はパスが長すぎるため使用できません\n";
@@ -63,6 +64,7 @@ typedef struct BuildRun {
     const char *dictPath;
     const char *indexPath;
     int dictType;
+    const DicBuildWatcher *watcher;
     FILE *dict;
     FILE *log;
     char logPath[DIC_PATH_BUFFER];
@@ -132,11 +134,30 @@ static int make_temp_path(char *tempPath, const char *indexPath)
     return 1;
 }
 
-static DicBuildOutcome refuse(yrdic_engine *engine, DicBuildOutcome outcome, const char *format,
-                              const char *dictPath)
+/* Formats the message and reports it with its yrdic_code to the build's owner. */
+static void show_build_message(yrdic_engine *engine, int code, const char *format, ...)
 {
-    close_progress_dialog(engine);
-    show_build_message(engine, build_code(outcome), format, dictPath);
+    char *text = (char *)malloc(MESSAGE_BUFFER);
+    if (!text)
+        return;
+    va_list args;
+    va_start(args, format);
+    plat_vformat(text, format, args);
+    va_end(args);
+    dic_report(engine, code, DIC_OWNER_BUILD, text);
+    free(text);
+}
+
+static void finish_watch(const BuildRun *run)
+{
+    if (run->watcher && run->watcher->finish)
+        run->watcher->finish(run->watcher->context);
+}
+
+static DicBuildOutcome refuse(const BuildRun *run, DicBuildOutcome outcome, const char *format)
+{
+    finish_watch(run);
+    show_build_message(run->engine, build_code(outcome), format, run->dictPath);
     return outcome;
 }
 
@@ -346,18 +367,13 @@ static void update_progress(BuildRun *run)
 {
     if (!run->fileSize)
         return;
-    long percent = (long)(run->bytesRead * 100 / run->fileSize);
+    int percent = (int)(run->bytesRead * 100 / run->fileSize);
     yrdic_engine *engine = run->engine;
     if (percent == engine->lastPercent)
         return;
-    char text[PROGRESS_TEXT];
-    plat_format(text, progressText, percent, run->errorCount);
-    if (engine->progressDialog)
-        plat_set_dialog_text(engine->progressDialog, 100, text);
-    // A program's callback may ask to cancel here; the build stops at its next pump.
-    if (engine->buildProgress && engine->buildProgress(engine->buildContext, (int)percent, run->errorCount))
-        engine->buildCancelled = 1;
-    engine->lastPercent = (int)percent;
+    if (run->watcher && run->watcher->progress)
+        run->watcher->progress(run->watcher->context, percent, run->errorCount);
+    engine->lastPercent = percent;
 }
 
 /* Writes the offset and key of a block that begins at this line, and checks
@@ -400,35 +416,25 @@ DIC_LINE_STEP void block_rule(BuildRun *run, BuildLine *entry)
     update_progress(run);
 }
 
-/* Pumps the thread's messages after every PUMP_INTERVAL lines. 0 when the
- * dialog has gone, which cancels the build. */
-static int pump_messages(BuildRun *run);
+/* Asks the watcher after every PUMP_INTERVAL lines. 0 when it cancels the
+ * build; the count then stays where it is. */
+static int pump_watcher(BuildRun *run);
 
 DIC_LINE_STEP int pump(BuildRun *run)
 {
-    return ++run->engine->pumpCounter <= PUMP_INTERVAL || pump_messages(run);
+    return ++run->engine->pumpCounter <= PUMP_INTERVAL || pump_watcher(run);
 }
 
-static int pump_messages(BuildRun *run)
+static int pump_watcher(BuildRun *run)
 {
-    yrdic_engine *engine = run->engine;
-    // A program's build asks its own callback and touches no window.
-    if (!engine->windowed) {
-        engine->pumpCounter = 0;
-        if (!engine->buildProgress || engine->buildCancelled)
-            return !engine->buildCancelled;
+    const DicBuildWatcher *watcher = run->watcher;
+    if (watcher && watcher->pump) {
         int percent = run->fileSize ? (int)(run->bytesRead * 100 / run->fileSize) : -1;
-        return !engine->buildProgress(engine->buildContext, percent, run->errorCount);
-    }
-    for (;;) {
-        if (!engine->buildWithoutDialog &&
-            (!engine->progressDialog || !plat_is_window(engine->progressDialog)))
+        if (!watcher->pump(watcher->context, percent, run->errorCount))
             return 0;
-        if (!plat_pump_message(engine->progressDialog)) {
-            engine->pumpCounter = 0;
-            return 1;
-        }
     }
+    run->engine->pumpCounter = 0;
+    return 1;
 }
 
 enum { LINES_ENDED, LINES_CANCELLED, LINES_ERROR_LIMIT };
@@ -454,26 +460,27 @@ DIC_LINE_STEP int build_lines(BuildRun *run, int dictType)
 }
 
 DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const char *indexPath,
-                            int dictType)
+                            int dictType, const DicBuildWatcher *watcher)
 {
     BuildRun run;
     memset(&run, 0, sizeof run);
     run.engine = engine;
     run.dictPath = dictPath;
     run.dictType = dictType;
+    run.watcher = watcher;
     char *lineBuffer = engine->lineBuffer;
     char *tempPath = engine->tempPath;
     DicIndexWriter *indexOut = &engine->indexOut;
     engine->prevHeadword[0] = 0;
     if (!make_log_path(dictPath, run.logPath))
-        return refuse(engine, DIC_BUILD_PATH_TOO_LONG, pathTooLongText, dictPath);
+        return refuse(&run, DIC_BUILD_PATH_TOO_LONG, pathTooLongText);
     if (!known_type(dictType))
-        return refuse(engine, DIC_BUILD_BAD_TYPE, badTypeText, dictPath);
+        return refuse(&run, DIC_BUILD_BAD_TYPE, badTypeText);
     memset(run.prevKey, ' ', DIC_KEY_SIZE);
 
     run.dict = plat_files.open(dictPath, "rb");
     if (!run.dict) {
-        close_progress_dialog(engine);
+        finish_watch(&run);
         show_build_message(engine, YRDIC_UNUSABLE, cannotOpenText, dictPath);
         return DIC_BUILD_CANNOT_OPEN;
     }
@@ -486,7 +493,7 @@ DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const ch
     }
     if (strlen(lineBuffer) >= DIC_PATH_FIELD) {
         plat_files.close(run.dict);
-        return refuse(engine, DIC_BUILD_PATH_TOO_LONG, pathTooLongText, dictPath);
+        return refuse(&run, DIC_BUILD_PATH_TOO_LONG, pathTooLongText);
     }
 
     run.indexPath = indexPath ? indexPath : "YDIC.YRI";
@@ -496,7 +503,7 @@ DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const ch
                          ? plat_files.open(tempPath, "wb")
                          : nullptr;
     if (!indexOut->file) {
-        close_progress_dialog(engine);
+        finish_watch(&run);
         show_build_message(engine, YRDIC_CANNOT_WRITE, cannotCreateText, run.indexPath);
         plat_files.close(run.dict);
         return DIC_BUILD_CANNOT_CREATE;
@@ -520,7 +527,7 @@ DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const ch
     if (outcome == LINES_ENDED && !run.pending)
         put_16(indexOut, (unsigned)run.blockBytes);
 
-    close_progress_dialog(engine);
+    finish_watch(&run);
     if (run.log)
         plat_files.close(run.log);
     plat_files.close(run.dict);

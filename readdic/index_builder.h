@@ -24,6 +24,22 @@ typedef enum DicBuildOutcome {
     DIC_BUILD_BAD_TYPE         /* not a type with line rules: nothing was built */
 } DicBuildOutcome;
 
+/* Whom a build tells how it goes, given by whoever starts it (DicMakeIndex's
+ * progress dialog, a program's callback); every member may be null, and a
+ * null watcher is told nothing and never cancels. */
+typedef struct DicBuildWatcher {
+    /* The percentage read changed (checked where a block begins), with the
+     * errors so far. */
+    void (*progress)(void *context, int percent, int errors);
+    /* After every 1000 lines (percent -1 when the size is unknown): 0 cancels
+     * the build there. */
+    int (*pump)(void *context, int percent, int errors);
+    /* The build needs the watcher no more: called before its closing message
+     * or refusal is reported, and not after a cancel. */
+    void (*finish)(void *context);
+    void *context;
+} DicBuildWatcher;
+
 /* DicMakeIndex's value for an outcome: 0 when nothing was built, else 1. */
 int build_ran(DicBuildOutcome outcome);
 
@@ -33,12 +49,12 @@ int build_code(DicBuildOutcome outcome);
 /* Builds the index indexPath (null: "YDIC.YRI") of dictPath, of type
  * dictType, and the log YMKDIC.LOG beside the dictionary (removed when
  * there were no errors). The index is written beside itself and moved into
- * place only when the build succeeds. Progress goes to the engine's dialog
- * (or a program's callback), which can cancel; the closing message is
- * reported (none after a cancel). The engine's buildErrors is the number of
- * errors of a build that wrote its index. */
+ * place only when the build succeeds. Progress goes to watcher (may be
+ * null), which can cancel; the closing message is reported (none after a
+ * cancel). The engine's buildErrors is the number of errors of a build that
+ * wrote its index. */
 DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const char *indexPath,
-                            int dictType);
+                            int dictType, const DicBuildWatcher *watcher);
 
 #ifdef __cplusplus
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "build_dialog.h"
 #include "index_builder.h"
 #include "index_builder_support.h"
 #include "engine.h"
@@ -104,7 +105,9 @@ TEST_F(BuildDialog, MissingDialog)
         dic_default_engine()->pumpCounter = 0;
         dic_default_engine()->progressDialog = nullptr;
         dic_default_engine()->buildWithoutDialog = withoutDialog;
-        EXPECT_EQ(build_index(dic_default_engine(), file("d.txt").c_str(), file("d.YRI").c_str(), 'S'),
+        DicBuildWatcher watcher = progress_dialog_watcher(dic_default_engine());
+        EXPECT_EQ(build_index(dic_default_engine(), file("d.txt").c_str(), file("d.YRI").c_str(), 'S',
+                              &watcher),
                   withoutDialog ? DIC_BUILT : DIC_BUILD_CANCELLED);
         dic_default_engine()->buildWithoutDialog = 0;
         EXPECT_EQ(messages.size(), (size_t)withoutDialog);
