@@ -39,6 +39,10 @@ file(GLOB YRDIC_SERVER_SOURCES CONFIGURE_DEPENDS server/*.cpp)
 add_library(yrdic_server STATIC ${YRDIC_SERVER_SOURCES})
 target_include_directories(yrdic_server PUBLIC server)
 target_link_libraries(yrdic_server PUBLIC yrdic_core yrdic_version Threads::Threads)
+# The regular expression strategies match with RE2: linear time, whatever the pattern.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
+target_link_libraries(yrdic_server PRIVATE PkgConfig::RE2)
 target_compile_options(yrdic_server PRIVATE ${YRDIC_WARNINGS})
 target_link_libraries(yrdic_cli PRIVATE yrdic_server)
 

@@ -49,6 +49,16 @@ std::string done_line(const Result &result)
     return "250 ok (not searched, being rebuilt or unusable: " + names + ")\r\n";
 }
 
+// text with its control bytes as spaces, at most 200 bytes: a reason on a status line.
+std::string one_line(std::string_view text)
+{
+    std::string out(text.substr(0, 200));
+    for (char &c : out)
+        if ((unsigned char)c < 0x20 || c == 0x7F)
+            c = ' ';
+    return out;
+}
+
 // The line of a result that has no answers.
 std::string failure(const Result &result)
 {
@@ -59,6 +69,9 @@ std::string failure(const Result &result)
         return "551 invalid strategy, use \"SHOW STRAT\" for a list of strategies\r\n";
     case Result::unavailable:
         return unavailable_line(result);
+    case Result::bad_pattern:
+        // 550 as the nearest of the RFC's codes: the request cannot be run as sent.
+        return "550 invalid regular expression: " + one_line(result.problem) + "\r\n";
     default:
         return "552 no match\r\n";
     }

@@ -89,7 +89,10 @@ void run_dict_command(Server &server, boost::asio::io_context &loop, DictState &
         } else {
             reply(syntax_error, false);
         }
-    } else if (command == "auth" || command == "saslauth" || command == "saslresp") {
+    } else if (command == "auth") {
+        // No user has credentials here: the answer a DICT server gives a wrong secret.
+        reply(n == 3 ? "531 access denied, use \"SHOW INFO\" for server information\r\n" : syntax_error, false);
+    } else if (command == "saslauth" || command == "saslresp") {
         reply("502 command not implemented\r\n", false);
     } else {
         reply("500 syntax error, command not recognized\r\n", false);

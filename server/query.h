@@ -9,18 +9,9 @@
 
 #include "backend.h"
 #include "registry.h"
+#include "strategies.h"
 
 namespace yrserve {
-
-struct Strategy {
-    const char *name;
-    const char *description;
-};
-
-// The MATCH strategies in SHOW STRAT order; "." stands for lev.
-const std::vector<Strategy> &strategies();
-// The strategy a name stands for (case ignored, "." is lev); null when unknown.
-const Strategy *find_strategy(const std::string &name);
 
 struct Request {
     enum Kind { define, match } kind = define;
@@ -42,10 +33,12 @@ struct Result {
         no_match,
         bad_db,        // no such database
         bad_strategy,  // no such strategy
+        bad_pattern,   // a pattern (re, regexp) that cannot be used: why in problem
         unavailable    // every database asked for is being rebuilt or unusable
     } status = no_match;
     std::vector<Answer> answers;          // DEFINE: one per entry; MATCH: one per headword
     std::vector<std::string> left_out;    // databases of "*" or "!" that were left out
+    std::string problem;                  // bad_pattern: what is wrong with it
 };
 
 // Runs request against the databases of list with backend. A database whose
@@ -55,10 +48,6 @@ Result run_query(Backend &backend, const Registry &registry, const Request &requ
 
 // The headword table of db, made through backend on first use.
 std::shared_ptr<const Headwords> headword_table(Backend &backend, Database &db);
-
-// True when b is at most one insertion, deletion or substitution of a character
-// (UTF-8 code point) away from a; fold: ASCII case ignored.
-bool within_one_edit(std::string_view a, std::string_view b, bool fold);
 
 // The dictionary types whose headwords compare with ASCII case ignored.
 bool folds_case(char type);

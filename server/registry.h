@@ -11,24 +11,12 @@
 #include <vector>
 
 #include "backend.h"
+#include "headwords.h"
 #include "options.h"
 
 namespace yrserve {
 
 enum class DbState { ready, rebuilding, unusable };
-
-// Every headword of a database once, in file order: what the edit-distance
-// match and the entry count read.
-struct Headwords {
-    std::string chars;                 // the headwords one after another
-    std::vector<std::uint32_t> starts; // where each begins; one more at the end
-    std::uint64_t entries = 0;         // headwords visited, repeated ones included
-    std::size_t size() const { return starts.empty() ? 0 : starts.size() - 1; }
-    std::string_view at(std::size_t i) const
-    {
-        return std::string_view(chars).substr(starts[i], starts[i + 1] - starts[i]);
-    }
-};
 
 class Database {
 public:

@@ -194,7 +194,7 @@ void Server::report(const std::string &name, std::function<void(std::optional<Db
                 report->index_time = index.index_time;
                 if (report->state == DbState::ready) {
                     if (auto table = headword_table(backend, *db)) {
-                        report->entries = table->entries;
+                        report->entries = table->entries();
                         report->counted = true;
                     }
                 }

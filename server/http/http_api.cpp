@@ -128,6 +128,8 @@ private:
 
 std::optional<ApiAnswer> outcome_failure(const ApiOutcome &outcome, ApiDictionaries &dicts)
 {
+    if (!outcome.problem.empty())
+        return error(400, "invalid regular expression: " + outcome.problem);
     if (outcome.code == YRDIC_OK || outcome.code == YRDIC_NOT_FOUND)
         return std::nullopt;
     const auto &all = dicts.dicts();

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // One database as the API names it; never a file path.
@@ -41,8 +42,13 @@ struct ApiMatch {
 // number of the database it concerns (-1: none in particular). No engine
 // message: those name files, which the API never shows.
 struct ApiOutcome {
-    int code = 0;
-    int dict = -1;
+    ApiOutcome(int code = 0, int dict = -1, std::string problem = {})
+        : code(code), dict(dict), problem(std::move(problem))
+    {
+    }
+    int code;
+    int dict;
+    std::string problem; // a pattern that cannot be used: why (the answer is 400)
 };
 
 // The dictionaries as one worker holds them. A call may be slow (it reads
@@ -53,7 +59,7 @@ public:
     virtual const std::vector<ApiDict> &dicts() const = 0;
     // The strategy of a DicStart look-up; records in the order of its result text.
     virtual ApiOutcome lookup(const ApiLookup &query, std::vector<ApiRecord> &records) = 0;
-    // Headwords for word by strategy ("exact", "prefix", "lemma", "lev").
+    // Headwords for word by strategy (a name of the DICT side's SHOW STRAT).
     virtual ApiOutcome match(const std::string &word, const std::string &strategy,
                              const std::vector<int> &dicts, std::vector<ApiMatch> &matches) = 0;
     virtual bool has_strategy(const std::string &strategy) const = 0;

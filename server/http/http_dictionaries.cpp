@@ -149,6 +149,8 @@ ApiOutcome ServerDictionaries::match(const std::string &word, const std::string 
         yrserve::Result result = yrserve::run_query(backend_, server_.registry(), request, server_.limits().matches);
         if (result.status == yrserve::Result::unavailable)
             return {YRDIC_INDEX_STALE, d};
+        if (result.status == yrserve::Result::bad_pattern)
+            return {YRDIC_MISUSE, d, result.problem};
         for (const auto &answer : result.answers)
             for (std::size_t i = 0; i < list_->size(); ++i)
                 if ((*list_)[i]->settings.name == answer.db) {

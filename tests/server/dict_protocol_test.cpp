@@ -67,18 +67,34 @@ const Case cases[] = {
     {"commands in any case, tabs between parameters, LF alone ends a line",
      "DeFiNe\ttesta\t  apple\nQUIT\n", "150 1 definitions retrieved\r\n" + apple_a + "250 ok\r\n221 bye\r\n"},
     {"empty lines get no answer", "\r\n   \r\n\t\r\nstatus\r\n", "210"},
-    {"AUTH and SASLAUTH are not implemented", "auth user 0123abcd\r\nsaslauth PLAIN\r\n",
-     "502 command not implemented\r\n502 command not implemented\r\n"},
+    {"AUTH is denied (no user has a secret here); SASLAUTH is not implemented",
+     "auth user 0123abcd\r\nsaslauth PLAIN\r\nauth\r\n",
+     "531 access denied, use \"SHOW INFO\" for server information\r\n502 command not implemented\r\n" + bad_params},
     {"binary garbage, NUL bytes and words that are not UTF-8",
      std::string("\x01\x02\xff\xfe\r\ndefine * app") + '\0' + "le\r\ndefine * caf\xe9\r\ndefine * \xc3\r\n",
      unknown + bad_params + bad_params + bad_params},
     {"OPTION MIME: an empty header before every text",
-     "option mime\r\ndefine testa apple\r\nmatch testa exact apple\r\nshow strat\r\n",
+     "option mime\r\ndefine testa apple\r\nmatch testa exact apple\r\nshow db\r\n",
      "250 ok - using MIME headers\r\n150 1 definitions retrieved\r\n151 \"apple\" testa \"Test A\"\r\n\r\napple\r\n"
      "  a round fruit\r\n.\r\n250 ok\r\n152 1 matches found\r\n\r\ntesta \"apple\"\r\n.\r\n250 ok\r\n"
-     "111 4 strategies present\r\n\r\nexact \"Match headwords exactly\"\r\nprefix \"Match prefixes\"\r\n"
-     "lemma \"Match the base forms the look-up reaches (dogs: dog)\"\r\n"
-     "lev \"Match headwords within one edit (the default)\"\r\n.\r\n250 ok\r\n"},
+     "110 3 databases present\r\n\r\ntesta \"Test A\"\r\ntestb \"Test B\"\r\ntestc \"Test 'C' / db\"\r\n.\r\n"
+     "250 ok\r\n"},
+    {"the whole-dictionary strategies, and a word they list defined as listed",
+     "match testa substring pl\r\nmatch * re '^a.*e$'\r\nmatch testa regexp '^[dg]o'\r\n"
+     "match testa suffix ords\r\nmatch testa word words\r\ndefine testa \"two words\"\r\n",
+     "152 2 matches found\r\ntesta \"apple\"\r\ntesta \"applet\"\r\n.\r\n250 ok\r\n"
+     "152 2 matches found\r\ntesta \"apple\"\r\ntestb \"apple\"\r\n.\r\n250 ok\r\n"
+     "152 2 matches found\r\ntesta \"dog\"\r\ntesta \"go\"\r\n.\r\n250 ok\r\n"
+     "152 1 matches found\r\ntesta \"two words\"\r\n.\r\n250 ok\r\n"
+     "152 1 matches found\r\ntesta \"two words\"\r\n.\r\n250 ok\r\n" + two_words},
+    {"a pattern that cannot be used gets 550 with the reason, and the next command runs",
+     "match testa re 'a('\r\nmatch testa regexp 'a\\\\(b\\\\)\\\\1'\r\nmatch testa re " + std::string(3000, 'a') +
+         "\r\nmatch testa re x{2000}\r\nmatch testa lev aplpe\r\n",
+     "550 invalid regular expression: missing ): a(\r\n"
+     "550 invalid regular expression: back-references (\\1) are not supported\r\n"
+     "550 invalid regular expression: the pattern is longer than 2000 bytes\r\n"
+     "550 invalid regular expression: invalid repetition size: {2000}\r\n"
+     "152 1 matches found\r\ntesta \"apple\"\r\n.\r\n250 ok\r\n"},
     {"a 6144-byte line is accepted", "client " + std::string(6137, 'a') + "\r\nclient x\r\n",
      "250 ok\r\n250 ok\r\n"},
     {"a 6145-byte line gets one 500 and the next command still runs",
@@ -111,6 +127,15 @@ TEST_F(DictProtocol, Cases)
         else
             EXPECT_EQ(got, c.expect) << c.name;
     }
+}
+
+TEST_F(DictProtocol, ShowStratListsEveryStrategyThatClientsUse)
+{
+    std::string got = fake::exchange(server->port(), "show strat\r\n");
+    EXPECT_EQ(got.substr(0, 27), "111 12 strategies present\r\n") << got;
+    for (const char *name : {"exact", "prefix", "substring", "suffix", "re", "regexp", "soundex", "lev", "word",
+                             "first", "last", "lemma"})
+        EXPECT_NE(got.find("\r\n" + std::string(name) + " \""), std::string::npos) << name;
 }
 
 TEST_F(DictProtocol, BannerCarriesMimeAndAMessageId)

@@ -1,5 +1,5 @@
 // The server's parts without a socket: quoting both ways, text blocks, the
-// edit-distance test, and the option and config parsers.
+// edit-distance test (transpositions count one), and the option and config parsers.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -88,7 +88,10 @@ TEST(Query, WithinOneEdit)
         bool fold, near;
     } cases[] = {
         {"apple", "apple", false, true},   {"aple", "apple", false, true},   {"applex", "apple", false, true},
-        {"appla", "apple", false, true},   {"appel", "apple", false, false}, {"ale", "apple", false, false},
+        {"appla", "apple", false, true},   {"appel", "apple", false, true},  {"ale", "apple", false, false},
+        {"recieve", "receive", false, true}, {"teh", "the", false, true}, {"abcd", "badc", false, false},
+        {"paple", "apple", false, true},   {"aplpe", "apple", false, true},  {"語本日", "日本語", false, false},
+        {"本日語", "日本語", false, true},
         {"Apple", "apple", false, true},   {"APPLE", "apple", false, false}, {"APPLE", "apple", true, true},
         {"APLE", "apple", true, true},     {"日本語", "日本", false, true},  {"日本語", "日本人", false, true},
         {"日本", "日本語を", false, false}, {"", "a", false, true},         {"", "ab", false, false},
@@ -98,7 +101,7 @@ TEST(Query, WithinOneEdit)
         EXPECT_EQ(within_one_edit(c.b, c.a, c.fold), c.near) << c.b << " " << c.a;
     }
     EXPECT_EQ(find_strategy("."), find_strategy("LEV"));
-    EXPECT_EQ(find_strategy("soundex"), nullptr);
+    EXPECT_EQ(find_strategy("nprefix"), nullptr);
 }
 
 TEST(Options, DbSpecsAndAddresses)

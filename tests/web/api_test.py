@@ -106,7 +106,7 @@ class Api(unittest.TestCase):
             ("/api/lookup", {"word": "a", "phrases": "yes"}, 400),
             ("/api/lookup?word=%FF", None, 400),
             ("/api/lookup", {"word": "a", "dict": "nothing"}, 404),
-            ("/api/match", {"word": "a", "strategy": "soundex"}, 400),
+            ("/api/match", {"word": "a", "strategy": "nosuch"}, 400),
             ("/api/nothing", {}, 404),
             ("/reader.js/../../etc/passwd", None, 404),
             ("/api/lookup", {"word": "a" * 2000}, 413),

@@ -1,0 +1,273 @@
+#!/usr/bin/python3
+"""yrdic serve beside dictd on the same FreeDict dictionary, on 127.0.0.1 only.
+
+usage: dictd_compare.py YRDIC [--dict NAME] [--sample N] [--bench SECONDS]
+
+Converts /usr/share/dictd/NAME (default freedict-eng-jpn) with yrdic convert,
+serves the original with dictd and the conversion with yrdic serve, each on a
+free port with its config in a temporary folder, and sends both the same MATCH
+queries, made from a fixed sample of the headwords: the headword itself
+(exact, soundex), its start, middle and end (prefix, substring, suffix), a
+pattern of each syntax (re, regexp), a word of a headword of several (word,
+first, last), and misspellings (lev: a swap of two neighbouring letters, a
+letter dropped, changed or added). For every strategy the headwords that dictd
+finds must be among those that yrdic finds (at least 99% of them, ASCII case
+ignored), and lev must find the headword behind each misspelling.
+
+--bench SECONDS also times lev, substring and re (and the others) with one
+client on each server, each strategy for at most SECONDS, and prints the
+queries per second side by side.
+Every wait is bounded; the servers started are stopped by their PID.
+"""
+import os
+import random
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+STRATEGIES = ["exact", "prefix", "substring", "suffix", "re", "regexp", "soundex", "lev", "word", "first", "last"]
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_port(port, proc, seconds=60):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if proc.poll() is not None:
+            raise RuntimeError("server exited with %d" % proc.returncode)
+        try:
+            socket.create_connection(("127.0.0.1", port), 1).close()
+            return
+        except OSError:
+            time.sleep(0.05)
+    raise RuntimeError("nothing listens on %d" % port)
+
+
+class Client:
+    """One DICT connection; match() sends a MATCH and reads its whole answer."""
+
+    def __init__(self, port):
+        self.sock = socket.create_connection(("127.0.0.1", port), 30)
+        self.sock.settimeout(60)
+        self.buf = b""
+        self.line()  # the banner
+
+    def line(self):
+        while b"\r\n" not in self.buf:
+            chunk = self.sock.recv(65536)
+            if not chunk:
+                raise RuntimeError("connection closed")
+            self.buf += chunk
+        line, self.buf = self.buf.split(b"\r\n", 1)
+        return line.decode("utf-8", "replace")
+
+    def match(self, strategy, word):
+        quoted = '"' + word.replace("\\", "\\\\").replace('"', '\\"') + '"'
+        self.sock.sendall(("match * %s %s\r\n" % (strategy, quoted)).encode())
+        status = self.line()
+        found = []
+        if status.startswith("152"):
+            while True:
+                text = self.line()
+                if text == ".":
+                    break
+                if text.startswith(".."):
+                    text = text[1:]
+                db, _, headword = text.partition(" ")
+                headword = headword[1:-1].replace('\\"', '"').replace("\\\\", "\\")
+                found.append(headword)
+            status = self.line()
+        return status[:3], found
+
+    def close(self):
+        try:
+            self.sock.sendall(b"quit\r\n")
+        except OSError:
+            pass
+        self.sock.close()
+
+
+def headwords_of(index):
+    out = []
+    with open(index, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            word = line.split("\t", 1)[0]
+            if word and not word.startswith("00database") and not word.startswith("00-database"):
+                out.append(word)
+    return out
+
+
+def misspell(word, rng):
+    """A swap, a drop, a change and an addition, each at a place inside the word."""
+    i = rng.randrange(1, len(word) - 2)
+    swap = word[:i] + word[i + 1] + word[i] + word[i + 2:]
+    drop = word[:i] + word[i + 1:]
+    change = word[:i] + ("x" if word[i] != "x" else "z") + word[i + 1:]
+    add = word[:i] + "e" + word[i:]
+    return [swap, drop, change, add]
+
+
+def queries(headwords, count, seed=23):
+    rng = random.Random(seed)
+    plain = [h for h in headwords if h.isascii() and h.replace(" ", "").isalpha() and len(h) >= 5]
+    several = [h for h in plain if " " in h]
+    single = [h for h in plain if " " not in h]
+    sample = rng.sample(plain, min(count, len(plain)))
+    q = {s: [] for s in STRATEGIES}
+    for h in sample:
+        q["exact"].append(h)
+        q["soundex"].append(h)
+        q["prefix"].append(h[:4])
+        mid = len(h) // 2
+        q["substring"].append(h[mid - 2:mid + 2])
+        q["suffix"].append(h[-4:])
+        q["re"].append("^%s.*%s$" % (h[:2], h[-2:]))
+        q["regexp"].append("^%s[a-z]*%s$" % (h[:2], h[-2:]))
+    for h in rng.sample(several, min(count, len(several))):
+        words = h.split(" ")
+        q["word"].append(rng.choice(words))
+        q["first"].append(words[0])
+        q["last"].append(words[-1])
+    lev_targets = rng.sample(single, min(count, len(single)))
+    for h in lev_targets:
+        q["lev"].extend(misspell(h, rng))
+    return q, lev_targets
+
+
+def start_servers(yrdic, name, tmp):
+    src = "/usr/share/dictd/" + name
+    converted = os.path.join(tmp, name + ".txt")
+    subprocess.run([yrdic, "convert", "--from", "dictd", src + ".index", "--output", converted],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    dport, yport = free_port(), free_port()
+    conf = os.path.join(tmp, "dictd.conf")
+    data = src + ".dict.dz" if os.path.exists(src + ".dict.dz") else src + ".dict"
+    with open(conf, "w") as f:
+        f.write("global {\n  listen_to 127.0.0.1\n  port %d\n  pid_file %s\n}\naccess {\n  allow 127.0.0.1\n}\n"
+                "database fd {\n  data \"%s\"\n  index \"%s\"\n}\n" % (dport, os.path.join(tmp, "dictd.pid"), data,
+                                                                    src + ".index"))
+    log = os.path.join(tmp, "dictd.log")
+    open(log, "w").close()
+    os.chmod(log, 0o666)  # dictd may write it as another user
+    os.chmod(tmp, 0o755)
+    dictd = subprocess.Popen(["dictd", "-c", conf, "--locale", "C.UTF-8", "-d", "nodetach", "-L", log],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    served = subprocess.Popen([yrdic, "serve", "--dict", "fd=" + converted, "--listen", "127.0.0.1:%d" % yport,
+                               "--max-matches", "100000", "--log", os.path.join(tmp, "yrdic.log")],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_port(dport, dictd)
+        wait_port(yport, served, 300)
+    except Exception:
+        stop(dictd), stop(served)
+        raise
+    return dictd, dport, served, yport
+
+
+def stop(proc):
+    if proc.poll() is None:
+        proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+def compare(dport, yport, q, lev_targets):
+    """Per strategy: dictd's headwords, how many yrdic has too. Returns the failures."""
+    failures = []
+    d, y = Client(dport), Client(yport)
+    try:
+        # The headword table is made on the workers at the start: the first whole-dictionary MATCH waits for it.
+        y.match("substring", "zzzz")
+        for strategy in STRATEGIES:
+            total = found = 0
+            missing = []
+            for word in q[strategy]:
+                _, theirs = d.match(strategy, word)
+                _, ours = y.match(strategy, word)
+                mine = {h.lower() for h in ours}
+                for h in set(h.lower() for h in theirs):
+                    total += 1
+                    if h in mine:
+                        found += 1
+                    elif len(missing) < 5:
+                        missing.append("%s -> %s" % (word, h))
+            share = 100.0 * found / total if total else 100.0
+            print("%-9s %4d queries: dictd %6d headwords, yrdic has %6d of them (%.2f%%)%s" %
+                  (strategy, len(q[strategy]), total, found, share, "; missing e.g. " + ", ".join(missing)
+                   if missing else ""), flush=True)
+            if share < 99.0 or total == 0:
+                failures.append("%s: %.2f%% of dictd's %d headwords" % (strategy, share, total))
+        hit = 0
+        for i, target in enumerate(lev_targets):
+            for word in q["lev"][4 * i:4 * i + 4]:
+                _, ours = y.match("lev", word)
+                hit += target.lower() in {h.lower() for h in ours}
+        print("lev finds the headword behind %d of %d misspellings (swaps, drops, changes, additions)" %
+              (hit, 4 * len(lev_targets)), flush=True)
+        if hit != 4 * len(lev_targets):
+            failures.append("lev missed %d misspellings" % (4 * len(lev_targets) - hit))
+    finally:
+        d.close(), y.close()
+    return failures
+
+
+def bench(dport, yport, q, seconds):
+    print("| strategy | dictd MATCH/s | yrdic MATCH/s | x dictd |")
+    print("|---|---:|---:|---:|")
+    for strategy in ["lev", "substring", "re", "regexp", "suffix", "word", "soundex", "exact", "prefix"]:
+        rates = []
+        for port in (dport, yport):
+            c = Client(port)
+            words = q[strategy]
+            c.match(strategy, words[0])
+            n, start = 0, time.perf_counter()
+            while time.perf_counter() - start < seconds:
+                c.match(strategy, words[n % len(words)])
+                n += 1
+            rates.append(n / (time.perf_counter() - start))
+            c.close()
+        print("| %s | %.0f | %.0f | %.1f |" % (strategy, rates[0], rates[1], rates[1] / rates[0]), flush=True)
+
+
+def main():
+    args = sys.argv[1:]
+    yrdic = args[0]
+    name = args[args.index("--dict") + 1] if "--dict" in args else "freedict-eng-jpn"
+    count = int(args[args.index("--sample") + 1]) if "--sample" in args else 60
+    seconds = float(args[args.index("--bench") + 1]) if "--bench" in args else 0
+    if not shutil.which("dictd") or not os.path.exists("/usr/share/dictd/%s.index" % name):
+        print("dictd or /usr/share/dictd/%s is missing" % name)
+        return 1
+    tmp = tempfile.mkdtemp(prefix="yrdic-dictd-")
+    dictd = served = None
+    try:
+        dictd, dport, served, yport = start_servers(yrdic, name, tmp)
+        q, lev_targets = queries(headwords_of("/usr/share/dictd/%s.index" % name), count)
+        if seconds:
+            bench(dport, yport, q, seconds)
+            return 0
+        failures = compare(dport, yport, q, lev_targets)
+    finally:
+        for p in (dictd, served):
+            if p:
+                stop(p)
+        shutil.rmtree(tmp, ignore_errors=True)
+    for f in failures:
+        print("FAIL:", f)
+    print("%d passed, %d failed" % (len(STRATEGIES) + 1 - len(failures), len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
