@@ -12,9 +12,10 @@ static const char convert_description[] =
     "Converts the INPUT files into one Shift-JIS dictionary OUT of type T, one\n"
     "entry a line (several definition lines joined with \" / \"), sorted as\n"
     "'yrdic sort' sorts, and builds its index unless --no-index. A character that\n"
-    "Shift-JIS has no form for is written as '?'; every line where that happened,\n"
-    "and every line cut to the longest line a dictionary holds, is listed in OUT's\n"
-    "name with the extension .convert.log.";
+    "Shift-JIS has no form for is transliterated (ss for ß, e for é, X-SAMPA for\n"
+    "IPA), or written as '?' where no rule gives it a form; every line where that\n"
+    "happened, and every line cut to the longest line a dictionary holds, is listed\n"
+    "in OUT's name with the extension .convert.log.";
 
 static const char convert_footer[] =
     "Formats (for dictd and stardict any one of a dictionary's files names it):\n"
@@ -50,7 +51,8 @@ int cmd_convert(int argc, char **argv)
         ->check(CLI::IsMember({"E", "F", "P", "S", "T"}, CLI::ignore_case).description(""));
     app.add_option("--output", options.output, "the dictionary to write")->type_name("OUT")->required();
     app.add_flag("--no-index", noIndex, "do not build the index");
-    app.add_flag("--strict", options.strict, "a character without a Shift-JIS form is an error");
+    app.add_flag("--strict", options.strict,
+                 "a character without a Shift-JIS form is an error, even one that could be transliterated");
     app.add_option("INPUT", options.inputs, "the input files")->type_name("")->required();
     if (int status = parse_command(app, argc, argv); status >= 0)
         return status;
@@ -66,8 +68,11 @@ int cmd_convert(int argc, char **argv)
     }
     printf("wrote %zu entries (%zu lines, type %c) to %s\n", result.entries, result.lines, result.type,
            options.output.c_str());
+    if (result.transliteratedLines)
+        printf("%zu lines hold %zu characters that Shift-JIS has no form for, transliterated\n",
+               result.transliteratedLines, result.transliteratedCharacters);
     if (result.unmappableLines)
-        printf("%zu lines hold %zu characters that Shift-JIS has no form for, written as '?'\n",
+        printf("%zu lines hold %zu characters that Shift-JIS has no form for and no rule transliterates, written as '?'\n",
                result.unmappableLines, result.unmappableCharacters);
     if (result.cutLines)
         printf("%zu lines were cut to the longest line a dictionary holds\n", result.cutLines);

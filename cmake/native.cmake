@@ -2,6 +2,13 @@ if(WIN32)
   return()
 endif()
 
+# ICU's transforms give the characters that Shift-JIS has no form for one
+# that it has (wstr/translit.cpp), for the converter and for the words
+# programs look up; the Windows builds go without them.
+find_package(ICU REQUIRED COMPONENTS uc i18n)
+target_link_libraries(yrdic_core PUBLIC ICU::uc ICU::i18n)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/wstr/translit.cpp PROPERTIES COMPILE_DEFINITIONS YRDIC_HAVE_ICU)
+
 # libyrdic.so, its soname from the project's major version. Only the
 # functions of the public headers leave it.
 add_library(yrdic_shared SHARED ${YRDIC_LIBRARY_OBJECTS})

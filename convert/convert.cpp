@@ -41,6 +41,10 @@ void count(const OutLine &line, ConvertResult &result)
         result.unmappableLines++;
         result.unmappableCharacters += line.unmappable;
     }
+    if (line.transliterated) {
+        result.transliteratedLines++;
+        result.transliteratedCharacters += line.transliterated;
+    }
     if (line.cut)
         result.cutLines++;
 }
@@ -86,7 +90,7 @@ ConvertResult convert_dictionary(const ConvertOptions &options)
     if (options.strict) {
         for (const auto *lines : {&converted.comments, &converted.lines})
             for (const OutLine &line : *lines)
-                if (line.unmappable)
+                if (line.unmappable || line.transliterated)
                     for (const std::string &note : line.notes)
                         if (note.find("without a Shift-JIS form") != std::string::npos)
                             throw std::runtime_error(line.place + ": " + note + "; with --strict nothing is written");

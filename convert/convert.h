@@ -14,15 +14,18 @@ struct ConvertOptions {
     int type = 0;                    // 'E' 'F' 'P' 'S' 'T'; 0: chosen from the headwords
     std::vector<std::string> inputs;
     std::string output;
-    bool strict = false;             // a character without a Shift-JIS form is an error
+    bool strict = false;             // a character without a Shift-JIS form is an error, even one
+                                     // that a rule transliterates
 };
 
 struct ConvertResult {
     int type = 0;                    // the type written
     size_t entries = 0;              // entries written (comment lines not counted)
     size_t lines = 0;                // lines written
-    size_t unmappableLines = 0;      // lines with characters written as '?'
+    size_t unmappableLines = 0;      // lines with characters written as '?': no rule gives them a form
     size_t unmappableCharacters = 0;
+    size_t transliteratedLines = 0;  // lines with characters transliterated (translit.h)
+    size_t transliteratedCharacters = 0;
     size_t cutLines = 0;
     size_t leftOut = 0;              // entries that could not be written
     std::string log;                 // the log's path; "" when nothing needed saying

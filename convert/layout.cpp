@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cp932_utf8.h"
+#include "translit.h"
 #include "wstr.h"
 
 namespace yrconv {
@@ -71,20 +72,33 @@ std::string join_definition(const std::vector<std::string> &lines, std::vector<s
 struct Sjis {
     std::string text;
     size_t unmappable;
+    size_t transliterated;
 };
 
+std::string character_list(const std::string &utf8)
+{
+    std::string list;
+    for (const std::string &c : unmappable_characters(utf8))
+        list += (list.empty() ? "" : ", ") + c;
+    return list;
+}
+
+// utf8 in Shift-JIS: the characters it has no form for transliterated where
+// a rule gives them one, '?' where none does.
 Sjis to_sjis(const std::string &utf8, std::vector<std::string> &notes)
 {
+    TranslitCounts counts;
+    const std::string written = transliterated_for_cp932(utf8, &counts);
     Cp932Issues issues;
-    std::string text = utf8_to_sjis(utf8, &issues);
-    if (issues.unmappable) {
-        std::string list;
-        for (const std::string &c : unmappable_characters(utf8))
-            list += (list.empty() ? "" : ", ") + c;
+    std::string text = utf8_to_sjis(written, &issues);
+    if (counts.transliterated)
+        notes.push_back(std::to_string(counts.transliterated) +
+                        (counts.transliterated == 1 ? " character" : " characters") +
+                        " without a Shift-JIS form transliterated (" + character_list(utf8) + ")");
+    if (issues.unmappable)
         notes.push_back(std::to_string(issues.unmappable) + (issues.unmappable == 1 ? " character" : " characters") +
-                        " without a Shift-JIS form written as '?' (" + list + ")");
-    }
-    return {std::move(text), issues.unmappable};
+                        " without a Shift-JIS form or a rule written as '?' (" + character_list(written) + ")");
+    return {std::move(text), issues.unmappable, counts.transliterated};
 }
 
 // Cuts a line that the builder would read in pieces, between characters.
@@ -105,9 +119,9 @@ void cut_to_limit(OutLine &line)
     line.text.resize(keep);
 }
 
-OutLine make_line(std::string text, const std::string &place, std::vector<std::string> notes, size_t unmappable)
+OutLine make_line(std::string text, const std::string &place, std::vector<std::string> notes, const Sjis &counts)
 {
-    OutLine line{std::move(text), place, std::move(notes), unmappable};
+    OutLine line{std::move(text), place, std::move(notes), counts.unmappable, counts.transliterated};
     cut_to_limit(line);
     return line;
 }
@@ -167,7 +181,7 @@ Converted lay_out(const Source &source, int type)
                 if (!piece.empty()) {
                     std::vector<std::string> lineNotes;
                     Sjis s = to_sjis(piece, lineNotes);
-                    out.comments.push_back(make_line("* " + s.text, "the database's description", lineNotes, s.unmappable));
+                    out.comments.push_back(make_line("* " + s.text, "the database's description", lineNotes, s));
                 }
                 start = end + 1;
             }
@@ -183,10 +197,10 @@ Converted lay_out(const Source &source, int type)
         std::string definition = join_definition(entry.lines, notes);
         if (type == 'P') {
             Sjis head = to_sjis(headword, notes);
-            out.lines.push_back(make_line(head.text, entry.place, notes, head.unmappable));
+            out.lines.push_back(make_line(head.text, entry.place, notes, head));
             std::vector<std::string> defNotes;
             Sjis def = to_sjis(definition, defNotes);
-            out.lines.push_back(make_line(def.text, entry.place, defNotes, def.unmappable));
+            out.lines.push_back(make_line(def.text, entry.place, defNotes, def));
             continue;
         }
         std::string text;
@@ -202,7 +216,7 @@ Converted lay_out(const Source &source, int type)
             text = headword + (type == 'S' ? " " : "\t") + definition;
         }
         Sjis line = to_sjis(text, notes);
-        out.lines.push_back(make_line(std::move(line.text), entry.place, std::move(notes), line.unmappable));
+        out.lines.push_back(make_line(line.text, entry.place, std::move(notes), line));
     }
     return out;
 }
@@ -226,7 +240,7 @@ Converted transcode(const std::string &path)
         require_utf8(line, path, line_place(lineNo));
         std::vector<std::string> notes;
         Sjis s = to_sjis(line, notes);
-        out.lines.push_back(make_line(std::move(s.text), place, std::move(notes), s.unmappable));
+        out.lines.push_back(make_line(s.text, place, std::move(notes), s));
     }
     return out;
 }

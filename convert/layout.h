@@ -21,6 +21,7 @@ struct OutLine {
     std::string place;              // where it came from
     std::vector<std::string> notes; // what changed on the way, in UTF-8
     size_t unmappable = 0;          // characters written as '?'
+    size_t transliterated = 0;      // characters written in another form (translit.h)
     bool cut = false;               // cut to kMaxLineBytes
 };
 

@@ -9,6 +9,7 @@
 #include "markup.h"
 #include "source.h"
 #include "support.h"
+#include "translit.h"
 
 using namespace testsupport;
 
@@ -67,8 +68,10 @@ TEST(Layout, EntriesBecomeLinesOfEachType)
         {'P', u8"日本", {u8"にほん", u8"Japan"}, {"日本", "にほん / Japan"}, ""},
         // The forms other code tables give to characters of code page 932.
         {'E', "wave", {u8"\u301C \u2016 \u2212 \u00A2 \u00A3 \u00AC"}, {"■wave : ～ ∥ － ￠ ￡ ￢"}, ""},
-        {'E', u8"café", {u8"ˈkæfeɪ"}, {"■caf? : ?k?fe?"},
-         u8"4 characters without a Shift-JIS form written as '?' (U+00E9 é, U+02C8 ˈ, U+00E6 æ, U+026A ɪ)"},
+        // Transliterated: Latin-ASCII for the word, IPA-XSampa for the pronunciation.
+        {'E', u8"café", {u8"/ˈkæfeɪ/"}, {"■cafe : /\"k{feI/"},
+         u8"4 characters without a Shift-JIS form transliterated (U+00E9 é, U+02C8 ˈ, U+00E6 æ, U+026A ɪ)"},
+        {'E', u8"한", {"x"}, {"■? : x"}, u8"1 character without a Shift-JIS form or a rule written as '?' (U+D55C 한)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.headword);
@@ -86,6 +89,42 @@ TEST(Layout, EntriesBecomeLinesOfEachType)
         else
             EXPECT_NE(notes.find(c.note), std::string::npos) << notes;
     }
+}
+
+TEST(Translit, CharactersWithoutAShiftJisFormGetOneWhereARuleGivesIt)
+{
+    ASSERT_TRUE(translit_available());
+    struct Case {
+        std::string in, out;
+        size_t transliterated, noRule;
+    } cases[] = {
+        {u8"Straße", "Strasse", 1, 0},
+        {u8"Ölwechsel café", "Olwechsel cafe", 2, 0},
+        // A run that holds an IPA character is a pronunciation: X-SAMPA, æ too.
+        {u8"/ˈkæfeɪ/ Cæsar", u8"/\"k{feI/ Caesar", 4, 0},
+        {u8"[ˈsɪŋ] ŋ", u8"[\"sIN] n", 4, 0},
+        // Greek and Cyrillic as code page 932 has them; accents it lacks dropped.
+        {u8"Ελλάδα Москва", u8"Ελλαδα Москва", 1, 0},
+        // Compatibility forms, through a second rule where they need one.
+        {u8"CO₂ ﬁx [ᵊn]", u8"CO2 fix [@n]", 3, 0},
+        // A combining mark: composed where that can be written, else dropped.
+        {u8"é ά", u8"e α", 2, 0},
+        {u8"日本語 ～", u8"日本語 ～", 0, 0},
+        {u8"한국 x", u8"한국 x", 0, 2},
+        {"bad \xFF byte", "bad \xFF byte", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.out);
+        TranslitCounts counts;
+        EXPECT_EQ(transliterated_for_cp932(c.in, &counts), c.out);
+        EXPECT_EQ(counts.transliterated, c.transliterated);
+        EXPECT_EQ(counts.noRule, c.noRule);
+    }
+    // The C form cuts between characters, as the conversions do.
+    char out[5];
+    const std::string word = u8"Straße";
+    EXPECT_EQ(translit_for_cp932(word.data(), word.size(), out, sizeof out, nullptr), 7u);
+    EXPECT_STREQ(out, "Stra");
 }
 
 TEST(Layout, LongLinesAreCutBetweenCharacters)
@@ -152,9 +191,9 @@ TEST_F(Readers, StardictFieldsSynonymsAndCompressedIndex)
     // Any of its files names the dictionary.
     yrconv::Converted out = yrconv::lay_out(yrconv::read_stardict(file("d.dict")), 'E');
     EXPECT_EQ(texts(out.comments), (std::vector<std::string>{"* Pets"}));
-    EXPECT_EQ(texts(out.lines), (std::vector<std::string>{"■cat : k?t / cat / 猫", "■kitty : ⇒ cat"}));
+    EXPECT_EQ(texts(out.lines), (std::vector<std::string>{"■cat : kaet / cat / 猫", "■kitty : ⇒ cat"}));
     const std::vector<std::string> notes = {"a field of type 'W' (no text) left out",
-                                            u8"1 character without a Shift-JIS form written as '?' (U+00E6 æ)"};
+                                            u8"1 character without a Shift-JIS form transliterated (U+00E6 æ)"};
     EXPECT_EQ(out.lines[0].notes, notes);
 }
 
@@ -183,15 +222,15 @@ TEST_F(ConvertCommand, WritesSortedIndexedOutputAndLogsEveryChangedLine)
     Outcome r = run_yrdic({"convert", "--from", "tab", file("in.tab"), "--output", file("out.txt")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("wrote 3 entries (3 lines, type E)"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("1 lines hold 1 characters that Shift-JIS has no form for"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 lines hold 1 characters that Shift-JIS has no form for, transliterated"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("1 lines were cut"), std::string::npos) << r.out;
     EXPECT_EQ(slurp(file("out.txt")).substr(0, 11), "■abc : xxx");
     const std::string text = slurp(file("out.txt"));
-    EXPECT_NE(text.find("\r\n■caf? : コーヒー店\r\n■tea : お茶 / 紅茶\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n■cafe : コーヒー店\r\n■tea : お茶 / 紅茶\r\n"), std::string::npos);
     // (Text outside code page 932 stays out of the test macros, which quote their arguments.)
     const std::string log =
         file("out.txt") + ":1: " + file("in.tab") + " line 4: cut from 5008 to 4085 bytes, the longest line that a dictionary holds\n" +
-        file("out.txt") + ":2: " + file("in.tab") + u8" line 2: 1 character without a Shift-JIS form written as '?' (U+00E9 é)\n";
+        file("out.txt") + ":2: " + file("in.tab") + u8" line 2: 1 character without a Shift-JIS form transliterated (U+00E9 é)\n";
     EXPECT_EQ(slurp(file("out.convert.log")), log);
     EXPECT_TRUE(exists(file("out.YRI")));
     r = run_yrdic({"lookup", "--dict", file("out.txt"), "tea"});
@@ -244,7 +283,7 @@ TEST_F(ConvertCommand, MalformedInputIsRefusedWithItsFileAndPlace)
         {"stardict", {{"d.ifo", ifo}, {"d.idx", std::string("apple\0", 6) + be32(0) + be32(5)}, {"d.dict", data},
                       {"d.syn", std::string("pomme\0", 6) + be32(1)}},
          "/d.syn: entry 1 (pomme): names entry 1 of DIR/d.idx, which has 1"},
-        {"tab", {{"d.tab", u8"tea\tcafé\n"}}, u8"/d.tab line 1: 1 character without a Shift-JIS form written as '?' (U+00E9 é); with --strict nothing is written", {"--strict"}},
+        {"tab", {{"d.tab", u8"tea\tcafé\n"}}, u8"/d.tab line 1: 1 character without a Shift-JIS form transliterated (U+00E9 é); with --strict nothing is written", {"--strict"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);

@@ -25,6 +25,7 @@
 #include "dict_sort.h"
 #include "source.h"
 #include "support.h"
+#include "translit.h"
 
 using namespace testsupport;
 
@@ -60,8 +61,12 @@ std::string joined(const std::string &text)
     return out;
 }
 
-// What a look-up shows of a peer's definition: Shift-JIS, its first 1000 bytes.
-std::string as_shown(const std::string &utf8) { return utf8_to_sjis(joined(utf8)).substr(0, 1000); }
+// What a look-up shows of a peer's definition: Shift-JIS (transliterated as
+// the converter writes it), its first 1000 bytes.
+std::string as_shown(const std::string &utf8)
+{
+    return utf8_to_sjis(transliterated_for_cp932(joined(utf8))).substr(0, 1000);
+}
 
 // A few hundred headwords of freedict-eng-jpn that are one plain word and
 // stand once in its index.

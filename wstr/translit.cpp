@@ -1,0 +1,269 @@
+// ICU's transforms applied to the characters code page 932 cannot write.
+#include "translit.h"
+
+#include <string.h>
+
+#include "cp932_table.h"
+
+#ifdef YRDIC_HAVE_ICU
+#include <mutex>
+#include <unordered_map>
+
+#include <unicode/normalizer2.h>
+#include <unicode/translit.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#endif
+
+namespace {
+
+// The scalar value at in (length bytes left) and its length in *n; -1 and
+// one byte for an ill-formed sequence.
+long next_scalar(const unsigned char *in, size_t length, size_t *n)
+{
+    const unsigned char c = in[0];
+    *n = 1;
+    if (c < 0x80)
+        return c;
+    size_t count = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (!count || count > length)
+        return -1;
+    long v = c & (0x7F >> count);
+    for (size_t k = 1; k < count; k++) {
+        if ((in[k] & 0xC0) != 0x80)
+            return -1;
+        v = v << 6 | (in[k] & 0x3F);
+    }
+    static const long least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (v < least[count] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
+        return -1;
+    *n = count;
+    return v;
+}
+
+bool writable(long c)
+{
+    return c < 0x80 || (c <= 0xFFFF && cp932_encode[cp932_encode_page[c >> 8]][c & 0xFF] != 0);
+}
+
+bool in_ipa_blocks(long c) { return (c >= 0x250 && c <= 0x2FF) || (c >= 0x1D00 && c <= 0x1DBF); }
+
+// What ends a run of a pronunciation: ASCII spaces and the brackets and
+// separators written around one.
+bool ends_run(long c) { return c <= ' ' || (c < 0x80 && strchr(",;()[]{}<>/|", (int)c)); }
+
+#ifdef YRDIC_HAVE_ICU
+
+// Every character of utf8 has a form in code page 932.
+bool all_writable(const std::string &utf8)
+{
+    const unsigned char *in = reinterpret_cast<const unsigned char *>(utf8.data());
+    for (size_t i = 0, n; i < utf8.size(); i += n)
+        if (!writable(next_scalar(in + i, utf8.size() - i, &n)))
+            return false;
+    return true;
+}
+
+// The transforms, made once; ICU's transliterators are used under the lock.
+struct Rules {
+    std::mutex lock;
+    icu::Transliterator *ipa = nullptr, *latin = nullptr, *strip = nullptr;
+    const icu::Normalizer2 *nfc = nullptr;
+    // The form of a character (with 1 << 24 for an IPA run); "\xFF" when no rule gives one.
+    std::unordered_map<long, std::string> known;
+
+    Rules()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        ipa = icu::Transliterator::createInstance("IPA-XSampa", UTRANS_FORWARD, status);
+        status = U_ZERO_ERROR;
+        latin = icu::Transliterator::createInstance("Latin-ASCII", UTRANS_FORWARD, status);
+        status = U_ZERO_ERROR;
+        strip = icu::Transliterator::createInstance("NFKD; [:Mn:] Remove; NFC", UTRANS_FORWARD, status);
+        status = U_ZERO_ERROR;
+        nfc = icu::Normalizer2::getNFCInstance(status);
+        if (U_FAILURE(status))
+            nfc = nullptr;
+    }
+
+    // c as rule writes it; c itself without a rule.
+    static std::string apply(icu::Transliterator *rule, long c)
+    {
+        icu::UnicodeString s((UChar32)c);
+        if (rule)
+            rule->transliterate(s);
+        std::string out;
+        s.toUTF8String(out);
+        return out;
+    }
+
+    // The form that the first rule giving one gives c; "\xFF" when none does.
+    // The compatibility form (₂ -> 2, ᵊ -> ə) may need a second rule.
+    std::string form_of(long c, bool ipaRun)
+    {
+        const long key = c | (ipaRun ? 1L << 24 : 0);
+        auto it = known.find(key);
+        if (it != known.end())
+            return it->second;
+        std::string form = "\xFF";
+        icu::Transliterator *order[] = {ipaRun ? ipa : nullptr, latin, strip};
+        for (icu::Transliterator *rule : order) {
+            std::string out = rule ? apply(rule, c) : std::string();
+            if (out.empty() || out == apply(nullptr, c))
+                continue;
+            if (rule == strip && !all_writable(out)) {
+                std::string again;
+                const unsigned char *in = reinterpret_cast<const unsigned char *>(out.data());
+                for (size_t i = 0, n; i < out.size(); i += n) {
+                    long x = next_scalar(in + i, out.size() - i, &n);
+                    std::string one = writable(x) ? out.substr(i, n) : ipaRun || in_ipa_blocks(x) ? apply(ipa, x) : apply(latin, x);
+                    again += one.empty() ? out.substr(i, n) : one;
+                }
+                out = again;
+            }
+            if (all_writable(out)) {
+                form = out;
+                break;
+            }
+        }
+        known.emplace(key, form);
+        return form;
+    }
+
+    // The one character that c composed with base is, when it can be written; "" otherwise.
+    std::string composed(const std::string &base, long c)
+    {
+        if (!nfc || base.empty())
+            return {};
+        UErrorCode status = U_ZERO_ERROR;
+        icu::UnicodeString s = icu::UnicodeString::fromUTF8(base);
+        s.append((UChar32)c);
+        icu::UnicodeString n = nfc->normalize(s, status);
+        if (U_FAILURE(status) || n.countChar32() != 1)
+            return {};
+        std::string out;
+        n.toUTF8String(out);
+        return all_writable(out) ? out : std::string();
+    }
+};
+
+// The UTF-8 length of the last character of s.
+size_t last_char_length(const std::string &s)
+{
+    size_t n = 1;
+    while (n < s.size() && n < 4 && ((unsigned char)s[s.size() - n] & 0xC0) == 0x80)
+        n++;
+    return n;
+}
+
+Rules &rules()
+{
+    static Rules instance;
+    return instance;
+}
+
+#endif
+
+} // namespace
+
+extern "C" int translit_available(void)
+{
+#ifdef YRDIC_HAVE_ICU
+    return rules().latin != nullptr;
+#else
+    return 0;
+#endif
+}
+
+std::string transliterated_for_cp932(std::string_view text, TranslitCounts *counts)
+{
+    TranslitCounts c = {0, 0};
+    const unsigned char *in = reinterpret_cast<const unsigned char *>(text.data());
+    size_t n;
+    size_t i = 0;
+    // Nearly every text is written as it is: no copy is made until a character needs a rule.
+    for (; i < text.size(); i += n) {
+        const long ch = next_scalar(in + i, text.size() - i, &n);
+        if (ch >= 0 && !writable(ch))
+            break;
+    }
+    std::string out(text.substr(0, i));
+    if (i == text.size()) {
+        if (counts)
+            *counts = c;
+        return out;
+    }
+#ifdef YRDIC_HAVE_ICU
+    Rules &r = rules();
+    std::lock_guard<std::mutex> hold(r.lock);
+#endif
+    // Whether the run around i holds a character of the IPA blocks: found once per run.
+    size_t runEnd = 0;
+    bool ipaRun = false;
+    for (; i < text.size(); i += n) {
+        const long ch = next_scalar(in + i, text.size() - i, &n);
+        if (i >= runEnd) {
+            size_t start = i, k = i, m;
+            while (start > 0) {
+                size_t back = start - 1;
+                while (back > 0 && (in[back] & 0xC0) == 0x80)
+                    back--;
+                if (ends_run(next_scalar(in + back, text.size() - back, &m)))
+                    break;
+                start = back;
+            }
+            ipaRun = false;
+            for (k = start; k < text.size(); k += m) {
+                long x = next_scalar(in + k, text.size() - k, &m);
+                if (ends_run(x))
+                    break;
+                ipaRun = ipaRun || in_ipa_blocks(x);
+            }
+            runEnd = k > i ? k : i + n;
+        }
+        if (ch < 0 || writable(ch)) {
+            out.append(text.substr(i, n));
+            continue;
+        }
+#ifdef YRDIC_HAVE_ICU
+        if (u_getCombiningClass((UChar32)ch) != 0 || u_charType((UChar32)ch) == U_NON_SPACING_MARK) {
+            const size_t last = out.empty() ? 0 : last_char_length(out);
+            std::string one = r.composed(out.substr(out.size() - last), ch);
+            if (!one.empty()) {
+                out.replace(out.size() - last, last, one);
+                c.transliterated++;
+                continue;
+            }
+            std::string form = ipaRun ? r.form_of(ch, true) : std::string("\xFF");
+            out += form == "\xFF" ? std::string() : form;
+            c.transliterated++;
+            continue;
+        }
+        std::string form = r.form_of(ch, ipaRun || in_ipa_blocks(ch));
+        if (form != "\xFF") {
+            out += form;
+            c.transliterated++;
+            continue;
+        }
+#endif
+        out.append(text.substr(i, n));
+        c.noRule++;
+    }
+    if (counts)
+        *counts = c;
+    return out;
+}
+
+extern "C" size_t translit_for_cp932(const char *in, size_t length, char *out, size_t size, TranslitCounts *counts)
+{
+    std::string result = transliterated_for_cp932(std::string_view(in, length), counts);
+    if (size) {
+        size_t keep = result.size() < size ? result.size() : size - 1;
+        // Whole characters only.
+        while (keep > 0 && keep < result.size() && ((unsigned char)result[keep] & 0xC0) == 0x80)
+            keep--;
+        memcpy(out, result.data(), keep);
+        out[keep] = 0;
+    }
+    return result.size();
+}

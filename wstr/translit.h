@@ -1,0 +1,55 @@
+/*
+ * Transliteration of the characters that code page 932 has no form for,
+ * into characters that it has: the one rule that the converter applies to a
+ * dictionary's text and the engine to a word a program looks up, so that
+ * both sides write "Straße" as "Strasse".
+ *
+ * The rules are ICU's transforms: IPA-XSampa for pronunciations (a
+ * character of the IPA blocks, U+0250-U+02FF and U+1D00-U+1DBF, and every
+ * character of a run that holds one: "/ˈkæfeɪ/" becomes "/\"k{feI/"),
+ * Latin-ASCII for other Latin letters and signs (ß -> ss, é -> e, Ö -> O),
+ * and, where neither gives a form, the compatibility form without its
+ * accents (ά -> α, ₂ -> 2; ᵊ -> ə -> @ through the rules above). A combining mark that cannot be written is composed with the
+ * letter before it where the composed letter can be, and dropped otherwise.
+ * Greek, Cyrillic and everything else code page 932 writes stay as they
+ * are. Builds without ICU (the Windows builds) have no rules: every such
+ * character is left as it is and counted as having none.
+ */
+#ifndef YRDIC_TRANSLIT_H
+#define YRDIC_TRANSLIT_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct TranslitCounts {
+    size_t transliterated; /* characters replaced by a form code page 932 has */
+    size_t noRule;         /* characters without a form that no rule gives one: left as they are */
+} TranslitCounts;
+
+/* 1 when this build has the rules (ICU), 0 when it has none. */
+int translit_available(void);
+
+/*
+ * Converts length bytes of UTF-8 in: every character that code page 932
+ * cannot write is replaced as above; everything else, ill-formed bytes
+ * included, is copied as it is. Returns the length of the whole result,
+ * like snprintf: out receives what fits in size - 1 bytes and a NUL
+ * (nothing when size is 0). counts, when not null, is filled for the whole
+ * input. Safe to call from any number of threads at once.
+ */
+size_t translit_for_cp932(const char *in, size_t length, char *out, size_t size, TranslitCounts *counts);
+
+#ifdef __cplusplus
+}
+
+#include <string>
+#include <string_view>
+
+/* The same for C++ callers, never cut. */
+std::string transliterated_for_cp932(std::string_view text, TranslitCounts *counts = nullptr);
+#endif
+
+#endif
