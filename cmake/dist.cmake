@@ -38,7 +38,7 @@ configure_file(${PROJECT_SOURCE_DIR}/docs/package-readme.txt.in ${CMAKE_BINARY_D
 file(GLOB samples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/samples/*.txt)
 set(examples ${PROJECT_SOURCE_DIR}/examples/lookup_demo.c ${PROJECT_SOURCE_DIR}/examples/screenshot.h)
 set(plain_files ${PROJECT_SOURCE_DIR}/include/yrdic.h ${PROJECT_SOURCE_DIR}/resources/yrdic.def
-                ${CMAKE_BINARY_DIR}/generated/README.txt ${msvc_implib})
+                ${CMAKE_BINARY_DIR}/generated/README.txt ${PROJECT_SOURCE_DIR}/NOTICE ${msvc_implib})
 set(programs $<TARGET_FILE:yrdic_dll>)
 set(program_targets yrdic_dll)
 set(staged_programs ${stage}/yrdic.dll)

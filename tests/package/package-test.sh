@@ -20,7 +20,7 @@ cmake -E tar xf "$zip"
 name=$(basename "$zip" .zip)
 cd "$name"
 
-expected="README.txt examples/lookup_demo.c examples/screenshot.h libyrdic.dll.a
+expected="NOTICE README.txt examples/lookup_demo.c examples/screenshot.h libyrdic.dll.a
   samples/eiwa.txt samples/names.txt samples/phrases.txt samples/terms.txt samples/waei.txt
   yrdic.def yrdic.dll yrdic.exe yrdic.h yrdic.lib"
 expected=$(echo $expected)

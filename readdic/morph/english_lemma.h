@@ -1,0 +1,44 @@
+/*
+ * English base forms by WordNet's morphology: its exception lists
+ * (children -> child, went -> go) and its detachment rules per part of
+ * speech (dogs -> dog, tried -> try), a rule's stem checked against its
+ * lemma index. The data is compiled in (morph_tables.h).
+ */
+#ifndef YRDIC_ENGLISH_LEMMA_H
+#define YRDIC_ENGLISH_LEMMA_H
+
+#include "yrdic.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum { DIC_BASE_FORMS_MAX = 16 };
+
+/* One base form of a word. */
+typedef struct DicBaseForm {
+    char form[YRDIC_WORD_MAX + 1]; /* lower-case ASCII */
+    const char *rule;              /* what gave it: "noun.exc", "-ies+y", "-ed (doubled)" */
+    int listed;                    /* 1: from an exception list, or a stem that WordNet's
+                                      lemma index holds; 0: a stem only a dictionary may have */
+} DicBaseForm;
+
+/* The base forms of word (ASCII, at most YRDIC_WORD_MAX bytes; any other
+ * word has none), ASCII case ignored, into forms (at most max), in this
+ * order: the exception lists' bases (noun, verb, adjective, adverb, in each
+ * list's order); the stems of the detachment rules that WordNet lists as
+ * lemmas of the rule's part of speech; then the other stems (listed 0). A
+ * part of speech whose exception list has the word applies no rules, as
+ * WordNet's morphy does (noun.exc maps "is" to itself so that no "i" comes
+ * of it). The word itself and repeats are left out. Returns the count. */
+int english_base_forms(const char *word, DicBaseForm *forms, int max);
+
+/* 1 when lemma (lower-case ASCII, one word) is in WordNet's index of part
+ * (DicPartOfSpeech). A hash collision may report 1 for a word that is not. */
+int wordnet_has_lemma(const char *lemma, int part);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
