@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "strategies.h"
 #include "wstr.h"
 
 namespace yrserve {
@@ -44,6 +45,9 @@ void Headwords::finish(bool fold)
     for (std::size_t i = 0; i < size(); i++)
         forward_[i] = std::uint32_t(i);
     backward_ = forward_;
+    soundex_.resize(size());
+    for (std::size_t i = 0; i < size(); i++)
+        soundex_[i] = soundex_number(soundex(key(i)));
     std::sort(forward_.begin(), forward_.end(), [this](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
     std::sort(backward_.begin(), backward_.end(),
               [this](std::uint32_t a, std::uint32_t b) { return backwards_less(key(a), key(b)); });

@@ -18,8 +18,8 @@ class Headwords {
 public:
     // Appends a headword (one equal to the one before it is counted, not kept again).
     void add(std::string_view headword);
-    // Makes the searched form and the sorted orders once every headword is added;
-    // fold: ASCII case is ignored.
+    // Makes the searched form, the sorted orders and the soundex codes once every
+    // headword is added; fold: ASCII case is ignored.
     void finish(bool fold);
 
     std::size_t size() const { return lines_.size() - 1; }
@@ -35,6 +35,8 @@ public:
     std::size_t line_of(std::size_t offset) const;
     // Where the key of headword i begins in searched().
     std::size_t start(std::size_t i) const { return lines_[i]; }
+    // The soundex code of headword i (strategies.h), its four bytes in one number.
+    std::uint32_t soundex_code(std::size_t i) const { return soundex_[i]; }
 
     // The headwords (numbers) whose key begins with prefix, by key; [first, last).
     std::pair<const std::uint32_t *, const std::uint32_t *> with_prefix(std::string_view prefix) const;
@@ -52,6 +54,7 @@ private:
     std::vector<std::uint32_t> lines_{0};  // where each begins; one more at the end
     std::vector<std::uint32_t> forward_;   // numbers by key
     std::vector<std::uint32_t> backward_;  // numbers by key read backwards
+    std::vector<std::uint32_t> soundex_;   // by number
     std::uint64_t entries_ = 0;            // headwords added, repeated ones included
     bool fold_ = false;
 };

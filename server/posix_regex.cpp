@@ -31,8 +31,8 @@ std::size_t interval_at(std::string_view p, std::string_view close)
 
 class Translator {
 public:
-    Translator(std::string_view pattern, bool extended, std::string &out)
-        : p_(pattern), extended_(extended), out_(out)
+    Translator(std::string_view pattern, bool extended, bool fold, std::string &out)
+        : p_(pattern), extended_(extended), fold_(fold), out_(out)
     {
     }
 
@@ -59,6 +59,8 @@ private:
         start_ = false;
     }
 
+    char lowered(char c) const { return fold_ && c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
     void literal(char c)
     {
         atom_begins();
@@ -71,6 +73,7 @@ private:
     void character(char c)
     {
         atom_begins();
+        c = lowered(c);
         if (std::strchr("\\.+*?()|[]{}^$", c))
             out_ += '\\';
         out_ += c;
@@ -207,6 +210,8 @@ private:
                         error_ = "unknown character class [:" + std::string(name) + ":]";
                         return false;
                     }
+                    if (fold_ && (name == "upper" || name == "lower"))
+                        name = "alpha";
                     set += "[:" + std::string(name) + ":]";
                     continue;
                 }
@@ -220,12 +225,13 @@ private:
                 }
                 if (std::strchr("\\[]^-", name[0]))
                     set += '\\';
-                set += name;
+                set += lowered(name[0]);
+                set += name.substr(1);
                 continue;
             }
             if (c == '\\' || c == '[' || c == ']')
                 set += '\\';
-            set += c;
+            set += lowered(c);
         }
         out_ += set + "]";
         return true;
@@ -342,6 +348,7 @@ private:
 
     std::string_view p_;
     bool extended_;
+    bool fold_;
     std::string &out_;
     std::size_t i_ = 0;
     std::size_t atom_ = std::string::npos; // where the latest atom begins; npos: none to repeat
@@ -353,9 +360,9 @@ private:
 
 } // namespace
 
-bool posix_to_re2(std::string_view pattern, bool extended, std::string &out, std::string &error)
+bool posix_to_re2(std::string_view pattern, bool extended, bool fold, std::string &out, std::string &error)
 {
-    return Translator(pattern, extended, out).run(error);
+    return Translator(pattern, extended, fold, out).run(error);
 }
 
 } // namespace yrserve

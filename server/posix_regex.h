@@ -17,8 +17,11 @@ namespace yrserve {
 // False with the reason in error for what RE2 cannot do (back-references,
 // collating elements of several characters) and for a malformed bracket or
 // escape; other faults (an unmatched parenthesis, a repetition over 1000) are
-// left for RE2 to name.
-bool posix_to_re2(std::string_view pattern, bool extended, std::string &out, std::string &error);
+// left for RE2 to name. fold: the text searched has its ASCII letters lowered,
+// so the pattern's are too (those of its literal characters and bracket
+// expressions; [:upper:] and [:lower:] stand for [:alpha:]), which spares RE2
+// the slower search that ignores case.
+bool posix_to_re2(std::string_view pattern, bool extended, bool fold, std::string &out, std::string &error);
 
 } // namespace yrserve
 

@@ -189,6 +189,27 @@ void occurrences(const Headwords &table, std::string_view word, Edge before, Edg
     }
 }
 
+// The text that every match of a POSIX pattern begins with, when it begins
+// with ^ and plain characters and has no alternative; "" otherwise.
+std::string anchored_start(std::string_view pattern, bool extended)
+{
+    if (pattern.empty() || pattern[0] != '^' || pattern.find('|') != std::string_view::npos)
+        return std::string();
+    const char *special = extended ? "\\.[]()*+?{}|^$" : "\\.[]*^$";
+    std::size_t end = 1;
+    while (end < pattern.size() && !std::strchr(special, pattern[end]))
+        end++;
+    if (end == 1)
+        return std::string();
+    if (end < pattern.size() && std::strchr(extended ? "*?{" : "*\\", pattern[end])) {
+        // The last character may be repeated no times (in a basic pattern \? and \{0\} are after a backslash).
+        end--;
+        while (end > 1 && (static_cast<unsigned char>(pattern[end]) & 0xC0) == 0x80)
+            end--;
+    }
+    return std::string(pattern.substr(1, end - 1));
+}
+
 bool regex(const Headwords &table, std::string_view word, bool extended, std::size_t room,
            std::vector<std::uint32_t> &out, std::string &error)
 {
@@ -197,12 +218,11 @@ bool regex(const Headwords &table, std::string_view word, bool extended, std::si
         return false;
     }
     std::string pattern;
-    if (!posix_to_re2(word, extended, pattern, error))
+    if (!posix_to_re2(word, extended, table.folds(), pattern, error))
         return false;
     RE2::Options options;
     options.set_log_errors(false);
     options.set_never_nl(true); // no match runs from one headword into the next
-    options.set_case_sensitive(!table.folds());
     options.set_max_mem(8 << 20);
     static const std::string multi_line = "(?m)"; // ^ and $ at each headword's ends
     RE2 re(multi_line + pattern, options);
@@ -212,6 +232,20 @@ bool regex(const Headwords &table, std::string_view word, bool extended, std::si
         if (added != std::string::npos)
             error.erase(added, multi_line.size());
         return false;
+    }
+    std::string start = anchored_start(word, extended);
+    if (!start.empty()) {
+        // Only the headwords that begin so can match: a bisection instead of a pass over them all.
+        auto range = table.with_prefix(folded(start, table.folds()));
+        std::vector<std::uint32_t> found(range.first, range.second);
+        std::sort(found.begin(), found.end());
+        for (std::uint32_t i : found) {
+            if (out.size() >= room)
+                break;
+            if (RE2::PartialMatch(table.key(i), re))
+                out.push_back(i);
+        }
+        return true;
     }
     const std::string &text = table.searched();
     re2::StringPiece all(text), match;
@@ -268,6 +302,14 @@ std::string soundex(std::string_view text)
     return code;
 }
 
+std::uint32_t soundex_number(const std::string &code)
+{
+    std::uint32_t n = 0;
+    for (char c : code)
+        n = (n << 8) | (unsigned char)c;
+    return n;
+}
+
 bool match_table(const Headwords &table, const Strategy &strategy, std::string_view word, std::size_t room,
                  std::vector<std::uint32_t> &out, std::string &error)
 {
@@ -292,9 +334,9 @@ bool match_table(const Headwords &table, const Strategy &strategy, std::string_v
         out.assign(range.first, range.second);
         sorted_unique(out, room);
     } else if (name == "soundex") {
-        std::string code = soundex(key);
-        for (std::size_t i = 0; i < table.size() && out.size() < room && !code.empty(); i++)
-            if (soundex(table.key(i)) == code)
+        std::uint32_t code = soundex_number(soundex(key));
+        for (std::size_t i = 0; i < table.size() && out.size() < room && code != 0; i++)
+            if (table.soundex_code(i) == code)
                 out.push_back(std::uint32_t(i));
     }
     return true;

@@ -39,6 +39,8 @@ bool within_one_edit(std::string_view a, std::string_view b, bool fold);
 // an h or a w that follows such a letter, adds none; vowels separate), three
 // in all, padded with 0; "" when text has no ASCII letter.
 std::string soundex(std::string_view text);
+// A soundex code's four bytes as one number (0 for "").
+std::uint32_t soundex_number(const std::string &code);
 
 // The longest pattern that re and regexp take, in bytes.
 constexpr std::size_t max_pattern_bytes = 2000;

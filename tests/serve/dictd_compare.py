@@ -57,6 +57,7 @@ class Client:
     def __init__(self, port):
         self.sock = socket.create_connection(("127.0.0.1", port), 30)
         self.sock.settimeout(60)
+        self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.buf = b""
         self.line()  # the banner
 
@@ -65,6 +66,9 @@ class Client:
             chunk = self.sock.recv(65536)
             if not chunk:
                 raise RuntimeError("connection closed")
+            # Acknowledged at once, so that no server's answer in several writes waits for
+            # the client's delayed acknowledgement (40 ms) in the timings.
+            self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_QUICKACK, 1)
             self.buf += chunk
         line, self.buf = self.buf.split(b"\r\n", 1)
         return line.decode("utf-8", "replace")
@@ -129,7 +133,7 @@ def queries(headwords, count, seed=23):
         mid = len(h) // 2
         q["substring"].append(h[mid - 2:mid + 2])
         q["suffix"].append(h[-4:])
-        q["re"].append("^%s.*%s$" % (h[:2], h[-2:]))
+        q["re"].append("^%s.*%s$" % (h[:2], h[-2:]) if len(q["re"]) % 2 else "%s.%s" % (h[mid - 3:mid - 1], h[mid:mid + 2]))
         q["regexp"].append("^%s[a-z]*%s$" % (h[:2], h[-2:]))
     for h in rng.sample(several, min(count, len(several))):
         words = h.split(" ")
@@ -145,8 +149,11 @@ def queries(headwords, count, seed=23):
 def start_servers(yrdic, name, tmp):
     src = "/usr/share/dictd/" + name
     converted = os.path.join(tmp, name + ".txt")
-    subprocess.run([yrdic, "convert", "--from", "dictd", src + ".index", "--output", converted],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    # Status 1: converted and indexed, with lines the index build logged (a FreeDict headword out of order).
+    done = subprocess.run([yrdic, "convert", "--from", "dictd", src + ".index", "--output", converted],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=300, cwd=tmp)
+    if done.returncode not in (0, 1) or not os.path.exists(converted):
+        raise RuntimeError("yrdic convert failed: " + done.stderr.decode("utf-8", "replace"))
     dport, yport = free_port(), free_port()
     conf = os.path.join(tmp, "dictd.conf")
     data = src + ".dict.dz" if os.path.exists(src + ".dict.dz") else src + ".dict"
@@ -233,6 +240,9 @@ def bench(dport, yport, q, seconds):
             c.match(strategy, words[0])
             n, start = 0, time.perf_counter()
             while time.perf_counter() - start < seconds:
+                if n % 1000 == 999:  # dictd ends a connection after 2000 commands
+                    c.close()
+                    c = Client(port)
                 c.match(strategy, words[n % len(words)])
                 n += 1
             rates.append(n / (time.perf_counter() - start))
@@ -242,7 +252,7 @@ def bench(dport, yport, q, seconds):
 
 def main():
     args = sys.argv[1:]
-    yrdic = args[0]
+    yrdic = os.path.abspath(args[0])
     name = args[args.index("--dict") + 1] if "--dict" in args else "freedict-eng-jpn"
     count = int(args[args.index("--sample") + 1]) if "--sample" in args else 60
     seconds = float(args[args.index("--bench") + 1]) if "--bench" in args else 0

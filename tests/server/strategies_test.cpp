@@ -63,6 +63,14 @@ TEST(Strategies, EachFindsWhatItsNameSays)
         {"re", "^ice.c", {"ice cream", "ice-cream"}, {"ice cream", "ice-cream"}},
         {"re", "(^| )cream$", {"ice cream", "sour cream"}, {"ice cream", "sour cream"}},
         {"re", "^a\\.b$", {"a.b"}, {"a.b"}},
+        {"re", "^icex*", {"ice", "ice cream", "ice-cream", "iced tea"}, {"ice", "ice cream", "ice-cream", "iced tea"}},
+        {"re", "^ices?", {"ice", "ice cream", "ice-cream", "iced tea"}, {"ice", "ice cream", "ice-cream", "iced tea"}},
+        {"re", "^ic|^th", {"ice", "ice cream", "ice-cream", "iced tea", "the", "then"},
+         {"ice", "ice cream", "ice-cream", "iced tea", "the", "then"}},
+        {"re", "^日本語?$", {"日本", "日本語"}, {"日本", "日本語"}},
+        {"re", "^*", {}, {}},
+        {"regexp", "^icex\\{0,1\\}", {"ice", "ice cream", "ice-cream", "iced tea"},
+         {"ice", "ice cream", "ice-cream", "iced tea"}},
         {"re", "^a+b", {"Abbey", "abbey"}, {"abbey"}}, // + repeats
         {"re", "[[:space:]]", {"ice cream", "iced tea", "sour cream", "tab\there"},
          {"ice cream", "iced tea", "sour cream", "tab\there"}},
@@ -143,8 +151,15 @@ TEST(Strategies, PosixSyntaxAsRe2Reads)
     };
     for (const auto &c : cases) {
         std::string out, error;
-        EXPECT_TRUE(posix_to_re2(c.pattern, c.extended, out, error)) << c.pattern << ": " << error;
+        EXPECT_TRUE(posix_to_re2(c.pattern, c.extended, false, out, error)) << c.pattern << ": " << error;
         EXPECT_EQ(out, c.re2) << c.pattern << (c.extended ? " (extended)" : " (basic)");
+    }
+    // For a text whose ASCII letters are lowered, the pattern's literal letters are too, and no escape's.
+    for (auto [pattern, re2] : std::vector<std::pair<const char *, const char *>>{
+             {"AbC\\W[A-Z[:upper:][=Q=]]\\S\\B", "abc\\W[a-z[:alpha:]q]\\S\\B"}, {"\\A\\.X{2}", "a\\.x{2}"}}) {
+        std::string out, error;
+        EXPECT_TRUE(posix_to_re2(pattern, true, true, out, error)) << pattern << ": " << error;
+        EXPECT_EQ(out, re2) << pattern;
     }
 }
 
