@@ -97,9 +97,10 @@ class Reader(unittest.TestCase):
             const [word, nth, corner] = arguments;
             const view = document.documentElement;
             const boxes = [];
-            const blocks = [...document.querySelectorAll('#text .yr-block')];
-            for (const block of nth < 0 ? blocks.slice(-1) : blocks) {
-              const node = block.firstChild;
+            const walk = document.createTreeWalker(document.getElementById('text'), NodeFilter.SHOW_TEXT);
+            const nodes = [];
+            while (walk.nextNode()) nodes.push(walk.currentNode);
+            for (const node of nth < 0 ? nodes.slice(-1) : nodes) {
               let i = -1;
               while ((i = node.data.indexOf(word, i + 1)) >= 0) {
                 const r = document.createRange(); r.setStart(node, i); r.setEnd(node, i + word.length);
