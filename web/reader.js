@@ -302,18 +302,24 @@
 
   // A headword of the popup, exactly: the look-up of its first word with the
   // rest as the following text (take off), or of a Japanese headword as it
-  // stands; of what that finds, the entries under this very headword and
-  // those its base forms and redirects reach, never another headword that
-  // the word itself found (日本 for 日本語, take for take off).
+  // stands (or as the start of a text, for one followed by its reading:
+  // 日本 【にほん】); of what that finds, the entries under this very headword
+  // and those its base forms and redirects reach, never another headword
+  // that the word itself found (日本 for 日本語, take for take off).
   async function lookUpHeadword(headword) {
     const mine = ++generation;
-    const [word, ...rest] = japaneseChar.test(headword) ? [headword] : headword.split(/\s+/);
+    const japanese = japaneseChar.test(headword);
+    const [word, ...rest] = japanese ? [headword] : headword.split(/\s+/);
+    const own = (r) => sameWord(r.headword, headword);
     try {
-      const body = await ask('lookup', lookupParams(word, rest.join(' '), rest.length > 0));
+      let body = await ask('lookup', { ...lookupParams(word, rest.join(' '), rest.length > 0), prefix: '0' });
       if (mine !== generation) return;
-      const exact = body.records.filter((r) => sameWord(r.headword, headword) ||
-                                               ['base', 'redirect'].includes(reachOf(word, r)));
-      showRecords(headword, exact.some((r) => sameWord(r.headword, headword)) ? exact : body.records);
+      if (japanese && !body.records.some(own)) {
+        body = await ask('longest', { text: headword });
+        if (mine !== generation) return;
+      }
+      const exact = body.records.filter((r) => own(r) || ['base', 'redirect'].includes(reachOf(word, r)));
+      showRecords(headword, exact.some(own) ? exact : body.records);
     } catch (e) {
       if (e.name !== 'AbortError' && mine === generation) showError(e.message);
     }
@@ -332,7 +338,8 @@
     if (r.kind === 'listed') return 'prefix';
     if (r.kind === 'redirected') return 'redirect';
     const candidate = r.candidate || word;
-    if (!sameWord(r.headword, candidate) && plain(r.headword).startsWith(`${plain(candidate)} `)) return 'phrase';
+    const after = plain(r.headword).startsWith(`${plain(candidate)} `) ? plain(r.headword).slice(candidate.length + 1) : '';
+    if (/^[a-z0-9]/.test(after)) return 'phrase';   // take off for take, not 日本 【にほん】 for 日本
     return sameWord(candidate, word) ? 'word' : 'base';
   }
 
@@ -397,7 +404,11 @@
         heads.set(r, head);
         entry.append(head);
         if (r.definition) entry.append(' ', element('span', 'yr-def', r.definition));
-        if (r.cut) entry.append(' ', element('span', 'yr-cut', '…'));
+        if (Array.isArray(r.cut) ? r.cut.length : r.cut) {
+          const cut = element('span', 'yr-cut', '…');
+          cut.title = 'cut short';
+          entry.append(' ', cut);
+        }
         popup.append(entry);
       }
     }
