@@ -110,6 +110,35 @@ typedef int (*yrdic_progress)(void *context, int percent, int errors);
 int yrdic_build(yrdic_engine *engine, const char *dictPath, const char *indexPath, int dictType,
                 yrdic_progress progress, void *context, int *errors);
 
+/* How a look-up searches (yrdic_options.mode).
+ *
+ * The modes other than YRDIC_CLASSIC search the whole index of any size and
+ * give whole entries: the whole headword field and the whole definition,
+ * with an entry that the dictionary continues on further lines joined into
+ * one record (below). Nothing is cut without a flag saying so (yrdic_cuts).
+ * Headwords compare as the layout compares them: byte for byte in types F
+ * and P, ASCII case ignored in E, S and T; the headword compared is the one
+ * yrdic_each_headword gives (types E and F: the field up to its ':', ';'
+ * or ','; P: the headword line; S: up to the first space; T: up to the tab). */
+typedef enum yrdic_mode {
+    YRDIC_CLASSIC = 0, /* DicStart's strategy and limits: its records and its text byte for
+                          byte (a walk of 20 blocks, fields and definitions cut at 1000
+                          bytes, the text limit) */
+    YRDIC_FULL = 1,    /* DicStart's strategy (case variants, base forms, the past-tense
+                          redirect, the period and apostrophe passes, phrases, the prefix
+                          fallback, a Japanese word matching the headwords it begins with)
+                          with its walk over the whole index, whole entries, and the entries
+                          of the word's own headword always among them: those of YRDIC_EXACT
+                          that the strategy did not reach come after its records */
+    YRDIC_EXACT = 2,   /* only the headwords equal to the word, found by bisection over the
+                          whole index: in type P the word for "Japanese language" finds its
+                          own headword, not the shorter headwords it begins with */
+    YRDIC_PREFIX = 3   /* every headword that begins with the word (the empty word: every
+                          headword), in dictionary order, at most maxEntries records per
+                          dictionary, from the first headword after options->after on;
+                          records of kind YRDIC_LISTED */
+} yrdic_mode;
+
 /* The options of a look-up; zero-filled is the default of each. */
 typedef struct yrdic_options {
     const char *following; /* the text after the word in the document; null: none */
@@ -119,6 +148,13 @@ typedef struct yrdic_options {
     int maxEntries;        /* entries collected per dictionary; 0: 100 */
     const int *dicts;      /* the dictionaries to search, in this order; null: all in order */
     int dictCount;
+    int mode;              /* yrdic_mode; 0: YRDIC_CLASSIC */
+    /* YRDIC_PREFIX: the listing goes on after the entries of this headword
+     * (the last one a previous call gave), skipping every entry up to them;
+     * a headword that is not in the dictionary: from the first one that
+     * sorts after it. A page never ends inside one headword's entries,
+     * unless they alone are more than maxEntries. Null: from the start. */
+    const char *after;
 } yrdic_options;
 
 /* What a record is. */
@@ -128,32 +164,79 @@ typedef enum yrdic_kind {
     YRDIC_REDIRECTED = 3  /* an entry reached through a past-tense reference */
 } yrdic_kind;
 
+/* The limits that can cut a look-up (yrdic_record.cut, yrdic_cuts). */
+enum {
+    YRDIC_CUT_HEADWORD = 1,   /* the headword field was cut (YRDIC_CLASSIC: at 1000 bytes,
+                                 a listed one at 500) */
+    YRDIC_CUT_DEFINITION = 2, /* the definition was cut (YRDIC_CLASSIC: at 1000 bytes) */
+    YRDIC_CUT_RESULT = 4,     /* the result text or the record store was full: later entries
+                                 (or the rest of this record's text) are missing */
+    YRDIC_CUT_WALK = 8,       /* YRDIC_CLASSIC's walk of 20 blocks ended with blocks left that
+                                 could hold more entries */
+    YRDIC_CUT_MAX = 16        /* maxEntries stopped the look-up: more entries may exist
+                                 (YRDIC_PREFIX: more do exist) */
+};
+
+/* How a record's entry was reached. */
+typedef enum yrdic_reach {
+    YRDIC_BY_WORD = 0,      /* its headword is the word as given (for a Japanese word in
+                               YRDIC_CLASSIC and YRDIC_FULL, a beginning of it) */
+    YRDIC_BY_CASE = 1,      /* a case variant of the word (types F and P) */
+    YRDIC_BY_BASE_FORM = 2, /* a base form of the word */
+    YRDIC_BY_REDIRECT = 3,  /* a past-tense reference of an entry found (kind YRDIC_REDIRECTED) */
+    YRDIC_BY_TRIM = 4,      /* the word less a trailing period, or cut at an apostrophe */
+    YRDIC_BY_PREFIX = 5,    /* listed: its headword begins with the word (kind YRDIC_LISTED) */
+    YRDIC_BY_PHRASE = 6     /* a phrase headword whose first word is the word (matchPhrases) */
+} yrdic_reach;
+
+/* An entry continued on further lines: the converter writes an entry longer
+ * than a line holds (4085 bytes) as lines of the same headword field, each
+ * but the last at least YRDIC_FULL_LINE bytes long (without its line end;
+ * type P: its definition line). In the modes other than YRDIC_CLASSIC such
+ * lines come back as one record whose definition is their definitions
+ * joined in file order, with nothing put between them. */
+#define YRDIC_FULL_LINE 4084
+
 typedef struct yrdic_record {
     int dict;               /* the dictionary's number */
     int kind;               /* yrdic_kind */
     const char *candidate;  /* the form looked up that found it ("dog" for "dogs") */
     const char *headword;   /* as the dictionary has it */
     const char *definition; /* the entry's text; "" for a listed headword */
+    unsigned cut;           /* YRDIC_CUT_* flags of the limits that cut this record; 0: whole */
+    int reached;            /* yrdic_reach */
+    const char *rule;       /* the rule that gave the candidate ("-s"); "" otherwise */
 } yrdic_record;
 
-/* Looks word up with DicStart's strategy in the chosen dictionaries.
+/* Looks word up in the chosen dictionaries, in options->mode.
  * *records (in the order of the result text) and *count stay valid until
  * the engine's next call. YRDIC_OK when something was found, YRDIC_NOT_FOUND
- * when nothing was, else the code of the first dictionary that could not be
- * used (the records of those before it are kept). */
+ * when nothing was (also for a word of a YRDIC_UTF8 engine that holds a
+ * character Shift-JIS has no form for: no headword can hold it), else the
+ * code of the first dictionary that could not be used (the records of those
+ * before it are kept). The following text is taken up to its first such
+ * character. */
 int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_options *options,
                  const yrdic_record **records, int *count);
 
-/* The latest look-up's result text, exactly as DicStart writes it (entries,
- * listings and a separator line after each dictionary that added text). */
+/* The OR of the YRDIC_CUT_* flags of the engine's latest look-up or
+ * listing: of its records, and of the limits that left entries out. */
+unsigned yrdic_cuts(const yrdic_engine *engine);
+
+/* The latest look-up's result text. YRDIC_CLASSIC: exactly as DicStart
+ * writes it (entries, listings and a separator line after each dictionary
+ * that added text). The other modes: the same lines made from the (whole)
+ * records (the mark, the headword, the arrow, the definition and a line
+ * feed; a listed headword with its own mark and a space after it), with the
+ * separator line after each dictionary's records. */
 const char *yrdic_text(const yrdic_engine *engine);
 
 /* The headwords of dictionary dict that begin with prefix (ASCII case
  * ignored for types E, S and T), in dictionary order, at most max: records
  * of kind YRDIC_LISTED with the whole headword field and definition, none
  * of DicStart's cuts. Fewer than max also when the engine's record store
- * (about a megabyte of text) is full. Same return and lifetime as
- * yrdic_lookup; yrdic_text is then "". */
+ * is full (yrdic_cuts then has YRDIC_CUT_RESULT). Same return and lifetime
+ * as yrdic_lookup; yrdic_text is then "". */
 int yrdic_list(yrdic_engine *engine, int dict, const char *prefix, int max,
                const yrdic_record **records, int *count);
 

@@ -143,6 +143,12 @@ static int read_block(yrdic_engine *engine, const char *dictPath, uint32_t offse
     return 1;
 }
 
+int scan_read_block(yrdic_engine *engine, const char *dictPath, uint32_t offset, uint16_t length)
+{
+    CachedBlock *kept;
+    return read_block(engine, dictPath, offset, length, &kept);
+}
+
 // The block being scanned, in the engine's blockBuffer. Every byte that the
 // scan changes for good (a line end or a field end made a terminator) is
 // changed through clear_byte, so that the kept copy can be put back in its
@@ -182,6 +188,8 @@ static char *find_line_end(char *position)
     return position + strcspn(position, "\r\n");
 #endif
 }
+
+char *scan_line_end(char *position) { return find_line_end(position); }
 
 // The start of the line after the one that holds position: past its CR LF,
 // lone CR or lone LF. A NUL inside the block ends its line as well, so the
@@ -342,6 +350,41 @@ static int common_bytes(const unsigned char *a, const unsigned char *b)
     return i;
 }
 
+// The length of an entry's line that ended at definitionEnd, by which an
+// entry continued on the next line is known (type P: its definition line).
+static size_t entry_line_length(char dictType, const char *line, const char *definition,
+                                const char *definitionEnd)
+{
+    return (size_t)(definitionEnd - (dictType == 'P' ? definition : line));
+}
+
+// 1 when the entry at line has the headword field of the latest record, and
+// so continues it; nothing is changed.
+static int continues_record(const yrdic_engine *engine, char dictType, char *line)
+{
+    EntrySplit split;
+    if (!find_entry(dictType, line, &split))
+        return 0;
+    const char *fieldEnd = split.fieldEnd ? split.fieldEnd : find_line_end(split.field);
+    const char *headword = engine->records[engine->recordCount - 1].headword;
+    size_t n = (size_t)(fieldEnd - split.field);
+    return strlen(headword) == n && memcmp(headword, split.field, n) == 0;
+}
+
+// Adds the definition of the entry at line, which continues the latest
+// record, to that record; returns the start of the line after it.
+static char *continue_record(yrdic_engine *engine, Scan *scan, char dictType, char *line)
+{
+    char *field, *definition, *next;
+    split_entry(scan, dictType, line, &field, &definition, &next);
+    next = end_line(scan, definition);
+    size_t definitionLength = strlen(definition);
+    record_continue(engine, definition, definitionLength);
+    engine->recordOpen =
+        entry_line_length(dictType, line, definition, definition + definitionLength) >= YRDIC_FULL_LINE;
+    return next;
+}
+
 int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *word,
                const char *following, uint32_t offset, uint16_t length, int previousResult,
                int mode, int *stop)
@@ -356,10 +399,13 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
         return DIC_FOUND_NOTHING;
     }
 
+    // Whole entries (the modes of programs) go to the records only; the
+    // text is made from them at the end.
+    const int whole = engine->mode != YRDIC_CLASSIC;
     char *text = engine->resultText;
     char *blockBuffer = engine->blockBuffer;
     const int matchPhrases = engine->activeSettings.matchPhrases;
-    size_t textLength = strlen(text);
+    size_t textLength = whole ? 0 : strlen(text);
     int result = DIC_FOUND_NOTHING;
     const char *blockEnd = blockBuffer + length;
     Scan scan = {blockBuffer, blockEnd, &engine->callCache};
@@ -384,6 +430,19 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
         memcpy(kept->quickWord, quickWord, sizeof quickWord);
     }
     while (position < blockEnd) {
+        if (whole) {
+            if (engine->recordOpen && continues_record(engine, dictType, position)) {
+                position = continue_record(engine, &scan, dictType, position);
+                line = -1;
+                continue;
+            }
+            engine->recordOpen = 0;
+            if (engine->entryCount >= engine->maxEntries) {
+                engine->cuts |= YRDIC_CUT_MAX;
+                return result;
+            }
+        }
+        char *lineStart = position;
         uint8_t decided = DIC_QUICK_ANY_WORD;
         int known = line >= 0 && line < knownLines &&
                     (kept->quickDecided[line] == DIC_QUICK_ANY_WORD || kept->quickDecided[line] < common);
@@ -415,8 +474,12 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
         const char *headword = field;
 
         int value = compare_headword(dictType, japanese, word, headword);
-        if (value == 0 && cutByte)
-            value = judge_rest(matchPhrases, dictType, cutByte, skip_spaces(cut + 1), following);
+        int phrase = 0;
+        if (value == 0 && cutByte) {
+            char *rest = skip_spaces(cut + 1);
+            phrase = matchPhrases && is_word_byte((unsigned char)*rest);
+            value = judge_rest(matchPhrases, dictType, cutByte, rest, following);
+        }
         if (value != 0)
             value = order_against(dictType, word, field, value);
 
@@ -446,25 +509,46 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
         }
 
         next = end_line(&scan, definition);
+        const int reached = listed ? YRDIC_BY_PREFIX
+                            : phrase && engine->recordReach == YRDIC_BY_WORD ? YRDIC_BY_PHRASE
+                                                                             : engine->recordReach;
+        if (whole) {
+            size_t definitionLength = strlen(definition);
+            if (!record_whole(engine, listed, word, field, strlen(field), definition, definitionLength,
+                              reached))
+                return result;
+            result = listed ? DIC_FOUND_LISTED : result == DIC_FOUND_NOTHING ? DIC_FOUND_ENTRIES : result;
+            ++engine->entryCount;
+            engine->recordOpen = entry_line_length(dictType, lineStart, definition,
+                                                   definition + definitionLength) >= YRDIC_FULL_LINE;
+            position = next;
+            continue;
+        }
         size_t fieldLength, definitionLength;
         if (!fit_entry(textLength, listed, field, definition, &fieldLength, &definitionLength)) {
             engine->entryCount = TEXT_LIMIT_COUNT;
+            engine->cuts |= YRDIC_CUT_RESULT;
             return result;
         }
+        unsigned cutFlags = (field[fieldLength] ? YRDIC_CUT_HEADWORD : 0) |
+                            (definition[definitionLength] ? YRDIC_CUT_DEFINITION : 0);
         clear_byte(&scan, field + fieldLength);
         clear_byte(&scan, definition + definitionLength);
         if (listed)
             result = DIC_FOUND_LISTED;
         else if (result == DIC_FOUND_NOTHING)
             result = DIC_FOUND_ENTRIES;
-        textLength += record_entry(engine, text + textLength, listed, word, field, definition);
+        textLength += record_entry(engine, text + textLength, listed, word, field, definition, cutFlags, reached);
         ++engine->entryCount;
         if (textLength > DIC_TEXT_LIMIT) {
             engine->entryCount = TEXT_LIMIT_COUNT;
+            engine->cuts |= YRDIC_CUT_RESULT;
             return result;
         }
-        if (engine->entryCount >= engine->maxEntries)
+        if (engine->entryCount >= engine->maxEntries) {
+            engine->cuts |= YRDIC_CUT_MAX;
             return result;
+        }
         position = next;
     }
     return result;
@@ -515,7 +599,7 @@ int list_block(yrdic_engine *engine, const DicIndexImage *image, const char *pre
         if (begins == 0) {
             size_t before = engine->recordCount;
             char line[2 * 1024]; // the record's line, two formatted pieces, is not kept
-            record_entry(engine, line, 1, prefix, field, definition);
+            record_entry(engine, line, 1, prefix, field, definition, 0, YRDIC_BY_PREFIX);
             if ((size_t)engine->recordCount == before) {
                 // The record store is full.
                 *stop = 1;

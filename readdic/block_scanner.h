@@ -24,6 +24,15 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
                const char *following, uint32_t offset, uint16_t length, int previousResult,
                int mode, int *stop);
 
+/* Reads the block of length bytes at offset of dictPath into the engine's
+ * blockBuffer, followed by a zero byte: a block that the call keeps comes
+ * from there. 1 when it was read. The reader may change its bytes only for
+ * a moment, putting each back at once, as the kept copy is not restored. */
+int scan_read_block(yrdic_engine *engine, const char *dictPath, uint32_t offset, uint16_t length);
+
+/* The first CR, LF or NUL from position on, in a block read as above. */
+char *scan_line_end(char *position);
+
 /* yrdic_list's scan of one block: a record of kind YRDIC_LISTED (the whole
  * headword field, the whole definition) for each entry whose headword field
  * begins with prefix under the type's comparison, while the engine holds

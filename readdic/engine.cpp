@@ -7,6 +7,7 @@
 #include "engine.h"
 #include "index_builder.h"
 #include "readdic.h"
+#include "records.h"
 #include "report.h"
 #include "wfnsplit.h"
 
@@ -71,8 +72,9 @@ extern "C" void yrdic_close(yrdic_engine *engine)
     free(engine->dicts);
     free(engine->lookupText);
     free(engine->converted);
-    free(engine->taken[0]);
-    free(engine->taken[1]);
+    for (char *taken : engine->taken)
+        free(taken);
+    free_records(engine);
     free(engine);
 }
 

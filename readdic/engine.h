@@ -151,23 +151,39 @@ struct yrdic_engine {
     char *converted;
     size_t convertedSize;
     const char *textOut; /* what yrdic_text gives */
-    char *taken[2];
-    size_t takenSize[2];
+    char *taken[3];
+    size_t takenSize[3];
 
     /* The records of the latest look-up, in the order of the result text;
-     * their strings lie in recordBytes. recordDict and recordKind describe
-     * what the scans find now. */
+     * their strings lie in recordBytes. The store is the engine's own
+     * arrays, which DicStart's look-ups never outgrow, until a look-up of
+     * whole entries needs more: then it moves to the heap, growing up to
+     * DIC_STORE_LIMIT bytes (records.h). recordDict, recordKind and
+     * recordReach describe what the scans find now. */
     int recordCount;
+    int recordCapacity;
     size_t recordBytesUsed;
+    size_t recordBytesSize;
+    yrdic_record *records;
+    char *recordBytes;
     int recordDict;
     int recordKind;
-    yrdic_record records[DIC_RECORD_MAX];
-    char recordBytes[DIC_RECORD_BYTES];
+    int recordReach;
+    /* The mode of the latest look-up (yrdic_mode), the YRDIC_CUT_* flags
+     * it has met, and, for whole entries, that the latest record's line
+     * was full, so that the next line of the same headword continues it. */
+    int mode;
+    unsigned cuts;
+    int recordOpen;
+    yrdic_record ownRecords[DIC_RECORD_MAX];
+    char ownRecordBytes[DIC_RECORD_BYTES];
 
     /* The scanner: the call's file and kept blocks, and the block scanned,
      * always followed by at least one zero byte. */
     DicScanCall callCache;
     char blockBuffer[DIC_BLOCK_LIMIT + 1 + DIC_QUICK_BYTES];
+    /* The headword of a line of blockBuffer, cut as the builder cuts it. */
+    char entryHeadword[DIC_BLOCK_LIMIT + 1];
 
     /* The builder. lineBuffer: the current line (type P: the pair's first
      * line); the dictionary's full path while the header is made; the report
@@ -198,10 +214,17 @@ void dic_engine_start(yrdic_engine *engine);
 int dic_take_text(yrdic_engine *engine, const char *text, char *out, size_t size);
 
 /* A program's text in Shift-JIS: text itself, or for a YRDIC_UTF8 engine
- * its conversion in the engine's buffer slot (0 or 1), valid until the next
+ * its conversion in the engine's buffer slot (0, 1 or 2), valid until the next
  * call that converts into that slot. Null when it does not convert (or
  * memory runs out); the engine's errcode then says which. */
 const char *dic_take_string(yrdic_engine *engine, const char *text, int slot);
+
+/* A program's word or other text to look up, in Shift-JIS, as
+ * dic_take_string gives it (slot 0, 1 or 2), but for the characters that
+ * Shift-JIS has no form for: the text ends before the first of them and
+ * *unwritable is set, so that no look-up matches it as '?'. Every word a
+ * program looks up is converted here. */
+const char *dic_take_word(yrdic_engine *engine, const char *text, int slot, int *unwritable);
 
 /* For a YRDIC_UTF8 engine, the records' strings and the result text
  * converted to UTF-8; nothing for a Shift-JIS one. 0 when memory ran out. */

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "block_scanner.h"
+#include "complete_search.h"
 #include "engine.h"
 #include "index_loader.h"
 #include "index_search.h"
@@ -37,6 +38,7 @@ static int begin_results(yrdic_engine *engine)
 {
     dic_clear_message(engine);
     clear_records(engine);
+    engine->mode = YRDIC_CLASSIC;
     engine->textOut = "";
     if (!reserve_text(engine)) {
         engine->resultText = nullptr;
@@ -57,6 +59,23 @@ static int end_results(yrdic_engine *engine, int code, const yrdic_record **reco
     return code;
 }
 
+// The complete modes for one dictionary: its index loaded (a cached image
+// checked and kept), then the entries of the word. 0 when the index cannot
+// be used; its message has been reported.
+static int search_dictionary(yrdic_engine *engine, int number, const char *word,
+                             const yrdic_options *options, const char *after)
+{
+    DicEngineDict &dict = engine->dicts[number];
+    if (load_index(engine, dict.indexPath, &dict.image) != 1)
+        return 0;
+    engine->recordDict = number;
+    if (options->mode == YRDIC_EXACT)
+        exact_search(engine, dict.image, word, engine->recordCount);
+    else
+        prefix_search(engine, dict.image, word, after, engine->maxEntries);
+    return 1;
+}
+
 extern "C" int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_options *options,
                             const yrdic_record **records, int *count)
 {
@@ -71,16 +90,25 @@ extern "C" int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_
         options = &defaults;
     if (!begin_results(engine))
         return YRDIC_NO_MEMORY;
+    if (options->mode < YRDIC_CLASSIC || options->mode > YRDIC_PREFIX)
+        return end_results(engine, engine->errcode = YRDIC_MISUSE, records, count);
     if (options->dicts) {
         for (int i = 0; i < options->dictCount; i++)
             if (options->dicts[i] < 0 || options->dicts[i] >= engine->dictCount)
                 return end_results(engine, engine->errcode = YRDIC_MISUSE, records, count);
     }
-    const char *given = dic_take_string(engine, word, 0);
-    const char *following = dic_take_string(engine, options->following ? options->following : "", 1);
-    if (!given || !following)
+    int unwritable, unwritableFollowing, unwritableAfter = 0;
+    const char *given = dic_take_word(engine, word, 0, &unwritable);
+    const char *following =
+        dic_take_word(engine, options->following ? options->following : "", 1, &unwritableFollowing);
+    const char *after = options->after ? dic_take_word(engine, options->after, 2, &unwritableAfter) : nullptr;
+    if (!given || !following || (options->after && !after))
         return end_results(engine, engine->errcode, records, count);
+    // No headword holds a character that Shift-JIS cannot write.
+    if (unwritable)
+        return end_results(engine, YRDIC_NOT_FOUND, records, count);
 
+    engine->mode = options->mode;
     memset(&engine->activeSettings, 0, sizeof engine->activeSettings);
     engine->activeSettings.matchPhrases = options->matchPhrases != 0;
     engine->activeSettings.prefixFallback = options->prefixFallback != 0;
@@ -91,18 +119,38 @@ extern "C" int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_
     for (int i = 0; i < dictCount; i++) {
         const int number = options->dicts ? options->dicts[i] : i;
         DicEngineDict &dict = engine->dicts[number];
-        if (!look_up_dictionary(engine, number, dict.indexPath, &dict.image,
-                                dict.inflect && !options->noInflect, given, following,
-                                engine->activeSettings.prefixFallback)) {
+        int used;
+        if (engine->mode == YRDIC_EXACT || engine->mode == YRDIC_PREFIX) {
+            used = search_dictionary(engine, number, given, options, after);
+        } else {
+            const int known = engine->recordCount;
+            engine->recordOpen = 0;
+            used = look_up_dictionary(engine, number, dict.indexPath, &dict.image,
+                                      dict.inflect && !options->noInflect, given, following,
+                                      engine->activeSettings.prefixFallback);
+            // The entries of the word's own headword, wherever the strategy's
+            // limits left them.
+            if (used && engine->mode == YRDIC_FULL) {
+                engine->recordOpen = 0;
+                exact_search(engine, dict.image, given, known);
+            }
+        }
+        if (!used) {
             code = engine->errcode != YRDIC_OK ? engine->errcode : YRDIC_UNUSABLE;
             break;
         }
     }
     scan_end_call(engine);
+    if (engine->mode != YRDIC_CLASSIC && !records_text(engine)) {
+        engine->resultText = nullptr;
+        return end_results(engine, engine->errcode = YRDIC_NO_MEMORY, records, count);
+    }
     if (code == YRDIC_OK && engine->recordCount == 0 && !engine->resultText[0])
         code = YRDIC_NOT_FOUND;
     return end_results(engine, code, records, count);
 }
+
+extern "C" unsigned yrdic_cuts(const yrdic_engine *engine) { return engine ? engine->cuts : 0; }
 
 extern "C" const char *yrdic_text(const yrdic_engine *engine)
 {

@@ -54,6 +54,31 @@ const char *dic_take_string(yrdic_engine *engine, const char *text, int slot)
     return engine->taken[slot];
 }
 
+const char *dic_take_word(yrdic_engine *engine, const char *text, int slot, int *unwritable)
+{
+    *unwritable = 0;
+    if (!(engine->flags & YRDIC_UTF8))
+        return text;
+    size_t length = strlen(text);
+    if (!reserve(&engine->taken[slot], &engine->takenSize[slot], UTF8_TO_CP932_MAX(length) + 1)) {
+        engine->errcode = YRDIC_NO_MEMORY;
+        return nullptr;
+    }
+    Cp932Issues issues;
+    utf8_to_cp932(text, length, engine->taken[slot], engine->takenSize[slot], &issues);
+    if (issues.malformed) {
+        engine->errcode = YRDIC_BAD_ENCODING;
+        return nullptr;
+    }
+    // A character Shift-JIS cannot write is never looked up as '?': the
+    // text is what comes before it.
+    if (issues.unmappable) {
+        *unwritable = 1;
+        utf8_to_cp932(text, issues.firstUnmappable, engine->taken[slot], engine->takenSize[slot], nullptr);
+    }
+    return engine->taken[slot];
+}
+
 /* Converts text to UTF-8 at *at and moves *at past it and its NUL. */
 static const char *give(const char *text, char **at, const char *end)
 {

@@ -194,12 +194,18 @@ int search_index(yrdic_engine *engine, const DicIndexImage *image, const char *w
     long start = find_start(image, searchKey, japanese);
     int previousResult = DIC_FOUND_NOTHING;
     int result = DIC_FOUND_NOTHING;
-    for (int step = 0; step < DIC_MAX_WALK; ++step) {
+    // The modes of programs walk on to the end: only the scans stop them.
+    const int walkAll = engine->mode != YRDIC_CLASSIC;
+    for (int step = 0;; ++step) {
         long position = start + step;
-        if (position < 0)
-            continue;
         if (position >= (long)image->numEntries)
             break;
+        if (step == DIC_MAX_WALK && !walkAll) {
+            engine->cuts |= YRDIC_CUT_WALK;
+            break;
+        }
+        if (position < 0)
+            continue;
         const DicIndexEntry *entry = &image->entries[position];
         previousResult = scan_block(engine, image, word, following, entry->offset, entry->length,
                                     previousResult, mode, stop);
@@ -207,7 +213,7 @@ int search_index(yrdic_engine *engine, const DicIndexImage *image, const char *w
             result = previousResult;
         if (*stop == 1)
             break;
-        if (engine->entryCount >= engine->maxEntries)
+        if (engine->entryCount >= engine->maxEntries && !engine->recordOpen)
             break;
     }
     return result;

@@ -65,6 +65,7 @@ extern "C" int DICAPI DicStart(const char *word, const char *following, int x, i
     resultText[0] = 0;
     settings->indexOk = 1;
     clear_records(engine);
+    engine->mode = YRDIC_CLASSIC;
 
     const DicSettings &active = engine->activeSettings;
     scan_begin_call(engine);

@@ -43,13 +43,35 @@ static int raising_changes(const char *word)
     return strcmp(sjis_strupr(raised), word) != 0;
 }
 
+/* One look-up whose records are reached as reach (yrdic_reach). */
+static int look_up_as(yrdic_engine *engine, const DicIndexImage *image, const char *word,
+                      const char *following, int mode, int reach)
+{
+    int outer = engine->recordReach;
+    engine->recordReach = reach;
+    int found = lookup_candidate(engine, image, word, following, mode);
+    engine->recordReach = outer;
+    return found;
+}
+
+/* The base forms of the word; their records are reached through them. */
+static int look_up_inflections(yrdic_engine *engine, const DicIndexImage *image, const char *word,
+                               const char *following)
+{
+    int outer = engine->recordReach;
+    engine->recordReach = YRDIC_BY_BASE_FORM;
+    int found = lookup_inflections(engine, image, word, following);
+    engine->recordReach = outer;
+    return found;
+}
+
 /* The word with its first byte upper-cased, looked up for its matching entries. */
 static int look_up_capitalised(yrdic_engine *engine, const DicIndexImage *image, const char *word, const char *following)
 {
     char candidate[YRDIC_WORD_MAX + 1];
     strcpy(candidate, word);
     candidate[0] = (char)ascii_upper((unsigned char)candidate[0]);
-    return lookup_candidate(engine, image, candidate, following, DIC_MODE_MATCH) == DIC_FOUND_ENTRIES;
+    return look_up_as(engine, image, candidate, following, DIC_MODE_MATCH, YRDIC_BY_CASE) == DIC_FOUND_ENTRIES;
 }
 
 /* The inflections of the (non-empty) word lower-cased from its second byte on. */
@@ -58,7 +80,7 @@ static int inflect_capitalised(yrdic_engine *engine, const DicIndexImage *image,
     char candidate[YRDIC_WORD_MAX + 1];
     strcpy(candidate, word);
     sjis_strlwr(candidate + 1);
-    return lookup_inflections(engine, image, candidate, following);
+    return look_up_inflections(engine, image, candidate, following);
 }
 
 /* The word that a past-tense entry refers to; its entries are recorded as
@@ -67,9 +89,23 @@ static int look_up_redirect(yrdic_engine *engine, const DicIndexImage *image, co
                             const char *following)
 {
     engine->recordKind = YRDIC_REDIRECTED;
-    int found = lookup_candidate(engine, image, redirectWord, following, DIC_MODE_MATCH);
+    int found = look_up_as(engine, image, redirectWord, following, DIC_MODE_MATCH, YRDIC_BY_REDIRECT);
     engine->recordKind = YRDIC_ENTRY;
     return found;
+}
+
+/* The past-tense reference among what the pass found: in DicStart's text
+ * from passStart on, or, for whole entries, which have no text while they
+ * are gathered, in the definitions of the records from passRecord on. */
+static int pass_redirect(const yrdic_engine *engine, const char *passStart, int passRecord,
+                         char *redirectWord)
+{
+    if (engine->mode == YRDIC_CLASSIC)
+        return extract_redirect(passStart, redirectWord);
+    for (int i = passRecord; i < engine->recordCount; i++)
+        if (extract_redirect(engine->records[i].definition, redirectWord))
+            return 1;
+    return 0;
 }
 
 /* A word of more than YRDIC_WORD_MAX bytes is looked up as its longest
@@ -81,6 +117,8 @@ void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, 
     char working[YRDIC_WORD_MAX + 1];
     char redirectWord[YRDIC_WORD_MAX + 1];
     copy_word(passWord, word);
+    // The word as given, and after a period or apostrophe pass what is left of it.
+    int given = YRDIC_BY_WORD;
 
     for (;;) {
         engine->redirect = 0;
@@ -94,24 +132,25 @@ void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, 
         if (has_japanese(passWord) || !is_ascii_letter((unsigned char)passWord[0]))
             caseVariants = inflect = 0;
         const char *passStart = engine->resultText + strlen(engine->resultText);
+        const int passRecord = engine->recordCount;
 
         if (caseVariants && strcmp(sjis_strlwr(working), passWord) != 0) {
-            if (lookup_candidate(engine, image, working, following, DIC_MODE_MATCH) == DIC_FOUND_ENTRIES) {
+            if (look_up_as(engine, image, working, following, DIC_MODE_MATCH, YRDIC_BY_CASE) == DIC_FOUND_ENTRIES) {
                 found = 1;
-                if (inflect && extract_redirect(passStart, redirectWord))
+                if (inflect && pass_redirect(engine, passStart, passRecord, redirectWord))
                     engine->redirect = 1;
             }
-            if (inflect && !engine->redirect && lookup_inflections(engine, image, working, following))
+            if (inflect && !engine->redirect && look_up_inflections(engine, image, working, following))
                 found = 1;
         }
 
         strcpy(working, passWord);
         size_t length = strlen(passWord);
-        if (lookup_candidate(engine, image, working, following, DIC_MODE_MATCH) == DIC_FOUND_ENTRIES) {
-            if (inflect && !engine->redirect && extract_redirect(passStart, redirectWord))
+        if (look_up_as(engine, image, working, following, DIC_MODE_MATCH, given) == DIC_FOUND_ENTRIES) {
+            if (inflect && !engine->redirect && pass_redirect(engine, passStart, passRecord, redirectWord))
                 engine->redirect = 1;
             if (inflect && !engine->redirect)
-                lookup_inflections(engine, image, passWord, following);
+                look_up_inflections(engine, image, passWord, following);
             if (caseVariants) {
                 if (!lowering_changes(passWord) && length >= 2)
                     look_up_capitalised(engine, image, passWord, following);
@@ -125,9 +164,10 @@ void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, 
 
         if (ends_with(passWord, ".")) {
             cut_end(passWord, 1);
+            given = YRDIC_BY_TRIM;
             continue;
         }
-        if (inflect && !engine->redirect && lookup_inflections(engine, image, passWord, following))
+        if (inflect && !engine->redirect && look_up_inflections(engine, image, passWord, following))
             return;
         if (caseVariants) {
             if (!lowering_changes(passWord) && look_up_capitalised(engine, image, passWord, following))
@@ -143,15 +183,16 @@ void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, 
         char *apostrophe = strchr(passWord, '\'');
         if (!found && apostrophe) {
             *apostrophe = '\0';
+            given = YRDIC_BY_TRIM;
             continue;
         }
         if (!found && prefixFallback) {
             if (engine->maxEntries > FALLBACK_MAX_ENTRIES)
                 engine->maxEntries = FALLBACK_MAX_ENTRIES;
-            if (lookup_candidate(engine, image, passWord, following, DIC_MODE_PREFIX) != DIC_FOUND_ENTRIES && caseVariants) {
+            if (look_up_as(engine, image, passWord, following, DIC_MODE_PREFIX, given) != DIC_FOUND_ENTRIES && caseVariants) {
                 strcpy(working, passWord);
                 if (strcmp(sjis_strlwr(working), passWord) != 0)
-                    lookup_candidate(engine, image, working, following, DIC_MODE_PREFIX);
+                    look_up_as(engine, image, working, following, DIC_MODE_PREFIX, YRDIC_BY_CASE);
             }
         }
         return;

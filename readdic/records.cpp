@@ -1,27 +1,130 @@
 // The records of a look-up and the result text's lines made from them.
+#include <stdlib.h>
 #include <string.h>
 
 #include "readdic.h"
 #include "records.h"
 
+static const char noRule[] = "";
+
+static void use_own_store(yrdic_engine *engine)
+{
+    engine->records = engine->ownRecords;
+    engine->recordCapacity = DIC_RECORD_MAX;
+    engine->recordBytes = engine->ownRecordBytes;
+    engine->recordBytesSize = DIC_RECORD_BYTES;
+}
+
+void free_records(yrdic_engine *engine)
+{
+    if (engine->records && engine->records != engine->ownRecords)
+        free(engine->records);
+    if (engine->recordBytes && engine->recordBytes != engine->ownRecordBytes)
+        free(engine->recordBytes);
+    use_own_store(engine);
+}
+
 void clear_records(yrdic_engine *engine)
 {
+    free_records(engine);
     engine->recordCount = 0;
     engine->recordBytesUsed = 0;
     engine->recordKind = YRDIC_ENTRY;
+    engine->recordReach = YRDIC_BY_WORD;
+    engine->recordOpen = 0;
+    engine->cuts = 0;
 }
 
-/* The string's copy in the record store; null when it is full, which the
- * store's size rules out for the scans' records. */
-static const char *keep(yrdic_engine *engine, const char *text)
+/* Room for need more bytes in the store. The records' strings move with
+ * the bytes. 0 past DIC_STORE_LIMIT or when memory runs out. */
+static int room_for_bytes(yrdic_engine *engine, size_t need)
 {
-    size_t n = strlen(text) + 1;
-    if (n > DIC_RECORD_BYTES - engine->recordBytesUsed)
-        return nullptr;
+    if (!engine->records)
+        use_own_store(engine);
+    size_t used = engine->recordBytesUsed;
+    if (need <= engine->recordBytesSize - used)
+        return 1;
+    if (need > (size_t)DIC_STORE_LIMIT - used)
+        return 0;
+    size_t size = 2 * engine->recordBytesSize;
+    if (size < used + need)
+        size = used + need;
+    if (size > (size_t)DIC_STORE_LIMIT)
+        size = DIC_STORE_LIMIT;
+    char *old = engine->recordBytes;
+    char *grown = (char *)malloc(size);
+    if (!grown)
+        return 0;
+    memcpy(grown, old, used);
+    for (int i = 0; i < engine->recordCount; i++) {
+        yrdic_record &r = engine->records[i];
+        r.candidate = grown + (r.candidate - old);
+        r.headword = grown + (r.headword - old);
+        r.definition = grown + (r.definition - old);
+    }
+    if (old != engine->ownRecordBytes)
+        free(old);
+    engine->recordBytes = grown;
+    engine->recordBytesSize = size;
+    return 1;
+}
+
+/* Room for one more record. */
+static int room_for_record(yrdic_engine *engine)
+{
+    if (!engine->records)
+        use_own_store(engine);
+    if (engine->recordCount < engine->recordCapacity)
+        return 1;
+    if (engine->recordCapacity >= DIC_STORE_RECORDS)
+        return 0;
+    int capacity = 2 * engine->recordCapacity;
+    yrdic_record *grown = (yrdic_record *)malloc(sizeof *grown * (size_t)capacity);
+    if (!grown)
+        return 0;
+    memcpy(grown, engine->records, sizeof *grown * (size_t)engine->recordCount);
+    if (engine->records != engine->ownRecords)
+        free(engine->records);
+    engine->records = grown;
+    engine->recordCapacity = capacity;
+    return 1;
+}
+
+/* The string's copy at the end of the store, which has room for it. */
+static const char *keep(yrdic_engine *engine, const char *text, size_t n)
+{
     char *copy = engine->recordBytes + engine->recordBytesUsed;
     memcpy(copy, text, n);
-    engine->recordBytesUsed += n;
+    copy[n] = '\0';
+    engine->recordBytesUsed += n + 1;
     return copy;
+}
+
+/* Adds a record with copies of its strings; the candidate is kept once for
+ * the records in a row that it found. 0 when the store is full. */
+static int add_record(yrdic_engine *engine, int listed, const char *candidate, const char *headword,
+                      size_t headwordLength, const char *definition, size_t definitionLength,
+                      unsigned cut, int reached)
+{
+    const yrdic_record *last = engine->recordCount ? &engine->records[engine->recordCount - 1] : nullptr;
+    int shared = last && strcmp(last->candidate, candidate) == 0;
+    size_t candidateLength = shared ? 0 : strlen(candidate) + 1;
+    if (!room_for_record(engine) ||
+        !room_for_bytes(engine, candidateLength + headwordLength + definitionLength + 2))
+        return 0;
+    yrdic_record record;
+    record.dict = engine->recordDict;
+    record.kind = listed ? YRDIC_LISTED : engine->recordKind;
+    record.candidate = shared ? engine->records[engine->recordCount - 1].candidate
+                              : keep(engine, candidate, candidateLength - 1);
+    record.headword = keep(engine, headword, headwordLength);
+    record.definition = keep(engine, definition, definitionLength);
+    record.cut = cut;
+    record.reached = reached;
+    record.rule = noRule;
+    engine->records[engine->recordCount++] = record;
+    engine->cuts |= cut;
+    return 1;
 }
 
 size_t record_line(const yrdic_record *record, char *out)
@@ -32,24 +135,90 @@ size_t record_line(const yrdic_record *record, char *out)
 }
 
 size_t record_entry(yrdic_engine *engine, char *text, int listed, const char *candidate,
-                    const char *headword, const char *definition)
+                    const char *headword, const char *definition, unsigned cut, int reached)
 {
-    yrdic_record record;
-    record.dict = engine->recordDict;
+    if (add_record(engine, listed, candidate, headword, strlen(headword), definition,
+                   strlen(definition), cut, reached))
+        return record_line(&engine->records[engine->recordCount - 1], text);
+    engine->cuts |= YRDIC_CUT_RESULT;
+    yrdic_record record = {};
     record.kind = listed ? YRDIC_LISTED : engine->recordKind;
-    const yrdic_record *last = engine->recordCount ? &engine->records[engine->recordCount - 1] : nullptr;
-    size_t mark = engine->recordBytesUsed;
-    record.candidate = last && strcmp(last->candidate, candidate) == 0 ? last->candidate
-                                                                      : keep(engine, candidate);
-    record.headword = keep(engine, headword);
-    record.definition = keep(engine, definition);
-    if (engine->recordCount == DIC_RECORD_MAX || !record.candidate || !record.headword ||
-        !record.definition) {
-        engine->recordBytesUsed = mark;
-        record.headword = headword;
-        record.definition = definition;
-        return record_line(&record, text);
-    }
-    engine->records[engine->recordCount++] = record;
+    record.headword = headword;
+    record.definition = definition;
     return record_line(&record, text);
+}
+
+int record_whole(yrdic_engine *engine, int listed, const char *candidate, const char *headword,
+                 size_t headwordLength, const char *definition, size_t definitionLength,
+                 int reached)
+{
+    if (add_record(engine, listed, candidate, headword, headwordLength, definition,
+                   definitionLength, 0, reached))
+        return 1;
+    engine->cuts |= YRDIC_CUT_RESULT;
+    return 0;
+}
+
+int record_continue(yrdic_engine *engine, const char *more, size_t n)
+{
+    if (!room_for_bytes(engine, n)) {
+        engine->records[engine->recordCount - 1].cut |= YRDIC_CUT_RESULT;
+        engine->cuts |= YRDIC_CUT_RESULT;
+        return 0;
+    }
+    // The definition is the last string of the store: its NUL moves on.
+    char *end = engine->recordBytes + engine->recordBytesUsed - 1;
+    memcpy(end, more, n);
+    end[n] = '\0';
+    engine->recordBytesUsed += n;
+    return 1;
+}
+
+void drop_records(yrdic_engine *engine, int from)
+{
+    if (from >= engine->recordCount)
+        return;
+    const yrdic_record &first = engine->records[from];
+    int shared = from > 0 && engine->records[from - 1].candidate == first.candidate;
+    engine->recordBytesUsed = (size_t)((shared ? first.headword : first.candidate) - engine->recordBytes);
+    engine->recordCount = from;
+}
+
+int records_text(yrdic_engine *engine)
+{
+    size_t size = 1;
+    for (int i = 0; i < engine->recordCount; i++) {
+        const yrdic_record &r = engine->records[i];
+        size += 2 + strlen(r.headword) + 1 + 4 + strlen(r.definition) + 1 + DIC_SEPARATOR_MAX;
+    }
+    if (engine->lookupTextSize < size) {
+        char *grown = (char *)realloc(engine->lookupText, size);
+        if (!grown)
+            return 0;
+        engine->lookupText = grown;
+        engine->lookupTextSize = size;
+    }
+    char *out = engine->lookupText;
+    for (int i = 0; i < engine->recordCount; i++) {
+        const yrdic_record &r = engine->records[i];
+        const int listed = r.kind == YRDIC_LISTED;
+        memcpy(out, listed ? "□" : "■", 2);
+        out += 2;
+        size_t n = strlen(r.headword);
+        memcpy(out, r.headword, n);
+        out += n;
+        if (listed)
+            *out++ = ' ';
+        memcpy(out, " → ", 4);
+        out += 4;
+        n = strlen(r.definition);
+        memcpy(out, r.definition, n);
+        out += n;
+        *out++ = '\n';
+        if (i + 1 == engine->recordCount || engine->records[i + 1].dict != r.dict)
+            out += plat_format(out, dic_separator_format, r.dict + 1);
+    }
+    *out = '\0';
+    engine->resultText = engine->lookupText;
+    return 1;
 }

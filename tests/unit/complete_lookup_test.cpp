@@ -1,0 +1,378 @@
+// The complete modes of yrdic_lookup: exact headwords over the whole index,
+// prefix listings that page, the strategy without its walk limit, whole
+// entries joined from their continuation lines, the cut flags, and words
+// that Shift-JIS cannot write.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cp932_utf8.h"
+#include "dic_fixture.h"
+#include "sort_rules.h"
+#include "wstr.h"
+
+namespace {
+
+struct Looked {
+    int code;
+    std::vector<yrdic_record> records;
+    unsigned cuts;
+};
+
+Looked look_up(yrdic_engine *engine, const std::string &word, int mode, int maxEntries = 0,
+               const char *after = nullptr)
+{
+    yrdic_options options = {};
+    options.mode = mode;
+    options.maxEntries = maxEntries;
+    options.after = after;
+    const yrdic_record *records;
+    int count;
+    Looked got;
+    got.code = yrdic_lookup(engine, word.c_str(), &options, &records, &count);
+    got.records.assign(records, records + count);
+    got.cuts = yrdic_cuts(engine);
+    return got;
+}
+
+std::vector<std::string> headwords_of(const Looked &looked)
+{
+    std::vector<std::string> out;
+    for (const yrdic_record &r : looked.records)
+        out.push_back(r.headword);
+    return out;
+}
+
+// An engine over one dictionary of the given text, its index built.
+class Dict {
+public:
+    Dict(const std::string &text, char type, unsigned flags = 0)
+    {
+        fixture::write_file(path(), text);
+        engine = yrdic_open(flags);
+        EXPECT_EQ(yrdic_add(engine, path().c_str(), type, YRDIC_BUILD), YRDIC_OK) << yrdic_message(engine);
+    }
+    ~Dict() { yrdic_close(engine); }
+    std::string path() const { return dir.file("d.txt"); }
+    uint32_t blocks() const
+    {
+        yrdic_dict_info info;
+        yrdic_dict(engine, 0, &info);
+        return info.blocks;
+    }
+
+    fixture::TempDir dir;
+    yrdic_engine *engine;
+};
+
+// 30 and more blocks of type P whose headwords all begin with 日: the walk
+// of 20 blocks from the first of them ends before 日本 and 日本語, the last.
+std::string japanese_dictionary()
+{
+    std::vector<std::string> headwords = {"日"};
+    for (int i = 0; i < 40; i++)
+        for (int j = 0; j < 12; j++)
+            headwords.push_back("日" + std::string{'\x82', (char)(0x9F + i), '\x82', (char)(0x9F + j)});
+    std::sort(headwords.begin(), headwords.end());
+    std::string text;
+    for (const std::string &h : headwords)
+        text += h + "\r\n" + std::string(700, 'x') + "\r\n";
+    return text + "日本\r\nJapan\r\n日本語\r\nthe Japanese language\r\n";
+}
+
+TEST(CompleteLookup, FindsWhatTheTwentyBlockWalkMisses)
+{
+    Dict d(japanese_dictionary(), 'P');
+    ASSERT_GE(d.blocks(), 30u);
+    struct Case {
+        const char *word;
+        int mode;
+        std::vector<std::string> headwords;
+        unsigned cuts;
+    } cases[] = {
+        {"日本語", YRDIC_CLASSIC, {"日"}, YRDIC_CUT_WALK},
+        {"日本語", YRDIC_FULL, {"日", "日本", "日本語"}, 0},
+        {"日本語", YRDIC_EXACT, {"日本語"}, 0},
+        {"日本", YRDIC_EXACT, {"日本"}, 0},
+        {"日", YRDIC_EXACT, {"日"}, 0},
+        {"日本人", YRDIC_EXACT, {}, 0},
+        {"日本", YRDIC_PREFIX, {"日本", "日本語"}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.word) + " mode " + std::to_string(c.mode));
+        Looked got = look_up(d.engine, c.word, c.mode, 1000);
+        EXPECT_EQ(headwords_of(got), c.headwords);
+        EXPECT_EQ(got.code, c.headwords.empty() ? YRDIC_NOT_FOUND : YRDIC_OK);
+        EXPECT_EQ(got.cuts, c.cuts);
+    }
+}
+
+// Text of n bytes that says where each byte stands.
+std::string counted_text(size_t n)
+{
+    std::string text;
+    while (text.size() < n)
+        text += std::to_string(text.size()) + ",";
+    text.resize(n);
+    return text;
+}
+
+// An entry written as the converter writes a long one: lines of the same
+// headword, each full but the last.
+std::string continued_entry(char type, const std::string &headword, const std::string &definition)
+{
+    const std::string head = type == 'P' ? "" : "\x81\xA1" + headword + " : ";
+    const size_t room = 4085 - head.size();
+    std::string text;
+    for (size_t at = 0; at < definition.size(); at += room) {
+        const std::string part = definition.substr(at, room);
+        text += type == 'P' ? headword + "\r\n" + part + "\r\n" : head + part + "\r\n";
+    }
+    return text;
+}
+
+TEST(CompleteLookup, EntriesContinuedOnFurtherLinesComeBackWhole)
+{
+    const std::string definition = counted_text(9000);
+    for (char type : {'E', 'P'}) {
+        SCOPED_TRACE(type);
+        auto line = [type](const std::string &h, const std::string &d) {
+            return type == 'P' ? h + "\r\n" + d + "\r\n" : "\x81\xA1" + h + " : " + d + "\r\n";
+        };
+        // Two entries of one headword that are not continued stay two.
+        Dict d(line("dog", "a") + line("dog", "b") + continued_entry(type, "long", definition) +
+                   line("longer", "c") + line("zebra", std::string(3000, 'z')),
+               type);
+        for (int mode : {YRDIC_FULL, YRDIC_EXACT, YRDIC_PREFIX}) {
+            SCOPED_TRACE(mode);
+            Looked got = look_up(d.engine, "long", mode);
+            const std::vector<std::string> expected =
+                mode == YRDIC_PREFIX ? std::vector<std::string>{"long", "longer"} : std::vector<std::string>{"long"};
+            ASSERT_EQ(headwords_of(got), expected);
+            EXPECT_EQ(std::string(got.records[0].definition), definition);
+            EXPECT_EQ(got.records[0].cut, 0u);
+            EXPECT_EQ(got.cuts, 0u);
+            EXPECT_EQ(std::string(yrdic_text(d.engine)).find(definition) != std::string::npos, true);
+            EXPECT_EQ(look_up(d.engine, "dog", mode).records.size(), 2u);
+            EXPECT_EQ(std::string(look_up(d.engine, "zebra", mode).records[0].definition),
+                      std::string(3000, 'z'));
+        }
+        // DicStart's cut, now with a flag.
+        Looked classic = look_up(d.engine, "long", YRDIC_CLASSIC);
+        ASSERT_EQ(classic.records.size(), 3u);
+        EXPECT_EQ(std::string(classic.records[0].definition), definition.substr(0, 1000));
+        EXPECT_EQ(classic.records[0].cut, (unsigned)YRDIC_CUT_DEFINITION);
+        EXPECT_EQ(classic.cuts, (unsigned)YRDIC_CUT_DEFINITION);
+    }
+}
+
+TEST(CompleteLookup, PrefixListingsPageWithAfter)
+{
+    std::string text;
+    std::vector<std::string> all;
+    for (int i = 0; i < 40; i++) {
+        const std::string h = "ta" + std::string{(char)('a' + i / 5), (char)('a' + i % 5)};
+        all.push_back(h);
+        text += "\x81\xA1" + h + " : " + std::to_string(i) + "\r\n";
+        // Some headwords have two entries, one of them across a page's end.
+        if (i % 7 == 3) {
+            all.push_back(h);
+            text += "\x81\xA1" + h + " : again\r\n";
+        }
+    }
+    Dict d(continued_entry('E', "ta", counted_text(5000)) + text + "\x81\xA1tb : x\r\n", 'E');
+    all.insert(all.begin(), "ta");
+
+    Looked whole = look_up(d.engine, "ta", YRDIC_PREFIX, 1000);
+    EXPECT_EQ(headwords_of(whole), all);
+    EXPECT_EQ(whole.cuts, 0u);
+    // A page of at least two holds every headword's entries here.
+    for (int max : {2, 4, 5, 11}) {
+        SCOPED_TRACE(max);
+        std::vector<std::string> paged;
+        std::string after;
+        for (int page = 0; page < 100; page++) {
+            Looked got = look_up(d.engine, "TA", YRDIC_PREFIX, max, page ? after.c_str() : nullptr);
+            ASSERT_LE(got.records.size(), (size_t)max);
+            ASSERT_FALSE(got.records.empty());
+            for (const yrdic_record &r : got.records) {
+                EXPECT_EQ(r.kind, YRDIC_LISTED);
+                EXPECT_EQ(r.reached, YRDIC_BY_PREFIX);
+                paged.push_back(r.headword);
+            }
+            after = paged.back();
+            if (!(got.cuts & YRDIC_CUT_MAX))
+                break;
+        }
+        EXPECT_EQ(paged, all);
+    }
+    EXPECT_EQ(look_up(d.engine, "tb", YRDIC_PREFIX, 5).cuts, 0u);
+    EXPECT_EQ(look_up(d.engine, "tc", YRDIC_PREFIX).code, YRDIC_NOT_FOUND);
+}
+
+TEST(CompleteLookup, WordsShiftJisCannotWriteAreNotFound)
+{
+    Dict d("\x81\xA1" "caf? : question\r\n\x81\xA1" "cafe : coffee\r\n", 'E', YRDIC_UTF8);
+    for (int mode : {YRDIC_CLASSIC, YRDIC_FULL, YRDIC_EXACT, YRDIC_PREFIX}) {
+        SCOPED_TRACE(mode);
+        Looked got = look_up(d.engine, u8"café", mode);
+        EXPECT_EQ(got.code, YRDIC_NOT_FOUND);
+        EXPECT_TRUE(got.records.empty());
+        EXPECT_EQ(look_up(d.engine, "cafe", mode).records.size(), 1u);
+    }
+}
+
+// The samples, as the engine test copies and indexes them.
+struct Sample {
+    const char *name;
+    char type;
+};
+const Sample samples[] = {
+    {"eiwa.txt", 'E'}, {"names.txt", 'F'}, {"waei.txt", 'P'}, {"terms.txt", 'S'}, {"phrases.txt", 'T'},
+};
+
+// The headword of a record's field, cut as the builder cuts it.
+std::string builder_headword(char type, const std::string &field)
+{
+    std::string line = (type == 'E' || type == 'F' ? "\x81\xA1" : "") + field;
+    std::vector<char> headword(line.size() + 1);
+    int sortLength;
+    line_headword(type, line.c_str(), headword.data(), &sortLength);
+    return headword.data();
+}
+
+int compare(char type, const std::string &a, const std::string &b)
+{
+    return type == 'F' || type == 'P' ? strcmp(a.c_str(), b.c_str()) : sjis_stricmp(a.c_str(), b.c_str());
+}
+
+TEST(CompleteLookup, ExactFindsEveryHeadwordOfTheSamplesAndNoOther)
+{
+    fixture::TempDir dir;
+    for (const Sample &s : samples) {
+        SCOPED_TRACE(s.name);
+        std::filesystem::copy_file(std::string(YRDIC_SAMPLES) + "/" + s.name, dir.file(s.name));
+        yrdic_engine *engine = yrdic_open(0);
+        ASSERT_EQ(yrdic_add(engine, dir.file(s.name).c_str(), s.type, YRDIC_BUILD), YRDIC_OK);
+        std::vector<std::string> headwords;
+        yrdic_each_headword(
+            engine, 0,
+            [](void *context, const char *headword) {
+                static_cast<std::vector<std::string> *>(context)->push_back(headword);
+                return 0;
+            },
+            &headwords);
+        ASSERT_FALSE(headwords.empty());
+        for (const std::string &h : headwords) {
+            SCOPED_TRACE(h);
+            Looked got = look_up(engine, h, YRDIC_EXACT);
+            const size_t same = (size_t)std::count_if(headwords.begin(), headwords.end(),
+                                                      [&](const std::string &o) { return compare(s.type, o, h) == 0; });
+            EXPECT_EQ(got.records.size(), same);
+            for (const yrdic_record &r : got.records)
+                EXPECT_EQ(compare(s.type, builder_headword(s.type, r.headword), h), 0) << r.headword;
+        }
+        yrdic_close(engine);
+    }
+}
+
+// Over the samples, the strategy without its limits gives what DicStart's
+// gives where that was not cut, and after it at most the word's own entries.
+TEST(CompleteLookup, FullIsTheClassicLookUpAndTheWordsOwnEntries)
+{
+    fixture::TempDir dir;
+    yrdic_engine *engine = yrdic_open(0);
+    std::vector<std::string> words = {"went", "dogs", "Dogs.", "don't", "take off", "New York", "zzzz", ""};
+    for (const Sample &s : samples) {
+        std::filesystem::copy_file(std::string(YRDIC_SAMPLES) + "/" + s.name, dir.file(s.name));
+        ASSERT_EQ(yrdic_add(engine, dir.file(s.name).c_str(), s.type, YRDIC_BUILD | YRDIC_INFLECT), YRDIC_OK);
+        yrdic_each_headword(
+            engine, yrdic_count(engine) - 1,
+            [](void *context, const char *headword) {
+                auto &list = *static_cast<std::vector<std::string> *>(context);
+                list.push_back(headword);
+                list.push_back(std::string(headword) + "s");
+                return 0;
+            },
+            &words);
+    }
+    for (int phrases : {0, 1})
+        for (int prefix : {0, 1})
+            for (const std::string &word : words) {
+                SCOPED_TRACE(word + " phrases " + std::to_string(phrases) + " prefix " + std::to_string(prefix));
+                yrdic_options options = {};
+                options.following = phrases ? "off" : "";
+                options.matchPhrases = phrases;
+                options.prefixFallback = prefix;
+                const yrdic_record *records;
+                int count;
+                yrdic_lookup(engine, word.c_str(), &options, &records, &count);
+                std::vector<yrdic_record> classic(records, records + count);
+                if (yrdic_cuts(engine))
+                    continue;
+                options.mode = YRDIC_FULL;
+                ASSERT_NE(yrdic_lookup(engine, word.c_str(), &options, &records, &count), YRDIC_MISUSE);
+                ASSERT_GE((size_t)count, classic.size());
+                size_t k = 0;
+                for (int i = 0; i < count; i++) {
+                    if (k < classic.size() && classic[k].dict == records[i].dict &&
+                        std::string(classic[k].headword) == records[i].headword &&
+                        std::string(classic[k].definition) == records[i].definition &&
+                        classic[k].kind == records[i].kind) {
+                        k++;
+                        continue;
+                    }
+                    // Not the classic look-up's: one of the word's own headword.
+                    const char type = samples[records[i].dict].type;
+                    EXPECT_EQ(compare(type, builder_headword(type, records[i].headword), word), 0)
+                        << records[i].headword;
+                    EXPECT_EQ(records[i].reached, YRDIC_BY_WORD);
+                }
+                EXPECT_EQ(k, classic.size());
+            }
+    yrdic_close(engine);
+}
+
+TEST(CompleteLookup, RecordsSayHowTheyWereReached)
+{
+    Dict d("\x81\xA1" "dog : inu\r\n\x81\xA1" "go : iku\r\n\x81\xA1" "take : toru\r\n\x81\xA1"
+           "take off : ririku\r\n\x81\xA1" "tall : takai\r\n\x81\xA1" "went : go\x82\xCC\x89\xDF\x8B\x8E\r\n",
+           'F');
+    yrdic_close(d.engine);
+    d.engine = yrdic_open(0);
+    ASSERT_EQ(yrdic_add(d.engine, d.path().c_str(), 'F', YRDIC_INFLECT), YRDIC_OK);
+    struct Case {
+        const char *word;
+        int matchPhrases, prefixFallback;
+        std::vector<std::pair<std::string, int>> records;
+    } cases[] = {
+        {"dogs", 0, 0, {{"dog", YRDIC_BY_BASE_FORM}}},
+        {"Dog", 0, 0, {{"dog", YRDIC_BY_CASE}}},
+        {"dog.", 0, 0, {{"dog", YRDIC_BY_TRIM}}},
+        {"went", 0, 0, {{"went", YRDIC_BY_WORD}, {"go", YRDIC_BY_REDIRECT}}},
+        {"take", 1, 0, {{"take", YRDIC_BY_WORD}, {"take off", YRDIC_BY_PHRASE}}},
+        {"ta", 0, 1, {{"take", YRDIC_BY_PREFIX}, {"tall", YRDIC_BY_PREFIX}}},
+    };
+    for (int mode : {YRDIC_CLASSIC, YRDIC_FULL})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.word) + " mode " + std::to_string(mode));
+            yrdic_options options = {};
+            options.mode = mode;
+            options.matchPhrases = c.matchPhrases;
+            options.prefixFallback = c.prefixFallback;
+            const yrdic_record *records;
+            int count;
+            yrdic_lookup(d.engine, c.word, &options, &records, &count);
+            std::vector<std::pair<std::string, int>> got;
+            for (int i = 0; i < count; i++) {
+                got.push_back({records[i].headword, records[i].reached});
+                EXPECT_STREQ(records[i].rule, "");
+            }
+            EXPECT_EQ(got, c.records);
+        }
+}
+
+} // namespace
