@@ -17,18 +17,19 @@ struct Detachment {
     const char *name;
 };
 
-/* WordNet's rules in its order, then the doubled consonants its exception
+/* WordNet's rules, the verbs' first (does: do before doe; the nouns' stems
+ * are mostly the verbs' too), then the doubled consonants its exception
  * lists spell out for the words it knows (for the words a dictionary has
  * beyond them). */
 const Detachment detachments[] = {
-    {DIC_NOUN, "s", "", 0, "-s"},        {DIC_NOUN, "ses", "s", 0, "-ses+s"},
-    {DIC_NOUN, "xes", "x", 0, "-xes+x"}, {DIC_NOUN, "zes", "z", 0, "-zes+z"},
-    {DIC_NOUN, "ches", "ch", 0, "-ches+ch"}, {DIC_NOUN, "shes", "sh", 0, "-shes+sh"},
-    {DIC_NOUN, "men", "man", 0, "-men+man"}, {DIC_NOUN, "ies", "y", 0, "-ies+y"},
     {DIC_VERB, "s", "", 0, "-s"},        {DIC_VERB, "ies", "y", 0, "-ies+y"},
     {DIC_VERB, "es", "e", 0, "-es+e"},   {DIC_VERB, "es", "", 0, "-es"},
     {DIC_VERB, "ed", "e", 0, "-ed+e"},   {DIC_VERB, "ed", "", 0, "-ed"},
     {DIC_VERB, "ing", "e", 0, "-ing+e"}, {DIC_VERB, "ing", "", 0, "-ing"},
+    {DIC_NOUN, "s", "", 0, "-s"},        {DIC_NOUN, "ses", "s", 0, "-ses+s"},
+    {DIC_NOUN, "xes", "x", 0, "-xes+x"}, {DIC_NOUN, "zes", "z", 0, "-zes+z"},
+    {DIC_NOUN, "ches", "ch", 0, "-ches+ch"}, {DIC_NOUN, "shes", "sh", 0, "-shes+sh"},
+    {DIC_NOUN, "men", "man", 0, "-men+man"}, {DIC_NOUN, "ies", "y", 0, "-ies+y"},
     {DIC_ADJ, "er", "", 0, "-er"},       {DIC_ADJ, "est", "", 0, "-est"},
     {DIC_ADJ, "er", "e", 0, "-er+e"},    {DIC_ADJ, "est", "e", 0, "-est+e"},
     {DIC_VERB, "ed", "", 1, "-ed (doubled)"}, {DIC_VERB, "ing", "", 1, "-ing (doubled)"},

@@ -26,8 +26,9 @@ typedef struct DicBaseForm {
 /* The base forms of word (ASCII, at most YRDIC_WORD_MAX bytes; any other
  * word has none), ASCII case ignored, into forms (at most max), in this
  * order: the exception lists' bases (noun, verb, adjective, adverb, in each
- * list's order); the stems of the detachment rules that WordNet lists as
- * lemmas of the rule's part of speech; then the other stems (listed 0). A
+ * list's order); the stems of the detachment rules (verb, noun, adjective)
+ * that WordNet lists as lemmas of the rule's part of speech; then the other
+ * stems (listed 0). A
  * part of speech whose exception list has the word applies no rules, as
  * WordNet's morphy does (noun.exc maps "is" to itself so that no "i" comes
  * of it). The word itself and repeats are left out. Returns the count. */

@@ -54,8 +54,10 @@ TEST(EnglishBaseForms, RuleStemsThatWordNetListsComeBeforeTheOthers)
         Forms forms;
     } cases[] = {
         {"dogs", {"dog/-s"}},
-        {"boxes", {"box/-xes+x", "boxe?/-s"}},
-        {"glasses", {"glass/-ses+s", "glasse?/-s"}},
+        {"boxes", {"box/-es", "boxe?/-s"}},
+        {"glasses", {"glass/-es", "glasse?/-s"}},
+        // the verbs' rules come first: does is do before it is doe
+        {"does", {"do/-es", "doe/-s"}},
         {"making", {"make/-ing+e", "mak?/-ing"}},
         {"blogged", {"blog/-ed (doubled)", "blogge?/-ed+e", "blogg?/-ed"}},
         {"calling", {"call/-ing", "calle?/-ing+e"}},
