@@ -300,6 +300,41 @@ class Reader(unittest.TestCase):
         finally:
             self.driver.set_window_size(WIDTH, HEIGHT)
 
+    def test_a_zoomed_phone_screen(self):
+        """A phone's screen zoomed in by a pinch: the popup stays inside the part of the page
+        that can be seen, not merely inside the layout's viewport."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": 360, "height": 640, "deviceScaleFactor": 2, "mobile": True})
+        try:
+            self.setUp()
+            self.read("long window " * 400)
+            self.driver.execute_cdp_cmd("Input.synthesizePinchGesture", {"x": 300, "y": 400, "scaleFactor": 2.5})
+            WebDriverWait(self.driver, 5).until(lambda d: d.execute_script("return visualViewport.scale") > 2)
+            for word, definition in [("window", "窓"), ("long", LONG.strip()[:40])]:
+                seen, box = self.driver.execute_script("""
+                    const v = visualViewport, word = arguments[0];
+                    const seen = {left: v.offsetLeft, top: v.offsetTop, right: v.offsetLeft + v.width,
+                                  bottom: v.offsetTop + v.height};
+                    const node = document.querySelector('#text .yr-block').firstChild;
+                    for (let i = node.data.indexOf(word); i >= 0; i = node.data.indexOf(word, i + 1)) {
+                      const r = document.createRange(); r.setStart(node, i); r.setEnd(node, i + word.length);
+                      const b = r.getClientRects()[0];
+                      if (b.left > seen.left && b.right < seen.right && b.top > seen.top && b.bottom < seen.bottom)
+                        return [seen, b.toJSON()];
+                    }""", word)
+                if self.driver.find_element("id", "popup").is_displayed():
+                    self.escape()
+                # The pointer's coordinates are those of the part that can be seen.
+                self.point_at((box["left"] + box["right"]) / 2 - seen["left"], (box["top"] + box["bottom"]) / 2 - seen["top"])
+                self.assertIn(definition, self.popup_text())
+                popup = self.driver.execute_script("return document.getElementById('popup').getBoundingClientRect().toJSON()")
+                for side in ["left", "top"]:
+                    self.assertGreaterEqual(popup[side], seen[side] - 0.5, (popup, seen))
+                for side in ["right", "bottom"]:
+                    self.assertLessEqual(popup[side], seen[side] + 0.5, (popup, seen))
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
     def test_the_keyboard(self):
         self.read(PARAGRAPH)
         self.point_at(WIDTH - 5, 5)  # the mouse rests on the bar, away from the text
