@@ -55,6 +55,7 @@ struct Build {
     std::string dict;
     std::string index;
     std::vector<std::string> messages; // Shift-JIS, as the library shows them
+    bool japanese = false;             // the library's messages and the progress line
     bool progressShown = false;
     bool showProgress = false;
     int lastPercent = -1;
@@ -111,7 +112,10 @@ int on_progress(void *context, int percent, int errors)
 {
     Build &build = *static_cast<Build *>(context);
     if (build.showProgress && percent >= 0 && percent != build.lastPercent) {
-        console::print(stderr, "\r%3d%% 処理中　エラー %d個", percent, errors);
+        if (build.japanese)
+            console::print(stderr, "\r%3d%% 処理中　エラー %d個", percent, errors);
+        else
+            console::print(stderr, "\r%3d%% read, %d errors", percent, errors);
         fflush(stderr);
         build.progressShown = true;
         build.lastPercent = percent;
@@ -162,6 +166,7 @@ int cmd_index(int argc, char **argv)
     const bool haveOutput = outputOption->count() > 0;
 
     Build build;
+    build.japanese = yrdic_locale_is_japanese();
     build.dict = dict;
     build.index = haveOutput ? output : beside(dict, nullptr, ".YRI");
     if (build.index.empty())
@@ -169,7 +174,7 @@ int cmd_index(int argc, char **argv)
                                     " is too long; name it with --output");
     const std::string log = beside(dict, "YMKDIC", ".LOG");
 
-    yrdic_engine *engine = yrdic_open(0);
+    yrdic_engine *engine = yrdic_open(build.japanese ? 0 : YRDIC_ENGLISH);
     if (!engine) {
         console::write(stderr, "yrdic: out of memory\n");
         return 2;

@@ -48,7 +48,9 @@ const char *yrdic_code_name(int code);
 
 /* Flags of yrdic_open. */
 enum {
-    YRDIC_UTF8 = 1 /* text in and out in UTF-8 instead of Shift-JIS */
+    YRDIC_UTF8 = 1,   /* text in and out in UTF-8 instead of Shift-JIS */
+    YRDIC_ENGLISH = 2 /* messages in English, naming the file and the system's reason,
+                         instead of the library's Japanese */
 };
 
 /* A new engine with no dictionaries; null when memory runs out. Its
@@ -60,14 +62,29 @@ yrdic_engine *yrdic_open(unsigned flags);
 void yrdic_close(yrdic_engine *engine);
 
 /* Called with each message as the engine reports it: its code and its
- * text (the library's own Japanese text, in the engine's encoding). */
+ * text (Japanese, or English for a YRDIC_ENGLISH engine, in the engine's
+ * encoding). */
 typedef void (*yrdic_reporter)(void *context, int code, const char *text);
 void yrdic_set_reporter(yrdic_engine *engine, yrdic_reporter reporter, void *context);
 
 /* The code and the text of the latest message of the engine's latest call;
- * YRDIC_OK and "" when that call reported nothing. Valid until the next call. */
+ * YRDIC_OK and "" when that call reported nothing. Every failure has a text:
+ * English ones name the file and why it failed ("cannot open the index
+ * /d/eiwa.YRI: No such file or directory"); a failure without a file (a
+ * misuse, memory) has its code's text. Valid until the next call. */
 int yrdic_errcode(const yrdic_engine *engine);
 const char *yrdic_message(const yrdic_engine *engine);
+
+/* The C runtime's errno behind the latest message (ENOENT, EACCES, EISDIR,
+ * ENOSPC...); 0 when no system call failed (a damaged or stale index, a
+ * misuse). */
+int yrdic_syserr(const yrdic_engine *engine);
+
+/* 1 when the user's locale is Japanese: the first of LC_ALL, LC_MESSAGES
+ * and LANG that is set and not empty begins with "ja" (on Windows, when
+ * none is set: the ANSI code page is 932). Programs open their engines with
+ * YRDIC_ENGLISH unless this is 1. */
+int yrdic_locale_is_japanese(void);
 
 /* Flags of yrdic_add. */
 enum {

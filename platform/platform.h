@@ -3,7 +3,8 @@
  * Each is stated here once with its contract; platform/win32 and
  * platform/posix each give one body, and the build links exactly one of them.
  * Both keep a section's bodies in a file of one name: message_box.cpp (1),
- * format.cpp (2), files.cpp (3 and 4), dialog.cpp (5 and 6), popup.cpp (7).
+ * format.cpp (2), files.cpp (3 and 4), dialog.cpp (5 and 6), popup.cpp (7),
+ * language.cpp (8).
  * What both share is in platform/ itself (format.cpp: plat_format over
  * plat_vformat; stdio_files.cpp). Nothing here sees the engine: what it
  * calls back is handed to it.
@@ -149,5 +150,14 @@ void plat_draw_text(DicDC dc, const char *text, int length, PlatRect *rect, DicC
                     DicColor backColor);
 void plat_move_window(DicWindow window, int x, int y, int width, int height, int repaint);
 void plat_repaint_now(DicWindow window);
+
+/* 8. The system's words. The reason for the C runtime's error number error
+ *    (errno), in English whatever the locale: ASCII, valid until the
+ *    thread's next call. */
+const char *plat_error_text(int error);
+/*    1 when the system is set up for Japanese where no locale variable says
+ *    (Windows: the ANSI code page is 932); 0 otherwise, and always on POSIX
+ *    systems, where the variables decide. */
+int plat_system_is_japanese(void);
 
 #endif

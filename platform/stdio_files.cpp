@@ -1,7 +1,22 @@
 // The stream operations shared by both platforms' file tables.
+#include <errno.h>
+#include <sys/stat.h>
+
 #include "stdio_files.h"
 
-FILE *stdio_open(const char *path, const char *mode) { return fopen(path, mode); }
+// A folder opens for reading on some systems; it is refused as Windows
+// refuses it, with the reason that says what it is.
+FILE *stdio_open(const char *path, const char *mode)
+{
+    FILE *file = fopen(path, mode);
+    struct stat status;
+    if (file && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+        fclose(file);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return file;
+}
 
 int stdio_close(FILE *file) { return fclose(file); }
 

@@ -6,6 +6,7 @@
 #include "engine.h"
 #include "index_builder.h"
 #include "readdic.h"
+#include "texts.h"
 
 enum {
     PROGRESS_TEXT = 100,
@@ -25,13 +26,11 @@ void close_progress_dialog(yrdic_engine *engine)
     engine->progressDialog = nullptr;
 }
 
-static const char progressText[] = "%3ld%% 処理中　エラー %d個";
-
 static void show_progress(void *context, int percent, int errors)
 {
     yrdic_engine *engine = (yrdic_engine *)context;
     char text[PROGRESS_TEXT];
-    plat_format(text, progressText, (long)percent, errors);
+    plat_format(text, dic_progress_format, (long)percent, errors);
     if (engine->progressDialog)
         plat_set_dialog_text(engine->progressDialog, CONTROL_PROGRESS, text);
 }

@@ -91,9 +91,30 @@ extern "C" int yrdic_errcode(const yrdic_engine *engine)
     return engine ? engine->errcode : YRDIC_MISUSE;
 }
 
+// The code's own text is made on first asking, so that a failure that set
+// only its code still has a message; that is all the call changes.
 extern "C" const char *yrdic_message(const yrdic_engine *engine)
 {
-    return engine ? engine->message : "";
+    return engine ? dic_message_text(const_cast<yrdic_engine *>(engine)) : "";
+}
+
+extern "C" int yrdic_syserr(const yrdic_engine *engine) { return engine ? engine->syserr : 0; }
+
+/* name (a locale variable's value) is a Japanese locale: "ja", "ja_JP.UTF-8", "ja.SJIS". */
+static int japanese_locale(const char *name)
+{
+    return name[0] == 'j' && name[1] == 'a' && (!name[2] || name[2] == '_' || name[2] == '.' || name[2] == '@');
+}
+
+extern "C" int yrdic_locale_is_japanese(void)
+{
+    static const char *const variables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    for (const char *variable : variables) {
+        const char *value = getenv(variable);
+        if (value && value[0])
+            return japanese_locale(value);
+    }
+    return plat_system_is_japanese();
 }
 
 // A program's progress callback as the build's watcher: a non-zero return

@@ -137,6 +137,7 @@ struct yrdic_engine {
     /* The latest message of the latest call (yrdic_errcode, yrdic_message),
      * in the engine's encoding. */
     int errcode;
+    int syserr; /* the errno behind it; 0 when none */
     char message[DIC_MESSAGE_MAX];
     int muted; /* messages are kept, not shown or passed on: a quiet probe */
     int buildErrors; /* the errors of the latest build that wrote an index */

@@ -1,5 +1,6 @@
 // A program's dictionaries: adding them (and building their indexes when
 // asked), what is known of each, and the walk over their headwords.
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -39,7 +40,7 @@ extern "C" int yrdic_add(yrdic_engine *engine, const char *dictPath, int dictTyp
         return YRDIC_MISUSE;
     dic_clear_message(engine);
     if (!known_type(dictType))
-        return engine->errcode = YRDIC_BAD_TYPE;
+        return dic_refuse_given(engine, YRDIC_BAD_TYPE, DIC_MSG_BAD_TYPE, dictPath);
 
     DicEngineDict dict;
     memset(&dict, 0, sizeof dict);
@@ -47,11 +48,13 @@ extern "C" int yrdic_add(yrdic_engine *engine, const char *dictPath, int dictTyp
     dict.inflect = (flags & YRDIC_INFLECT) != 0;
     size_t given = strlen(dictPath);
     if (given >= sizeof dict.givenPath)
-        return engine->errcode = YRDIC_PATH_TOO_LONG;
+        return dic_refuse_given(engine, YRDIC_PATH_TOO_LONG, DIC_MSG_PATH_TOO_LONG, dictPath);
     memcpy(dict.givenPath, dictPath, given + 1);
     int taken = dic_take_text(engine, dictPath, dict.dictPath, sizeof dict.dictPath);
     if (taken == YRDIC_OK && !index_path_of(dict.dictPath, dict.indexPath))
         taken = YRDIC_PATH_TOO_LONG;
+    if (taken == YRDIC_PATH_TOO_LONG)
+        return dic_refuse_given(engine, taken, DIC_MSG_PATH_TOO_LONG, dictPath);
     if (taken != YRDIC_OK)
         return engine->errcode = taken;
 
@@ -103,9 +106,8 @@ extern "C" int yrdic_each_headword(yrdic_engine *engine, int dict, yrdic_visitor
     const int dictType = d.image ? d.image->header.dictType : d.dictType;
     FILE *file = plat_files.open(d.dictPath, "rb");
     if (!file) {
-        char text[1024];
-        plat_format(text, "%.500s を使用できません", d.dictPath);
-        dic_report(engine, YRDIC_UNUSABLE, DIC_OWNER_LOOKUP, text);
+        dic_report_file(engine, YRDIC_UNUSABLE, DIC_OWNER_LOOKUP, DIC_MSG_HEADWORDS_UNUSABLE,
+                        d.dictPath, errno, nullptr);
         return YRDIC_UNUSABLE;
     }
     DicLineReader *reader = &engine->dictReader;

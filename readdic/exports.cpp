@@ -9,10 +9,8 @@
 // cost the loaded module nothing.
 static yrdic_engine defaultEngine;
 
-const char dic_caption[] = "ルクシオ";
 const char dic_magic[DIC_MAGIC_SIZE] = {'Y', 'R', ' ', 'D', 'i', 'c', 'I', 'n',
                                         'd', 'e', 'x', ' ', ' ', ' ', ' ', 0x1A};
-const char dic_separator_format[] = "　〓〓〓 %d 〓〓〓\n";
 
 void dic_engine_start(yrdic_engine *engine)
 {

@@ -8,10 +8,9 @@
 // index only when the build succeeds, so that a cancel, the error limit, a
 // full disk or a crash never leaves a truncated index that a look-up would
 // take for valid, nor destroys the index that was there before.
-#include <stdarg.h>
+#include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "engine.h"
@@ -23,6 +22,7 @@
 #include "report.h"
 #include "sort_check.h"
 #include "sort_rules.h"
+#include "texts.h"
 #include "wfnsplit.h"
 #include "wstr.h"
 
@@ -34,30 +34,16 @@ enum {
     LINE_LIMIT = 4086,
     LINE_BUFFER = DIC_LINE_BUFFER,
     PUMP_INTERVAL = 1000,
-    MESSAGE_BUFFER = 10240,
     FIXED_AREA = DIC_DATA_OFFSET - 2 /* the 16-bit field at 1022 comes from the block rule */
 };
 
 static const char tempSuffix[] = ".tmp";
 static_assert(sizeof tempSuffix == DIC_TEMP_SUFFIX, "the temporary path's room");
 
-static const char badLineFormat[] = "%s %ld : 不正な行 %s\n";
 static const char sortErrorFormat[] = "%s %ld : SortErr [%s][%s]\n";
 static const char keyErrorFormat[] = "%s %ld : IndexErr [%s][%s]\n";
 static const char blockKeyErrorFormat[] = "%s %ld : IndexErr1 [%s][%s]\n";
 
-static const char cannotOpenText[] = "%s を使用できません\n";
-static const char cannotCreateText[] = "%s に書き込めません\n";
-static const char cannotCloseText[] = "辞書のインデックス(%s)を作成できませんでした\n";
-static const char errorLimitText[] =
-    "エラーが多数発生したため処理を中止しました。\n"
-    "辞書がソートされているか、または「辞書のタイプ」が正しいか確認して下さい\n";
-static const char builtText[] = "辞書のインデックス(%s)を作成しました\n";
-static const char errorCountText[] = "エラー数 %d個\n";
-/* Refusals of what the header or the log path cannot hold, and of a type
- * without line rules; the path is cut so that the text stays one piece. */
-static const char pathTooLongText[] = "%.500s はパスが長すぎるため使用できません\n";
-static const char badTypeText[] = "%.500s の「辞書のタイプ」が正しくありません\n";
 
 typedef struct BuildRun {
     yrdic_engine *engine;
@@ -134,18 +120,11 @@ static int make_temp_path(char *tempPath, const char *indexPath)
     return 1;
 }
 
-/* Formats the message and reports it with its yrdic_code to the build's owner. */
-static void show_build_message(yrdic_engine *engine, int code, const char *format, ...)
+/* Reports message id about path, with the errno behind it, to the build's owner. */
+static void show_build_message(yrdic_engine *engine, int code, DicMessageId id, const char *path,
+                               int syserr)
 {
-    char *text = (char *)malloc(MESSAGE_BUFFER);
-    if (!text)
-        return;
-    va_list args;
-    va_start(args, format);
-    plat_vformat(text, format, args);
-    va_end(args);
-    dic_report(engine, code, DIC_OWNER_BUILD, text);
-    free(text);
+    dic_report_file(engine, code, DIC_OWNER_BUILD, id, path, syserr, nullptr);
 }
 
 static void finish_watch(const BuildRun *run)
@@ -154,10 +133,12 @@ static void finish_watch(const BuildRun *run)
         run->watcher->finish(run->watcher->context);
 }
 
-static DicBuildOutcome refuse(const BuildRun *run, DicBuildOutcome outcome, const char *format)
+/* Refuses what the header or the log path cannot hold, or a type without
+ * line rules; the message cuts the path so that it stays one piece. */
+static DicBuildOutcome refuse(const BuildRun *run, DicBuildOutcome outcome, DicMessageId id)
 {
     finish_watch(run);
-    show_build_message(run->engine, build_code(outcome), format, run->dictPath);
+    show_build_message(run->engine, build_code(outcome), id, run->dictPath, 0);
     return outcome;
 }
 
@@ -305,7 +286,7 @@ DIC_LINE_STEP int read_entry(BuildRun *run, int dictType, BuildLine *entry)
                 memcpy(lineBuffer, source, dictReader.lineLength);
                 lineBuffer[dictReader.lineLength] = 0;
             }
-            log_error(run, badLineFormat, lineBuffer, nullptr);
+            log_error(run, dic_bad_line_format, lineBuffer, nullptr);
         }
         while (*source == ' ')
             source++;
@@ -473,15 +454,16 @@ DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const ch
     DicIndexWriter *indexOut = &engine->indexOut;
     engine->prevHeadword[0] = 0;
     if (!make_log_path(dictPath, run.logPath))
-        return refuse(&run, DIC_BUILD_PATH_TOO_LONG, pathTooLongText);
+        return refuse(&run, DIC_BUILD_PATH_TOO_LONG, DIC_MSG_BUILD_PATH_TOO_LONG);
     if (!known_type(dictType))
-        return refuse(&run, DIC_BUILD_BAD_TYPE, badTypeText);
+        return refuse(&run, DIC_BUILD_BAD_TYPE, DIC_MSG_BAD_TYPE);
     memset(run.prevKey, ' ', DIC_KEY_SIZE);
 
     run.dict = plat_files.open(dictPath, "rb");
     if (!run.dict) {
+        const int error = errno;
         finish_watch(&run);
-        show_build_message(engine, YRDIC_UNUSABLE, cannotOpenText, dictPath);
+        show_build_message(engine, YRDIC_UNUSABLE, DIC_MSG_BUILD_CANNOT_OPEN, dictPath, error);
         return DIC_BUILD_CANNOT_OPEN;
     }
     long size = plat_files.size(run.dict);
@@ -493,7 +475,7 @@ DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const ch
     }
     if (strlen(lineBuffer) >= DIC_PATH_FIELD) {
         plat_files.close(run.dict);
-        return refuse(&run, DIC_BUILD_PATH_TOO_LONG, pathTooLongText);
+        return refuse(&run, DIC_BUILD_PATH_TOO_LONG, DIC_MSG_BUILD_PATH_TOO_LONG);
     }
 
     run.indexPath = indexPath ? indexPath : "YDIC.YRI";
@@ -503,8 +485,10 @@ DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const ch
                          ? plat_files.open(tempPath, "wb")
                          : nullptr;
     if (!indexOut->file) {
+        const int error = errno;
         finish_watch(&run);
-        show_build_message(engine, YRDIC_CANNOT_WRITE, cannotCreateText, run.indexPath);
+        show_build_message(engine, YRDIC_CANNOT_WRITE, DIC_MSG_BUILD_CANNOT_CREATE, run.indexPath,
+                           error);
         plat_files.close(run.dict);
         return DIC_BUILD_CANNOT_CREATE;
     }
@@ -521,7 +505,8 @@ DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const ch
         plat_files.remove(tempPath);
         if (run.log)
             plat_files.close(run.log);
-        engine->errcode = YRDIC_CANCELLED;
+        dic_report_file(engine, YRDIC_CANCELLED, DIC_OWNER_NONE, DIC_MSG_BUILD_CANCELLED,
+                        run.indexPath, 0, nullptr);
         return DIC_BUILD_CANCELLED;
     }
     if (outcome == LINES_ENDED && !run.pending)
@@ -531,27 +516,36 @@ DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const ch
     if (run.log)
         plat_files.close(run.log);
     plat_files.close(run.dict);
+    errno = 0;
     if (!close_index(indexOut) ||
         (run.errorCount < ERROR_LIMIT && plat_files.replace(tempPath, run.indexPath) != 0)) {
-        show_build_message(engine, YRDIC_CANNOT_WRITE, cannotCloseText, run.indexPath);
+        // A write that failed before the close may have left no errno.
+        const int error = errno ? errno : EIO;
+        show_build_message(engine, YRDIC_CANNOT_WRITE, DIC_MSG_BUILD_NOT_SAVED, run.indexPath, error);
         plat_files.remove(tempPath);
         plat_files.remove(run.logPath);
         return DIC_BUILD_NOT_SAVED;
     }
     DicBuildOutcome result;
+    char english[1024];
     if (run.errorCount >= ERROR_LIMIT) {
-        strcpy(lineBuffer, errorLimitText);
+        strcpy(lineBuffer, dic_messages[DIC_MSG_BUILD_ERROR_LIMIT].japanese);
+        plat_format(english, dic_messages[DIC_MSG_BUILD_ERROR_LIMIT].english, dictPath, run.logPath);
         plat_files.remove(tempPath);
         result = DIC_BUILD_TOO_MANY_ERRORS;
     } else {
-        int n = plat_format(lineBuffer, builtText, run.indexPath);
-        if (run.errorCount)
-            plat_format(lineBuffer + n, errorCountText, run.errorCount);
-        else
+        int n = plat_format(lineBuffer, dic_messages[DIC_MSG_BUILT].japanese, run.indexPath);
+        if (run.errorCount) {
+            plat_format(lineBuffer + n, dic_messages[DIC_MSG_BUILT_WITH_ERRORS].japanese, run.errorCount);
+            plat_format(english, dic_messages[DIC_MSG_BUILT_WITH_ERRORS].english, run.indexPath,
+                        run.errorCount, run.logPath);
+        } else {
+            plat_format(english, dic_messages[DIC_MSG_BUILT].english, run.indexPath);
             plat_files.remove(run.logPath);
+        }
         result = run.errorCount ? DIC_BUILT_WITH_ERRORS : DIC_BUILT;
     }
     engine->buildErrors = run.errorCount;
-    show_build_message(engine, build_code(result), "%s", lineBuffer);
+    dic_report(engine, build_code(result), DIC_OWNER_BUILD, lineBuffer, english, 0);
     return result;
 }

@@ -1,5 +1,6 @@
 // Loading a slot's index file into a DicIndexImage, with the cache rule and
 // the check that the dictionary has not been written since it was indexed.
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -9,17 +10,18 @@
 #include "readdic.h"
 #include "report.h"
 
-static const char message_unusable[] = "%s を使用できません";
-static const char message_damaged[] = "%s が壊れています";
-static const char message_updated[] = "%s が更新されています\nインデックスを作り直して下さい";
-
 // Every path handed in here fits the search buffer, so the text stays far
 // below the formatter's 1024 bytes.
-static void show_load_message(yrdic_engine *engine, int code, const char *format, const char *path)
+static void show_load_message(yrdic_engine *engine, int code, DicMessageId id, const char *path,
+                              int syserr)
 {
-    char text[1024];
-    plat_format(text, format, path);
-    dic_report(engine, code, DIC_OWNER_LOOKUP, text);
+    dic_report_file(engine, code, DIC_OWNER_LOOKUP, id, path, syserr, nullptr);
+}
+
+static void show_damage(yrdic_engine *engine, const char *path, DicDamage damage)
+{
+    dic_report_file(engine, YRDIC_INDEX_DAMAGED, DIC_OWNER_LOOKUP, DIC_MSG_INDEX_DAMAGED, path, 0,
+                    dic_damage_reasons[damage]);
 }
 
 static void drop_slot(DicIndexImage **slot)
@@ -32,7 +34,7 @@ int check_dictionary_time(yrdic_engine *engine, const char *dictPath, DosFileTim
 {
     FILE *file = scan_open_dictionary(engine, dictPath);
     if (!file) {
-        show_load_message(engine, YRDIC_UNUSABLE, message_unusable, dictPath);
+        show_load_message(engine, YRDIC_UNUSABLE, DIC_MSG_DICT_UNUSABLE, dictPath, errno);
         return 0;
     }
     // A time that cannot be given reads as 0, as the builder records it.
@@ -41,7 +43,7 @@ int check_dictionary_time(yrdic_engine *engine, const char *dictPath, DosFileTim
     scan_close_dictionary(engine, file);
     if (time == dictTime)
         return 1;
-    show_load_message(engine, YRDIC_INDEX_STALE, message_updated, dictPath);
+    show_load_message(engine, YRDIC_INDEX_STALE, DIC_MSG_INDEX_STALE, dictPath, 0);
     return 0;
 }
 
@@ -57,43 +59,43 @@ static int read_image(yrdic_engine *engine, FILE *file, long size, DicIndexImage
     for (int i = 0; i < DIC_MAGIC_SIZE; ++i) {
         unsigned char byte;
         if (plat_files.read(&byte, 1, file) != 1 || byte != (unsigned char)dic_magic[i]) {
-            show_load_message(engine, YRDIC_INDEX_DAMAGED, message_damaged, resolved);
+            show_damage(engine, resolved, DIC_DAMAGE_NOT_INDEX);
             return 0;
         }
     }
     unsigned char low, high;
     if (plat_files.read(&low, 1, file) != 1 || plat_files.read(&high, 1, file) != 1) {
-        show_load_message(engine, YRDIC_INDEX_DAMAGED, message_damaged, resolved);
+        show_damage(engine, resolved, DIC_DAMAGE_SHORT);
         return 0;
     }
     long dataOffset = low | (high << 8);
     if (dataOffset < DIC_MIN_DATA_OFFSET || dataOffset > DIC_MAX_DATA_OFFSET) {
-        show_load_message(engine, YRDIC_INDEX_DAMAGED, message_damaged, resolved);
+        show_damage(engine, resolved, DIC_DAMAGE_HEADER);
         return 0;
     }
     if (plat_files.seek(file, 0) != 0 ||
         plat_files.read(&image->header, DIC_HEADER_SIZE, file) != DIC_HEADER_SIZE) {
-        show_load_message(engine, YRDIC_INDEX_DAMAGED, message_damaged, resolved);
+        show_damage(engine, resolved, DIC_DAMAGE_SHORT);
         return 0;
     }
     // An unterminated path would run on into the fields behind it.
     if (!memchr(image->header.dictPath, '\0', DIC_PATH_FIELD)) {
-        show_load_message(engine, YRDIC_INDEX_DAMAGED, message_damaged, resolved);
+        show_damage(engine, resolved, DIC_DAMAGE_HEADER);
         return 0;
     }
     if (!check_dictionary_time(engine, image->header.dictPath, image->header.dictTime))
         return 0;
     if (!is_dictionary_type(image->header.dictType)) {
-        show_load_message(engine, YRDIC_INDEX_DAMAGED, message_damaged, resolved);
+        show_damage(engine, resolved, DIC_DAMAGE_HEADER);
         return 0;
     }
     if (size < dataOffset || plat_files.seek(file, dataOffset) != 0) {
-        show_load_message(engine, YRDIC_INDEX_DAMAGED, message_damaged, resolved);
+        show_damage(engine, resolved, DIC_DAMAGE_SHORT);
         return 0;
     }
     size_t entryBytes = (size_t)(size - dataOffset);
     if (plat_files.read(image->entries, entryBytes, file) != entryBytes) {
-        show_load_message(engine, YRDIC_INDEX_DAMAGED, message_damaged, resolved);
+        show_damage(engine, resolved, DIC_DAMAGE_SHORT);
         return 0;
     }
     image->numEntries = (uint32_t)(entryBytes / DIC_ENTRY_SIZE);
@@ -125,7 +127,7 @@ int load_index(yrdic_engine *engine, const char *indexPath, DicIndexImage **slot
     // one could never be stored, nor match a cached image.
     if (!fits || strlen(resolved) >= DIC_PATH_FIELD) {
         drop_slot(slot);
-        show_load_message(engine, YRDIC_PATH_TOO_LONG, message_unusable, resolved);
+        show_load_message(engine, YRDIC_PATH_TOO_LONG, DIC_MSG_INDEX_PATH_TOO_LONG, resolved, 0);
         return 0;
     }
 
@@ -137,8 +139,9 @@ int load_index(yrdic_engine *engine, const char *indexPath, DicIndexImage **slot
 
     FILE *file = plat_files.open(resolved, "rb");
     if (!file) {
+        const int error = errno;
         drop_slot(slot);
-        show_load_message(engine, YRDIC_INDEX_MISSING, message_unusable, resolved);
+        show_load_message(engine, YRDIC_INDEX_MISSING, DIC_MSG_INDEX_MISSING, resolved, error);
         return 0;
     }
     DosFileTime indexTime = 0;
@@ -152,8 +155,9 @@ int load_index(yrdic_engine *engine, const char *indexPath, DicIndexImage **slot
     drop_slot(slot);
     long size = plat_files.size(file);
     if (size < 0) {
+        const int error = errno;
         plat_files.close(file);
-        show_load_message(engine, YRDIC_INDEX_MISSING, message_unusable, resolved);
+        show_load_message(engine, YRDIC_INDEX_MISSING, DIC_MSG_INDEX_MISSING, resolved, error);
         return 0;
     }
     DicIndexImage *image = (DicIndexImage *)calloc((size_t)size + DIC_IMAGE_SLACK, 1);

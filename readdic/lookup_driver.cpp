@@ -18,9 +18,8 @@
 // so the message stays within one formatted piece.
 static void refuse_dictionary_path(yrdic_engine *engine, const char *dictPath)
 {
-    char text[1024];
-    plat_format(text, "%.500s を使用できません", dictPath);
-    dic_report(engine, YRDIC_PATH_TOO_LONG, DIC_OWNER_LOOKUP, text);
+    dic_report_file(engine, YRDIC_PATH_TOO_LONG, DIC_OWNER_LOOKUP, DIC_MSG_DICT_PATH_TOO_LONG,
+                    dictPath, 0, nullptr);
 }
 
 int index_path_of(const char *dictPath, char *indexPath)

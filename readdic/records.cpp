@@ -4,6 +4,7 @@
 
 #include "readdic.h"
 #include "records.h"
+#include "texts.h"
 
 static const char noRule[] = "";
 
@@ -129,9 +130,9 @@ static int add_record(yrdic_engine *engine, int listed, const char *candidate, c
 
 size_t record_line(const yrdic_record *record, char *out)
 {
-    int n = record->kind == YRDIC_LISTED ? plat_format(out, "□%.500s ", record->headword)
-                                         : plat_format(out, "■%s", record->headword);
-    return (size_t)(n + plat_format(out + n, " → %s\n", record->definition));
+    int n = record->kind == YRDIC_LISTED ? plat_format(out, dic_listed_format, record->headword)
+                                         : plat_format(out, dic_entry_format, record->headword);
+    return (size_t)(n + plat_format(out + n, dic_definition_format, record->definition));
 }
 
 size_t record_entry(yrdic_engine *engine, char *text, int listed, const char *candidate,

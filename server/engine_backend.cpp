@@ -147,7 +147,7 @@ public:
     Outcome prepare(const DbSettings &settings, bool build, bool force, IndexInfo &info, std::string &message,
                     const Progress &progress) override
     {
-        EnginePtr engine(yrdic_open(YRDIC_UTF8));
+        EnginePtr engine(yrdic_open(YRDIC_UTF8 | (yrdic_locale_is_japanese() ? 0u : (unsigned)YRDIC_ENGLISH)));
         if (!engine) {
             message = "out of memory";
             return Outcome::unusable;
@@ -197,7 +197,7 @@ private:
         Opened &opened = open_[db.settings.name];
         if (opened.engine && opened.generation == generation && opened.settings == db.settings)
             return opened.engine.get();
-        opened.engine.reset(yrdic_open(YRDIC_UTF8));
+        opened.engine.reset(yrdic_open(YRDIC_UTF8 | (yrdic_locale_is_japanese() ? 0u : (unsigned)YRDIC_ENGLISH)));
         opened.settings = db.settings;
         opened.generation = generation;
         if (!opened.engine) {

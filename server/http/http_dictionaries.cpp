@@ -28,7 +28,7 @@ struct ThreadEngine {
     bool open(const std::shared_ptr<const yrserve::DbList> &now)
     {
         yrdic_close(engine);
-        engine = yrdic_open(YRDIC_UTF8);
+        engine = yrdic_open(YRDIC_UTF8 | (yrdic_locale_is_japanese() ? 0u : (unsigned)YRDIC_ENGLISH));
         list = now;
         generations.clear();
         numbers.clear();

@@ -257,7 +257,7 @@ TEST_F(Engine, MessagesComeAsCodesAndTextsToTheReporter)
     for (const auto &report : seen.reports)
         codes.push_back(report.first);
     EXPECT_EQ(codes, (std::vector<int>{YRDIC_INDEX_MISSING, YRDIC_OK, YRDIC_INDEX_STALE,
-                                       YRDIC_INDEX_DAMAGED}));
+                                       YRDIC_INDEX_DAMAGED, YRDIC_BAD_TYPE}));
     EXPECT_STREQ(yrdic_code_name(YRDIC_INDEX_STALE), "index stale");
     EXPECT_STREQ(yrdic_code_name(-5), "unknown code");
 }

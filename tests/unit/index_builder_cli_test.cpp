@@ -50,11 +50,13 @@ protected:
         ASSERT_TRUE(fs::exists(yrdic_command())) << yrdic_command() << " is not built";
     }
 
-    // Runs yrdic index with the arguments, in the scratch directory.
-    Outcome run(const std::string &arguments)
+    // Runs yrdic index with the arguments, in the scratch directory, under
+    // the locale lang (the messages are Japanese under ja_*, else English).
+    Outcome run(const std::string &arguments, const std::string &lang = "ja_JP.UTF-8")
     {
-        std::string command = "cd " + quote(dir) + " && " + quote(yrdic_command()) + " index " +
-                              arguments + " >out.txt 2>err.txt </dev/null";
+        std::string command = "cd " + quote(dir) + " && env -u LC_ALL -u LC_MESSAGES LANG=" + lang +
+                              " " + quote(yrdic_command()) + " index " + arguments +
+                              " >out.txt 2>err.txt </dev/null";
         int status = system(command.c_str());
         Outcome o{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(file("out.txt")).value_or(""),
                   read_file(file("err.txt")).value_or("")};
@@ -91,20 +93,32 @@ TEST_F(IndexBuilderCli, Outcomes)
     struct Case {
         std::string arguments;
         int status;
-        std::string out, err;
+        std::string out, err;         // under ja_JP
+        std::string englishOut, englishErr; // under C and en_US
     } cases[] = {
-        {"--type S sorted.txt", 1, u8"辞書のインデックス(sorted.YRI)を作成しました\nエラー数 1個\n", log},
+        {"--type S sorted.txt", 1, u8"辞書のインデックス(sorted.YRI)を作成しました\nエラー数 1個\n", log,
+         "built the index sorted.YRI with 1 errors (YMKDIC.LOG lists them)\n", log},
         {"many.txt", 2, "",
          u8"yrdic: エラーが多数発生したため処理を中止しました。\n"
-         u8"辞書がソートされているか、または「辞書のタイプ」が正しいか確認して下さい\n" + log},
-        {"none.txt", 2, "", u8"yrdic: none.txt を使用できません\n"},
-        {"--output no/such/dir.YRI e.txt", 2, "", u8"yrdic: no/such/dir.YRI に書き込めません\n"},
+         u8"辞書がソートされているか、または「辞書のタイプ」が正しいか確認して下さい\n" + log,
+         "", "yrdic: indexing many.txt stopped at 100 errors: check that the dictionary is sorted and "
+             "that its type is right (YMKDIC.LOG lists the errors)\n" + log},
+        {"none.txt", 2, "", u8"yrdic: none.txt を使用できません\n",
+         "", "yrdic: cannot open the dictionary none.txt: No such file or directory\n"},
+        {"--output no/such/dir.YRI e.txt", 2, "", u8"yrdic: no/such/dir.YRI に書き込めません\n",
+         "", "yrdic: cannot write the index no/such/dir.YRI: No such file or directory\n"},
     };
     for (const Case &c : cases) {
         Outcome o = run(c.arguments);
         EXPECT_EQ(o.status, c.status) << c.arguments;
         EXPECT_EQ(o.out, c.out) << c.arguments;
         EXPECT_EQ(o.err, c.err) << c.arguments;
+        for (const char *lang : {"C", "en_US.UTF-8"}) {
+            o = run(c.arguments, lang);
+            EXPECT_EQ(o.status, c.status) << c.arguments;
+            EXPECT_EQ(o.out, c.englishOut) << c.arguments << " " << lang;
+            EXPECT_EQ(o.err, c.englishErr) << c.arguments << " " << lang;
+        }
     }
 }
 
@@ -135,7 +149,7 @@ TEST_F(IndexBuilderCli, ProgressOnATerminal)
         text += "w" + std::to_string(100000 + n) + " " + std::string(90, 'x') + "\r\n";
     write_file(file("d.txt"), text);
     // script(1) gives the command a terminal; what it wrote comes back in typescript.
-    std::string command = "cd " + quote(dir) + " && script -qec " +
+    std::string command = "cd " + quote(dir) + " && LC_ALL=ja_JP.UTF-8 script -qec " +
                           quote(quote(yrdic_command()) + " index --type S d.txt") + " typescript >/dev/null";
     ASSERT_EQ(system(command.c_str()), 0);
     std::string shown = read_file(file("typescript")).value_or("");
