@@ -37,7 +37,7 @@ int cmd_convert(int argc, char **argv)
 {
     CLI::App app{convert_description, "convert"};
     describe_command(app,
-                     "usage: yrdic convert --from FORMAT [--type T] INPUT... --output OUT [--no-index] [--strict]",
+                     "usage: yrdic convert --from FORMAT [--type T] [--encoding NAME] INPUT... --output OUT [--no-index] [--strict]",
                      convert_footer);
     yrconv::ConvertOptions options;
     std::string type;
@@ -50,6 +50,9 @@ int cmd_convert(int argc, char **argv)
         ->type_name("T")
         ->check(CLI::IsMember({"E", "F", "P", "S", "T"}, CLI::ignore_case).description(""));
     app.add_option("--output", options.output, "the dictionary to write")->type_name("OUT")->required();
+    app.add_option("--encoding", options.encoding,
+                   "the inputs' encoding (default: as the format says, else UTF-8 when the bytes are, else CP1252)")
+        ->type_name("NAME");
     app.add_flag("--no-index", noIndex, "do not build the index");
     app.add_flag("--strict", options.strict,
                  "a character without a Shift-JIS form is an error, even one that could be transliterated");

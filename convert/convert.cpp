@@ -2,7 +2,10 @@
 #include "convert.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 #include "cp932_utf8.h"
 #include "dict_sort.h"
@@ -14,15 +17,61 @@ namespace yrconv {
 
 namespace {
 
-Source read_source(const std::string &from, const std::string &path)
+Source read_source(const std::string &from, const std::string &path, const std::string &encoding)
 {
     if (from == "dictd")
-        return read_dictd(path);
+        return read_dictd(path, encoding);
     if (from == "stardict")
-        return read_stardict(path);
+        return read_stardict(path, encoding);
     if (from == "edict")
         return read_edict(path);
-    return read_tab(path);
+    return read_tab(path, encoding);
+}
+
+// The files a conversion reads for input: each named one and its companions.
+std::vector<std::string> input_files(const ConvertOptions &options)
+{
+    std::vector<std::string> files;
+    for (const std::string &input : options.inputs) {
+        files.push_back(input);
+        if (options.from == "dictd" || options.from == "stardict") {
+            const std::string stem =
+                strip_suffix(input, {".index", ".dict.dz", ".dict", ".ifo", ".idx.gz", ".idx", ".syn"});
+            for (const char *ext : {".index", ".dict", ".dict.dz", ".ifo", ".idx", ".idx.gz", ".syn"})
+                files.push_back(stem + ext);
+        }
+    }
+    return files;
+}
+
+// Throws when path is one of the inputs (or their companions): writing it
+// would destroy what is read.
+void refuse_overwriting_input(const ConvertOptions &options)
+{
+    std::error_code error;
+    const std::filesystem::path out = std::filesystem::weakly_canonical(options.output, error);
+    for (const std::string &file : input_files(options)) {
+        std::error_code e;
+        if (std::filesystem::exists(file, e) && std::filesystem::equivalent(file, options.output, e))
+            throw std::runtime_error("--output " + options.output + " names an input, " + file + "; nothing is written");
+        if (!error && std::filesystem::weakly_canonical(file, e) == out && !e)
+            throw std::runtime_error("--output " + options.output + " names an input, " + file + "; nothing is written");
+    }
+}
+
+std::string meta_json(const ConvertOptions &options, const Metadata &meta, const ConvertResult &result)
+{
+    nlohmann::json j;
+    j["name"] = meta.name;
+    j["description"] = meta.description;
+    j["url"] = meta.url;
+    j["licence"] = meta.licence;
+    j["format"] = options.from;
+    j["encoding"] = meta.encoding;
+    j["sources"] = options.inputs;
+    j["type"] = std::string(1, (char)result.type);
+    j["entries"] = result.entries;
+    return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 void append(Converted &to, Converted &&from)
@@ -33,6 +82,7 @@ void append(Converted &to, Converted &&from)
         to.lines.push_back(std::move(l));
     for (std::string &s : from.leftOut)
         to.leftOut.push_back(std::move(s));
+    to.entries += from.entries;
 }
 
 void count(const OutLine &line, ConvertResult &result)
@@ -56,28 +106,40 @@ bool known_format(const std::string &from)
     return from == "utf8" || from == "tab" || from == "dictd" || from == "stardict" || from == "edict";
 }
 
-std::string log_path_for(const std::string &output)
+namespace {
+
+std::string output_stem(const std::string &output)
 {
     size_t slash = output.rfind('/');
     size_t dot = output.rfind('.');
-    std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1) ? output.substr(0, dot) : output;
-    return stem + ".convert.log";
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash + 1) ? output.substr(0, dot) : output;
 }
+
+} // namespace
+
+std::string log_path_for(const std::string &output) { return output_stem(output) + ".convert.log"; }
+
+std::string meta_path_for(const std::string &output) { return output_stem(output) + ".meta.json"; }
 
 ConvertResult convert_dictionary(const ConvertOptions &options)
 {
     ConvertResult result;
     Converted converted;
+    refuse_overwriting_input(options);
+    Metadata meta;
     if (options.from == "utf8") {
         if (!options.type)
             throw std::runtime_error("--from utf8 needs --type: the layout the dictionary is written in");
         result.type = options.type;
+        meta.encoding = options.encoding.empty() ? "UTF-8" : options.encoding;
         for (const std::string &input : options.inputs)
-            append(converted, transcode(input));
+            append(converted, transcode(input, options.type, options.encoding));
     } else {
         Source source;
         for (const std::string &input : options.inputs) {
-            Source one = read_source(options.from, input);
+            Source one = read_source(options.from, input, options.encoding);
+            if (meta.name.empty())
+                meta = one.meta;
             for (Entry &e : one.entries)
                 source.entries.push_back(std::move(e));
             for (std::string &d : one.description)
@@ -85,7 +147,11 @@ ConvertResult convert_dictionary(const ConvertOptions &options)
         }
         result.type = options.type ? options.type : default_type(source);
         converted = lay_out(source, result.type);
+        if (meta.encoding.empty())
+            meta.encoding = options.from == "edict" ? "EUC-JP" : options.encoding.empty() ? "UTF-8" : options.encoding;
     }
+    if (converted.lines.empty())
+        throw std::runtime_error("the inputs hold no entry to write; nothing is written");
 
     if (options.strict) {
         for (const auto *lines : {&converted.comments, &converted.lines})
@@ -122,7 +188,7 @@ ConvertResult convert_dictionary(const ConvertOptions &options)
     for (size_t k : order)
         put(converted.lines[k]);
     result.lines = lineNo;
-    result.entries = result.type == 'P' ? converted.lines.size() / 2 : converted.lines.size();
+    result.entries = converted.entries;
     result.leftOut = converted.leftOut.size();
     for (const std::string &s : converted.leftOut)
         log += options.output + ": " + s + "\n";
@@ -130,6 +196,10 @@ ConvertResult convert_dictionary(const ConvertOptions &options)
     std::string failure = write_file_safely(options.output, text);
     if (!failure.empty())
         throw std::runtime_error(failure);
+    failure = write_file_safely(meta_path_for(options.output), meta_json(options, meta, result));
+    if (!failure.empty())
+        throw std::runtime_error(failure);
+    result.meta = meta_path_for(options.output);
     const std::string logPath = log_path_for(options.output);
     if (log.empty()) {
         // A log of an earlier conversion would tell of lines that are gone;

@@ -14,6 +14,7 @@ struct ConvertOptions {
     int type = 0;                    // 'E' 'F' 'P' 'S' 'T'; 0: chosen from the headwords
     std::vector<std::string> inputs;
     std::string output;
+    std::string encoding;            // the inputs' encoding; "": as the format and the bytes say
     bool strict = false;             // a character without a Shift-JIS form is an error, even one
                                      // that a rule transliterates
 };
@@ -29,6 +30,7 @@ struct ConvertResult {
     size_t cutLines = 0;
     size_t leftOut = 0;              // entries that could not be written
     std::string log;                 // the log's path; "" when nothing needed saying
+    std::string meta;                // the metadata file's path
 };
 
 // The formats that --from names.
@@ -38,10 +40,17 @@ bool known_format(const std::string &from);
 // .convert.log.
 std::string log_path_for(const std::string &output);
 
+// What the dictionary says of itself, beside it: OUT with the extension
+// .meta.json, a JSON object of strings "name", "description", "url",
+// "licence", "format", "encoding", "type", the array "sources" (the inputs)
+// and the number "entries".
+std::string meta_path_for(const std::string &output);
+
 // Reads the inputs, lays them out, sorts them and writes the output (through
 // a temporary file) and its log. Throws InputError for input that cannot be
 // read as its format says, std::runtime_error for anything else that stops
-// the conversion; the output is then not written.
+// the conversion (an output that names an input, inputs without entries);
+// the output is then not written.
 ConvertResult convert_dictionary(const ConvertOptions &options);
 
 } // namespace yrconv

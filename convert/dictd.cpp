@@ -2,7 +2,11 @@
 // entry a line) with NAME.dict or NAME.dict.dz (dictzip, which is gzip).
 #include <sys/stat.h>
 
+#include <unicode/uchar.h>
+
+#include "encoding.h"
 #include "source.h"
+#include "translit.h"
 
 namespace yrconv {
 
@@ -50,9 +54,124 @@ bool is_database_entry(std::string_view headword)
     return headword.rfind("00database", 0) == 0 || headword.rfind("00-database-", 0) == 0;
 }
 
+// The letters and digits of UTF-8 text, lower-cased and without accents
+// where Shift-JIS has none: what dictd's index keeps of a headword, so that
+// a written form and its key can be matched.
+std::u32string letters(std::string_view utf8)
+{
+    const std::string plain = transliterated_for_cp932(utf8);
+    std::string_view text = plain;
+    std::u32string out;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = (unsigned char)text[i];
+        size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (i + n > text.size())
+            break;
+        UChar32 cp = n == 1 ? c : c & (0xFF >> (n + 1));
+        for (size_t k = 1; k < n; k++)
+            cp = cp << 6 | ((unsigned char)text[i + k] & 0x3F);
+        if (u_isalnum(cp))
+            out += (char32_t)u_tolower(cp);
+        i += n;
+    }
+    return out;
+}
+
+std::string trimmed(std::string_view s)
+{
+    size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
+    return b == std::string_view::npos ? std::string() : std::string(s.substr(b, e - b + 1));
+}
+
+// The headword as the article writes it: one of its first lines, or the
+// start of one before a pronunciation, part of speech or note ("Abfallen
+// /ˈapfalən/ <neut>", "Actinia \\Ac*tin\"i*a\\, n."), or one of the forms a
+// line lists ("葦船 /.../, あしぶね /.../"), whose letters are the key's.
+// "" when none is.
+std::string written_headword(std::string_view key, std::string_view body)
+{
+    const std::u32string want = letters(key);
+    if (want.empty())
+        return "";
+    size_t start = 0;
+    for (int line = 0; line < 3 && start < body.size();) {
+        size_t end = body.find('\n', start);
+        if (end == std::string_view::npos)
+            end = body.size();
+        std::string text = trimmed(body.substr(start, end - start));
+        start = end + 1;
+        if (text.empty())
+            continue;
+        line++;
+        std::vector<std::string> pieces = {text};
+        for (size_t from = 0, comma; (comma = text.find(", ", from)) != std::string::npos; from = comma + 2)
+            pieces.push_back(trimmed(text.substr(from, comma - from))), pieces.push_back(trimmed(text.substr(comma + 2)));
+        for (const std::string &piece : pieces) {
+            size_t cut = piece.size();
+            for (const char *mark : {" /", " \\", " <", " [", " (", "\t"})
+                cut = std::min(cut, piece.find(mark));
+            std::vector<std::string> candidates = {piece, trimmed(piece.substr(0, cut))};
+            // Its first words: "café \"quoted\" ..." writes café.
+            for (size_t space = piece.find(' '), n = 0; space != std::string::npos && n < 6; space = piece.find(' ', space + 1), n++)
+                candidates.push_back(trimmed(piece.substr(0, space)));
+            for (const std::string &candidate : candidates)
+                if (!candidate.empty() && candidate.size() <= 200 && letters(candidate) == want)
+                    return candidate;
+        }
+    }
+    return "";
+}
+
+// The written form without its hyphens and apostrophes ("T-shirt" -> "Tshirt").
+std::string without_joiners(const std::string &word)
+{
+    std::string out;
+    for (size_t i = 0; i < word.size(); i++) {
+        if (word[i] == '-' || word[i] == '\'')
+            continue;
+        if (word.compare(i, 3, "\xE2\x80\x99") == 0) { // ’
+            i += 2;
+            continue;
+        }
+        out += word[i];
+    }
+    return out;
+}
+
+// The text of a database entry without the line that repeats its name.
+std::string database_text(const std::string &body)
+{
+    size_t firstEnd = body.find('\n');
+    if (firstEnd != std::string::npos && body.compare(0, 12, "00-database-") == 0)
+        return body.substr(firstEnd + 1);
+    return body;
+}
+
 } // namespace
 
-Source read_dictd(const std::string &indexPath)
+std::string licence_paragraph(const std::string &text)
+{
+    size_t at = std::string::npos;
+    for (const char *word : {"Licen", "licen", "LICEN", "Copyright", "copyright"})
+        at = std::min(at, text.find(word));
+    if (at == std::string::npos)
+        return "";
+    size_t start = text.rfind("\n\n", at);
+    start = start == std::string::npos ? 0 : start + 2;
+    size_t end = text.find("\n\n", at);
+    std::string out;
+    for (char c : text.substr(start, end == std::string::npos ? std::string::npos : end - start)) {
+        bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+        if (space && (out.empty() || out.back() == ' '))
+            continue;
+        out += space ? ' ' : c;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+Source read_dictd(const std::string &indexPath, const std::string &encodingName)
 {
     const std::string stem = strip_suffix(indexPath, {".index", ".dict.dz", ".dict"});
     const std::string index = stem + ".index";
@@ -68,7 +187,17 @@ Source read_dictd(const std::string &indexPath)
     }
     const std::string text = read_file(index);
 
+    // The database says it is UTF-8 with an entry of that name; without one,
+    // its bytes tell (dictd's older databases are Latin-1).
+    const bool saysUtf8 = text.find("\n00databaseutf8\t") != std::string::npos ||
+                          text.find("\n00-database-utf8\t") != std::string::npos ||
+                          text.rfind("00databaseutf8\t", 0) == 0 || text.rfind("00-database-utf8\t", 0) == 0;
+    TextEncoding encoding = !encodingName.empty() ? TextEncoding(encodingName, !TextEncoding(encodingName).is_utf8())
+                            : saysUtf8           ? TextEncoding("UTF-8")
+                                                 : encoding_of_bytes(data);
+
     Source source;
+    source.meta.encoding = encoding.name();
     for_each_line(text, [&](std::string_view line, size_t lineNo) {
         if (line.empty())
             return;
@@ -84,25 +213,35 @@ Source read_dictd(const std::string &indexPath)
                              "the entry points past the end of " + dataPath + " (bytes " +
                                  std::to_string(offset) + " to " + std::to_string(offset + length) +
                                  " of " + std::to_string(data.size()) + ")");
-        // A fourth field is the headword as written, where the first is the form that is searched.
-        std::string headword(fields.size() == 4 ? fields[3] : fields[0]);
-        require_utf8(headword, index, place);
-        std::string body = data.substr(offset, length);
-        require_utf8(body, dataPath, "the entry of " + place + " of " + index + " (bytes " + std::to_string(offset) + " on)");
+        const std::string key = encoding.decode(fields[0], index, place);
+        std::string body = encoding.decode(std::string_view(data).substr(offset, length), dataPath,
+                                           "the entry of " + place + " of " + index + " (bytes " +
+                                               std::to_string(offset) + " on)");
         if (is_database_entry(fields[0])) {
-            if (fields[0] == "00databaseshort" || fields[0] == "00-database-short" ||
-                fields[0] == "00databaseurl" || fields[0] == "00-database-url" ||
-                fields[0] == "00databaseinfo" || fields[0] == "00-database-info") {
-                size_t from = 0;
-                // The first line repeats the entry's own name.
-                size_t firstEnd = body.find('\n');
-                if (firstEnd != std::string::npos && body.compare(0, 12, "00-database-") == 0)
-                    from = firstEnd + 1;
-                source.description.push_back(body.substr(from));
+            const std::string name(fields[0]);
+            const std::string what = name.substr(name[2] == '-' ? 12 : 10);
+            const std::string value = database_text(body);
+            if (what == "short" || what == "url" || what == "info")
+                source.description.push_back(value);
+            if (what == "short")
+                source.meta.name = trimmed(value.substr(0, value.find('\n')));
+            else if (what == "url")
+                source.meta.url = trimmed(value.substr(0, value.find('\n')));
+            else if (what == "info") {
+                source.meta.description = value;
+                source.meta.licence = licence_paragraph(value);
             }
             return;
         }
-        source.entries.push_back({std::move(headword), {std::move(body)}, index + " " + place});
+        // A fourth field is the headword as written, where the first is the form that is searched.
+        std::string headword = fields.size() == 4 ? encoding.decode(fields[3], index, place) : written_headword(key, body);
+        if (headword.empty())
+            headword = key;
+        Entry entry{std::move(headword), {std::move(body)}, index + " " + place};
+        for (const std::string &other : {key, without_joiners(entry.headword)})
+            if (other != entry.headword && (entry.alsoUnder.empty() || entry.alsoUnder[0] != other))
+                entry.alsoUnder.push_back(other);
+        source.entries.push_back(std::move(entry));
     });
     return source;
 }

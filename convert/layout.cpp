@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cp932_utf8.h"
+#include "encoding.h"
 #include "translit.h"
 #include "wstr.h"
 
@@ -138,6 +139,95 @@ bool mostly_japanese(const Source &source)
     return japanese * 2 > source.entries.size();
 }
 
+
+// Whether two headwords are one under the type's comparison once written
+// in Shift-JIS: ASCII case ignored but in types F and P.
+bool same_headword(int type, const std::string &a, const std::string &b)
+{
+    std::string x = transliterated_for_cp932(a), y = transliterated_for_cp932(b);
+    if (type != 'F' && type != 'P')
+        for (std::string *s : {&x, &y})
+            for (char &c : *s)
+                if (c >= 'A' && c <= 'Z')
+                    c = (char)(c + 32);
+    return x == y;
+}
+
+// The places where a line of prefix and definition bytes from start on may
+// end: the start of each whole Shift-JIS character, up to limit bytes on.
+std::vector<size_t> char_starts(const std::string &text, size_t start, size_t limit)
+{
+    std::vector<size_t> starts;
+    for (size_t at = start; at <= text.size() && at - start <= limit;) {
+        starts.push_back(at);
+        at += is_sjis_lead((unsigned char)text[at]) && at + 1 < text.size() ? 2 : 1;
+    }
+    return starts;
+}
+
+// The entry's lines: one, or, when the definition is longer than a line
+// holds, lines of the same headword field, each but the last exactly full
+// (kMaxLineBytes or one byte less, which tells the engine that the next line
+// continues it) and none of the later ones beginning with a space, which
+// the engine skips; the definitions of the lines joined in order are the
+// definition itself.
+void write_entry(Converted &out, int type, const std::string &headword, const Sjis &def, const std::string &place,
+                 std::vector<std::string> notes, bool first)
+{
+    Sjis head = to_sjis(headword, notes);
+    std::string prefix;
+    if (type == 'E' || type == 'F') {
+        if (first && headword.find(':') != std::string::npos)
+            notes.push_back("the headword holds ':', which ends a headword of type " + std::string(1, (char)type));
+        // Right after the mark, '-' or a digit would make the line a comment.
+        const bool guard = head.text[0] == '-' || (head.text[0] >= '0' && head.text[0] <= '9');
+        prefix = "\x81\xA1" /* ■ */ + std::string(guard ? " " : "") + head.text + " : ";
+    } else if (type == 'S' || type == 'T') {
+        if (first && type == 'S' && headword.find(' ') != std::string::npos)
+            notes.push_back("the headword holds a space, which ends a headword of type S");
+        prefix = head.text + (type == 'S' ? " " : "\t");
+    }
+    out.entries++;
+    const Sjis counts{"", head.unmappable + (first ? def.unmappable : 0),
+                      head.transliterated + (first ? def.transliterated : 0)};
+    const size_t room = type == 'P' ? kMaxLineBytes : kMaxLineBytes > prefix.size() + 16 ? kMaxLineBytes - prefix.size() : 0;
+    std::string text = def.text;
+    size_t start = 0, parts = 0;
+    while (room && text.size() - start > room) {
+        size_t end = 0;
+        for (size_t at : char_starts(text, start, room))
+            if (at - start + 1 >= room && text[at] != ' ')
+                end = at;
+        if (!end) {
+            // A run of spaces where the line must end: the engine would skip
+            // what begins the next line, so the run loses a space.
+            std::vector<size_t> ends = char_starts(text, start, room);
+            text.erase(ends.back(), 1);
+            notes.push_back("a space of a run of spaces left out where the entry continues on the next line");
+            continue;
+        }
+        const std::string part = text.substr(start, end - start);
+        if (type == 'P') {
+            out.lines.push_back(make_line(head.text, place, parts ? std::vector<std::string>() : notes, parts ? Sjis{} : counts));
+            out.lines.push_back(make_line(part, place, {}, Sjis{}));
+        } else {
+            out.lines.push_back(make_line(prefix + part, place, parts ? std::vector<std::string>() : notes, parts ? Sjis{} : counts));
+        }
+        parts++;
+        start = end;
+    }
+    if (parts)
+        out.lines[out.lines.size() - (type == 'P' ? 2 * parts : parts)].notes.push_back(
+            "continued on " + std::to_string(parts) + (parts == 1 ? " more line" : " more lines") + ", the longest a dictionary holds being " +
+            std::to_string(kMaxLineBytes) + " bytes");
+    if (type == 'P') {
+        out.lines.push_back(make_line(head.text, place, parts ? std::vector<std::string>() : notes, parts ? Sjis{} : counts));
+        out.lines.push_back(make_line(text.substr(start), place, {}, Sjis{}));
+    } else {
+        out.lines.push_back(make_line(prefix + text.substr(start), place, parts ? std::vector<std::string>() : notes, parts ? Sjis{} : counts));
+    }
+}
+
 } // namespace
 
 std::vector<std::string> unmappable_characters(const std::string &utf8)
@@ -194,36 +284,33 @@ Converted lay_out(const Source &source, int type)
             out.leftOut.push_back(entry.place + ": an entry without a headword, left out");
             continue;
         }
-        std::string definition = join_definition(entry.lines, notes);
-        if (type == 'P') {
-            Sjis head = to_sjis(headword, notes);
-            out.lines.push_back(make_line(head.text, entry.place, notes, head));
-            std::vector<std::string> defNotes;
-            Sjis def = to_sjis(definition, defNotes);
-            out.lines.push_back(make_line(def.text, entry.place, defNotes, def));
-            continue;
+        const std::string definition = join_definition(entry.lines, notes);
+        std::vector<std::string> headwords = {headword};
+        for (const std::string &other : entry.alsoUnder) {
+            std::vector<std::string> ignored;
+            std::string h = trim_spaces(without_controls(other, ignored, false));
+            bool known = h.empty();
+            for (const std::string &k : headwords)
+                known = known || same_headword(type, h, k);
+            if (!known)
+                headwords.push_back(std::move(h));
         }
-        std::string text;
-        if (type == 'E' || type == 'F') {
-            if (headword.find(':') != std::string::npos)
-                notes.push_back("the headword holds ':', which ends a headword of type " + std::string(1, (char)type));
-            // Right after the mark, '-' or a digit would make the line a comment.
-            const bool guard = headword[0] == '-' || (headword[0] >= '0' && headword[0] <= '9');
-            text = "\xE2\x96\xA0" /* ■ in UTF-8 */ + std::string(guard ? " " : "") + headword + " : " + definition;
-        } else {
-            if (type == 'S' && headword.find(' ') != std::string::npos)
-                notes.push_back("the headword holds a space, which ends a headword of type S");
-            text = headword + (type == 'S' ? " " : "\t") + definition;
+        std::vector<std::string> defNotes;
+        const Sjis def = to_sjis(definition, defNotes);
+        for (size_t k = 0; k < headwords.size(); k++) {
+            std::vector<std::string> lineNotes = k == 0 ? notes : std::vector<std::string>();
+            if (k == 0)
+                lineNotes.insert(lineNotes.end(), defNotes.begin(), defNotes.end());
+            write_entry(out, type, headwords[k], def, entry.place, std::move(lineNotes), k == 0);
         }
-        Sjis line = to_sjis(text, notes);
-        out.lines.push_back(make_line(line.text, entry.place, std::move(notes), line));
     }
     return out;
 }
 
-Converted transcode(const std::string &path)
+Converted transcode(const std::string &path, int type, const std::string &encodingName)
 {
     const std::string text = read_file(path);
+    const TextEncoding encoding(encodingName);
     Converted out;
     size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     size_t lineNo = 0;
@@ -237,11 +324,12 @@ Converted transcode(const std::string &path)
         start = next;
         lineNo++;
         const std::string place = path + " " + line_place(lineNo);
-        require_utf8(line, path, line_place(lineNo));
+        line = encoding.decode(line, path, line_place(lineNo));
         std::vector<std::string> notes;
         Sjis s = to_sjis(line, notes);
         out.lines.push_back(make_line(s.text, place, std::move(notes), s));
     }
+    out.entries = type == 'P' ? out.lines.size() / 2 : out.lines.size();
     return out;
 }
 

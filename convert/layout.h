@@ -29,19 +29,25 @@ struct Converted {
     std::vector<OutLine> comments; // lines that lead the file (types E and F only)
     std::vector<OutLine> lines;    // the dictionary's lines (type P: two for each entry)
     std::vector<std::string> leftOut; // entries that could not be written, with why
+    size_t entries = 0;            // entries written (each repeat under another headword counted)
 };
 
 // The type that suits the headwords: P when most of them are Japanese, else E.
 int default_type(const Source &source);
 
 // source's entries as lines of type (one a line, definition lines joined
-// with " / "; P: a headword line and a definition line), and its
-// description as comment lines where the type has them.
+// with " / "; P: a headword line and a definition line; an entry longer
+// than a line holds continues on further lines of the same headword, so
+// that the engine joins their definitions back into one; each of its
+// alsoUnder headwords that differs from the others under the type's
+// comparison repeats the entry), and its description as comment lines
+// where the type has them.
 Converted lay_out(const Source &source, int type);
 
-// A dictionary already in one of the types, in UTF-8: each line converted
-// as it is. Throws InputError at the first line that is not UTF-8.
-Converted transcode(const std::string &path);
+// A dictionary already in one of the types, in UTF-8 (or encoding, as
+// encoding.h names them): each line converted as it is. Throws InputError at
+// the first line that is not in the encoding.
+Converted transcode(const std::string &path, int type, const std::string &encoding = "");
 
 // The characters of utf8 that code page 932 has no form for, as "U+02C8 ˈ".
 std::vector<std::string> unmappable_characters(const std::string &utf8);

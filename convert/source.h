@@ -25,11 +25,25 @@ struct Entry {
     std::vector<std::string> lines; // the definition; a line may hold line breaks of its own
     std::string place;              // where it was read, for the log ("edict line 12")
     std::vector<std::string> notes = {}; // what the reader left out, for the log
+    // Further headwords of the same entry, the spellings users type (dictd's
+    // searched key, the form without hyphens, StarDict's synonyms): each is
+    // written as an entry of its own with the same definition.
+    std::vector<std::string> alsoUnder = {};
+};
+
+// What a dictionary says of itself, for the metadata file beside the output.
+struct Metadata {
+    std::string name;        // dictd: 00-database-short; StarDict: bookname
+    std::string description; // dictd: 00-database-info; StarDict: description
+    std::string url;         // dictd: 00-database-url; StarDict: website
+    std::string licence;     // the paragraph of the description that names a licence, or StarDict's copyright
+    std::string encoding;    // the encoding the text was read in
 };
 
 struct Source {
     std::vector<Entry> entries;
     std::vector<std::string> description; // what the dictionary says of itself, as texts
+    Metadata meta = {};
 };
 
 // The whole file; throws InputError when it cannot be read.
@@ -70,10 +84,16 @@ template <typename Visit> void for_each_line(std::string_view text, Visit visit)
 // The readers of the source formats. Each takes a file of the dictionary
 // (dictd and StarDict: any of its files, or their common name) and finds its
 // companions beside it.
-Source read_dictd(const std::string &indexPath);
-Source read_stardict(const std::string &ifoPath);
+// encoding: --encoding's name ("": as the format and the bytes say; see
+// encoding.h).
+Source read_dictd(const std::string &indexPath, const std::string &encoding = "");
+Source read_stardict(const std::string &ifoPath, const std::string &encoding = "");
 Source read_edict(const std::string &path);
-Source read_tab(const std::string &path);
+Source read_tab(const std::string &path, const std::string &encoding = "");
+
+// The paragraph of text that names a licence ("Licensed under ..."), its
+// lines joined with single spaces; "" when none does.
+std::string licence_paragraph(const std::string &text);
 
 } // namespace yrconv
 

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "encoding.h"
 #include "markup.h"
 #include "source.h"
 
@@ -51,10 +52,9 @@ struct Ifo {
     }
 };
 
-Ifo read_ifo(const std::string &path)
+Ifo read_ifo(const std::string &path, const TextEncoding &encoding)
 {
-    const std::string text = read_file(path);
-    require_utf8(text, path, "");
+    const std::string text = encoding.decode(read_file(path), path, "");
     Ifo ifo;
     size_t lineNo = 0, start = 0;
     bool first = true;
@@ -86,27 +86,42 @@ Ifo read_ifo(const std::string &path)
 bool is_text_type(char type) { return type && std::string_view("mltywghxk").find(type) != std::string_view::npos; }
 
 // The text of one text field of an entry's data, by its type letter.
-std::string field_text(char type, std::string_view data, const std::string &file, const std::string &place)
+std::string field_text(char type, std::string_view data, const TextEncoding &encoding, const std::string &file,
+                       const std::string &place)
 {
-    require_utf8(data, file, place);
+    const std::string text = encoding.decode(data, file, place);
     switch (type) {
     case 'g': // Pango markup
     case 'h': // HTML
     case 'x': // XDXF
     case 'k': // XML
-        return markup_to_text(data);
-    default: // plain text, locale text (UTF-8 is what is accepted), phonetics, readings, wiki markup
-        return std::string(data);
+        return markup_to_text(text);
+    default: // plain text, locale text, phonetics, readings, wiki markup
+        return text;
     }
+}
+
+// A number field of the .ifo: its value, or -1 when it is absent. Throws
+// InputError naming the field when it is not a number.
+long long ifo_number(const Ifo &ifo, const std::string &key, const std::string &path)
+{
+    const std::string v = ifo.get(key);
+    if (v.empty())
+        return -1;
+    if (v.find_first_not_of("0123456789") != std::string::npos || v.size() > 18)
+        throw InputError(path, key, "\"" + v + "\" is not a number");
+    return std::stoll(v);
 }
 
 } // namespace
 
-Source read_stardict(const std::string &ifoPath)
+Source read_stardict(const std::string &ifoPath, const std::string &encodingName)
 {
     const std::string stem = strip_suffix(ifoPath, {".ifo", ".idx.gz", ".idx", ".dict.dz", ".dict", ".syn"});
     const std::string ifoFile = stem + ".ifo";
-    const Ifo ifo = read_ifo(ifoFile);
+    // The format's texts are UTF-8; --encoding reads a dictionary made otherwise.
+    const TextEncoding encoding(encodingName);
+    const Ifo ifo = read_ifo(ifoFile, encoding);
     const std::string types = ifo.get("sametypesequence");
     const int offsetBytes = ifo.get("idxoffsetbits") == "64" ? 8 : 4;
 
@@ -118,7 +133,18 @@ Source read_stardict(const std::string &ifoPath)
     if (dictPath.empty())
         throw InputError(ifoFile, "", "has neither " + stem + ".dict nor " + stem + ".dict.dz beside it");
 
+    const long long wordcount = ifo_number(ifo, "wordcount", ifoFile);
+    const long long idxfilesize = ifo_number(ifo, "idxfilesize", ifoFile);
+    const long long synwordcount = ifo_number(ifo, "synwordcount", ifoFile);
+
     Source source;
+    source.meta.encoding = encoding.name();
+    source.meta.name = ifo.get("bookname");
+    source.meta.description = markup_to_text(ifo.get("description"));
+    source.meta.url = ifo.get("website");
+    source.meta.licence = ifo.get("copyright");
+    if (source.meta.licence.empty())
+        source.meta.licence = licence_paragraph(source.meta.description);
     if (!ifo.get("bookname").empty())
         source.description.push_back(ifo.get("bookname"));
     if (!ifo.get("description").empty())
@@ -130,8 +156,7 @@ Source read_stardict(const std::string &ifoPath)
         size_t nul = idx.find('\0', at);
         if (nul == std::string::npos || idx.size() - nul - 1 < (size_t)offsetBytes + 4)
             throw InputError(idxPath, place + " (byte " + std::to_string(at) + ")", "the entry is cut short");
-        std::string headword = idx.substr(at, nul - at);
-        require_utf8(headword, idxPath, place);
+        std::string headword = encoding.decode(std::string_view(idx).substr(at, nul - at), idxPath, place);
         uint64_t offset = big_endian(idx, nul + 1, offsetBytes);
         uint64_t size = big_endian(idx, nul + 1 + (size_t)offsetBytes, 4);
         at = nul + 1 + (size_t)offsetBytes + 4;
@@ -148,7 +173,7 @@ Source read_stardict(const std::string &ifoPath)
                 entry.notes.push_back(std::string("a field of type '") + type + "' (no text) left out");
                 return;
             }
-            std::string text = field_text(type, field, dictPath, dataPlace);
+            std::string text = field_text(type, field, encoding, dictPath, dataPlace);
             if (!text.empty())
                 entry.lines.push_back(std::move(text));
         };
@@ -191,23 +216,34 @@ Source read_stardict(const std::string &ifoPath)
         headwords.push_back(headword);
         source.entries.push_back(std::move(entry));
     }
+    if (idxfilesize >= 0 && idxPath == stem + ".idx" && (unsigned long long)idxfilesize != idx.size())
+        throw InputError(ifoFile, "idxfilesize", "says " + std::to_string(idxfilesize) + " bytes, but " + idxPath +
+                                                     " has " + std::to_string(idx.size()));
+    if (wordcount >= 0 && (size_t)wordcount != headwords.size())
+        throw InputError(ifoFile, "wordcount", "says " + std::to_string(wordcount) + " entries, but " + idxPath +
+                                                   " has " + std::to_string(headwords.size()));
 
     const std::string syn = read_maybe_compressed(stem + ".syn", ".gz", synPath);
+    size_t synonyms = 0;
     for (size_t at = 0, n = 1; at < syn.size(); n++) {
         const std::string place = "entry " + std::to_string(n);
         size_t nul = syn.find('\0', at);
         if (nul == std::string::npos || syn.size() - nul - 1 < 4)
             throw InputError(synPath, place + " (byte " + std::to_string(at) + ")", "the entry is cut short");
-        std::string word = syn.substr(at, nul - at);
-        require_utf8(word, synPath, place);
+        std::string word = encoding.decode(std::string_view(syn).substr(at, nul - at), synPath, place);
         uint64_t target = big_endian(syn, nul + 1, 4);
         at = nul + 5;
         if (target >= headwords.size())
             throw InputError(synPath, place + " (" + word + ")",
                              "names entry " + std::to_string(target) + " of " + idxPath + ", which has " +
                                  std::to_string(headwords.size()));
-        source.entries.push_back({word, {"\xE2\x87\x92 " /* "⇒ " in UTF-8 */ + headwords[target]}, synPath + " " + place});
+        // A synonym is a headword of the entry it names.
+        source.entries[target].alsoUnder.push_back(std::move(word));
+        synonyms++;
     }
+    if (synwordcount >= 0 && (size_t)synwordcount != synonyms)
+        throw InputError(ifoFile, "synwordcount", "says " + std::to_string(synwordcount) + " synonyms, but " + synPath +
+                                                      " has " + std::to_string(synonyms));
     return source;
 }
 

@@ -1,6 +1,7 @@
 // Tab files: headword, a tab and the definition, one entry a line, in
 // UTF-8, as StarDict's tabfile reads them: "\n" in a definition is a line
 // break and "\\" a backslash.
+#include "encoding.h"
 #include "source.h"
 
 namespace yrconv {
@@ -23,14 +24,17 @@ std::string unescape(std::string_view s)
 
 } // namespace
 
-Source read_tab(const std::string &path)
+Source read_tab(const std::string &path, const std::string &encodingName)
 {
     std::string text = read_file(path);
+    const TextEncoding encoding(encodingName);
     Source source;
+    source.meta.encoding = encoding.name();
     const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; // a byte order mark
     for_each_line(std::string_view(text).substr(start), [&](std::string_view line, size_t lineNo) {
         const std::string place = line_place(lineNo);
-        require_utf8(line, path, place);
+        const std::string decoded = encoding.decode(line, path, place);
+        line = decoded;
         if (line.find_first_not_of(" \t") == std::string_view::npos)
             return;
         size_t tab = line.find('\t');

@@ -5,6 +5,7 @@
 #include <iconv.h>
 #include <zlib.h>
 
+#include "cp932_utf8.h"
 #include "layout.h"
 #include "markup.h"
 #include "source.h"
@@ -47,7 +48,7 @@ std::string be32(uint32_t v)
     return {(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v};
 }
 
-const std::string ifo = "StarDict's dict ifo file\nversion=2.4.2\nwordcount=1\nidxfilesize=13\nbookname=d\nsametypesequence=m\n";
+const std::string ifo = "StarDict's dict ifo file\nversion=2.4.2\nwordcount=1\nidxfilesize=14\nbookname=d\nsametypesequence=m\n";
 
 TEST(Layout, EntriesBecomeLinesOfEachType)
 {
@@ -70,7 +71,7 @@ TEST(Layout, EntriesBecomeLinesOfEachType)
         {'E', "wave", {u8"\u301C \u2016 \u2212 \u00A2 \u00A3 \u00AC"}, {"■wave : ～ ∥ － ￠ ￡ ￢"}, ""},
         // Transliterated: Latin-ASCII for the word, IPA-XSampa for the pronunciation.
         {'E', u8"café", {u8"/ˈkæfeɪ/"}, {"■cafe : /\"k{feI/"},
-         u8"4 characters without a Shift-JIS form transliterated (U+00E9 é, U+02C8 ˈ, U+00E6 æ, U+026A ɪ)"},
+         u8"3 characters without a Shift-JIS form transliterated (U+02C8 ˈ, U+00E6 æ, U+026A ɪ)"},
         {'E', u8"한", {"x"}, {"■? : x"}, u8"1 character without a Shift-JIS form or a rule written as '?' (U+D55C 한)"},
     };
     for (const Case &c : cases) {
@@ -127,20 +128,49 @@ TEST(Translit, CharactersWithoutAShiftJisFormGetOneWhereARuleGivesIt)
     EXPECT_STREQ(out, "Stra");
 }
 
-TEST(Layout, LongLinesAreCutBetweenCharacters)
+TEST(Layout, LongEntriesContinueOnFullLinesOfTheSameHeadword)
 {
-    yrconv::Source source;
-    std::string long_definition;
+    // Double-byte text, a space where a line would end, single bytes: each
+    // line but the last is full (4084 or 4085 bytes), none of the later ones
+    // begins with a space (the engine skips it), and the parts joined are
+    // the definition.
+    std::string kana, mixed;
     for (int i = 0; i < 3000; i++)
-        long_definition += u8"あ";
-    source.entries.push_back({"a", {long_definition}, "in line 1"});
-    source.entries.push_back({"", {"lost"}, "in line 2"});
-    yrconv::Converted out = yrconv::lay_out(source, 'E');
-    ASSERT_EQ(out.lines.size(), 1u);
-    // "■a : " is 6 bytes, and then whole double-byte characters up to 4085.
-    EXPECT_EQ(out.lines[0].text.size(), 4084u);
-    EXPECT_EQ(out.lines[0].notes, (std::vector<std::string>{"cut from 6006 to 4084 bytes, the longest line that a dictionary holds"}));
-    EXPECT_EQ(out.leftOut, (std::vector<std::string>{"in line 2: an entry without a headword, left out"}));
+        kana += u8"あ";
+    // Type E: the space falls where a line of 4084 bytes would end, so that line takes it.
+    mixed = std::string(4078, 'x') + " y" + std::string(5000, 'z');
+    for (int type : {'E', 'P', 'T'})
+        for (const std::string &definition : {kana, mixed}) {
+            SCOPED_TRACE(std::string(1, (char)type) + std::to_string(definition.size()));
+            yrconv::Source source;
+            source.entries.push_back({"a", {definition}, "in line 1"});
+            yrconv::Converted out = yrconv::lay_out(source, type);
+            const size_t step = type == 'P' ? 2 : 1;
+            const std::string prefix = type == 'E' ? "■a : " : type == 'T' ? "a\t" : "";
+            ASSERT_GE(out.lines.size(), 2 * step);
+            std::string joined;
+            for (size_t i = 0; i < out.lines.size(); i += step) {
+                const std::string &line = out.lines[i + step - 1].text;
+                if (type == 'P') {
+                    EXPECT_EQ(out.lines[i].text, "a");
+                }
+                ASSERT_EQ(line.compare(0, prefix.size(), prefix), 0);
+                if (i + step < out.lines.size()) {
+                    EXPECT_GE(line.size(), 4084u);
+                }
+                EXPECT_LE(line.size(), 4085u);
+                if (i) {
+                    EXPECT_NE(line[prefix.size()], ' ');
+                }
+                joined += line.substr(prefix.size());
+            }
+            EXPECT_EQ(joined, utf8_to_sjis(definition));
+            EXPECT_EQ(out.entries, 1u);
+            EXPECT_NE(out.lines[0].notes.back().find("continued on"), std::string::npos);
+        }
+    yrconv::Source empty;
+    empty.entries.push_back({"", {"lost"}, "in line 2"});
+    EXPECT_EQ(yrconv::lay_out(empty, 'E').leftOut, (std::vector<std::string>{"in line 2: an entry without a headword, left out"}));
 }
 
 TEST(Markup, TagsOutLineBreaksAndReferencesIn)
@@ -191,7 +221,8 @@ TEST_F(Readers, StardictFieldsSynonymsAndCompressedIndex)
     // Any of its files names the dictionary.
     yrconv::Converted out = yrconv::lay_out(yrconv::read_stardict(file("d.dict")), 'E');
     EXPECT_EQ(texts(out.comments), (std::vector<std::string>{"* Pets"}));
-    EXPECT_EQ(texts(out.lines), (std::vector<std::string>{"■cat : kaet / cat / 猫", "■kitty : ⇒ cat"}));
+    // A synonym is a headword of its entry.
+    EXPECT_EQ(texts(out.lines), (std::vector<std::string>{"■cat : kaet / cat / 猫", "■kitty : kaet / cat / 猫"}));
     const std::vector<std::string> notes = {"a field of type 'W' (no text) left out",
                                             u8"1 character without a Shift-JIS form transliterated (U+00E6 æ)"};
     EXPECT_EQ(out.lines[0].notes, notes);
@@ -213,6 +244,65 @@ TEST_F(Readers, DictdHeadwordsAsWrittenAndTheDatabaseDescription)
     EXPECT_EQ(texts(t.lines), (std::vector<std::string>{"London\tLondon / capital"}));
 }
 
+TEST_F(Readers, DictdWrittenHeadwordsKeysEncodingsAndMetadata)
+{
+    // Each case: one article; the headword its index key gives, the others
+    // it is also written under, and the text of its definition.
+    struct Case {
+        std::string key, article;
+        std::string headword;
+        std::vector<std::string> also;
+    } cases[] = {
+        // The first line writes the headword; the key is normalised.
+        {"tshirt", "T-shirt /\xCB\x88ti\xCB\x90\xCA\x83\xC9\x9C\xCB\x90t/ <n>\nshirt\n", "T-shirt", {"tshirt", "Tshirt"}},
+        {"dont", "don't\n  do not\n", "don't", {"dont"}},
+        {"strasse", u8"Straße /ˈʃtʁaːsə/\nstreet\n", u8"Straße", {"strasse"}},
+        {"to boot", "to boot\n  besides\n", "to boot", {}},
+        // A line of forms: the one whose letters are the key's.
+        {u8"あしぶね", u8"葦船 /x/, あしぶね /y/\npapyrus boat\n", u8"あしぶね", {}},
+        // No line writes it: the key.
+        {"Actinias", "Actinia \\Ac*tin\"i*a\\, n.; pl. {Actinias}\n", "Actinias", {}},
+    };
+    std::string dict, index = "00databaseutf8\tA\tA\n";
+    for (const Case &c : cases) {
+        index += c.key + "\t" + b64((uint32_t)dict.size()) + "\t" + b64((uint32_t)c.article.size()) + "\n";
+        dict += c.article;
+    }
+    spit(file("d.dict"), dict);
+    spit(file("d.index"), index);
+    const yrconv::Source source = yrconv::read_dictd(file("d.index"));
+    ASSERT_EQ(source.entries.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(cases[i].key);
+        EXPECT_EQ(source.entries[i].headword, cases[i].headword);
+        EXPECT_EQ(source.entries[i].alsoUnder, cases[i].also);
+    }
+    // Type E ignores ASCII case: "Tshirt" is "tshirt" there, and written once.
+    EXPECT_EQ(yrconv::lay_out(source, 'E').lines.size(), std::size(cases) + 2);
+
+    // Latin-1 without a word of its encoding: Windows-1252, entities and
+    // gcide's bracketed forms decoded; the database entries are the metadata.
+    const std::string info = "00-database-info\nAn old dictionary.\n\nLicensed under\n  the GPL.\n";
+    const std::string shortName = "00-database-short\n   Old words\n";
+    const std::string article = "caf\xE9 \x93quoted\x94 &eacute; [ae]on ['e] [=a] [Obs.]\n";
+    spit(file("l.dict"), info + shortName + article);
+    spit(file("l.index"), "00-database-info\tA\t" + b64((uint32_t)info.size()) + "\n00-database-short\t" +
+                              b64((uint32_t)info.size()) + "\t" + b64((uint32_t)shortName.size()) + "\ncafe\t" +
+                              b64((uint32_t)(info.size() + shortName.size())) + "\t" + b64((uint32_t)article.size()) + "\n");
+    const yrconv::Source latin = yrconv::read_dictd(file("l.index"));
+    ASSERT_EQ(latin.entries.size(), 1u);
+    // (Text outside code page 932 stays out of the test macros, which quote their arguments.)
+    const std::string cafe = u8"café", decoded = u8"café \u201Cquoted\u201D é æon é ā [Obs.]\n";
+    EXPECT_EQ(latin.entries[0].headword, cafe);
+    EXPECT_EQ(latin.entries[0].lines[0], decoded);
+    EXPECT_EQ(latin.meta.name, "Old words");
+    EXPECT_EQ(latin.meta.licence, "Licensed under the GPL.");
+    EXPECT_EQ(latin.meta.encoding, "CP1252");
+    // --encoding overrides what the bytes say.
+    const std::string iso = u8"café \u0093";
+    EXPECT_EQ(yrconv::read_dictd(file("l.index"), "ISO-8859-15").entries[0].lines[0].substr(0, iso.size()), iso);
+}
+
 class ConvertCommand : public ScratchDir {};
 
 TEST_F(ConvertCommand, WritesSortedIndexedOutputAndLogsEveryChangedLine)
@@ -221,16 +311,15 @@ TEST_F(ConvertCommand, WritesSortedIndexedOutputAndLogsEveryChangedLine)
     spit(file("in.tab"), tab);
     Outcome r = run_yrdic({"convert", "--from", "tab", file("in.tab"), "--output", file("out.txt")});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("wrote 3 entries (3 lines, type E)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("wrote 3 entries (4 lines, type E)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("1 lines hold 1 characters that Shift-JIS has no form for, transliterated"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("1 lines were cut"), std::string::npos) << r.out;
     EXPECT_EQ(slurp(file("out.txt")).substr(0, 11), "■abc : xxx");
     const std::string text = slurp(file("out.txt"));
     EXPECT_NE(text.find("\r\n■cafe : コーヒー店\r\n■tea : お茶 / 紅茶\r\n"), std::string::npos);
     // (Text outside code page 932 stays out of the test macros, which quote their arguments.)
     const std::string log =
-        file("out.txt") + ":1: " + file("in.tab") + " line 4: cut from 5008 to 4085 bytes, the longest line that a dictionary holds\n" +
-        file("out.txt") + ":2: " + file("in.tab") + u8" line 2: 1 character without a Shift-JIS form transliterated (U+00E9 é)\n";
+        file("out.txt") + ":1: " + file("in.tab") + " line 4: continued on 1 more line, the longest a dictionary holds being 4085 bytes\n" +
+        file("out.txt") + ":3: " + file("in.tab") + u8" line 2: 1 character without a Shift-JIS form transliterated (U+00E9 é)\n";
     EXPECT_EQ(slurp(file("out.convert.log")), log);
     EXPECT_TRUE(exists(file("out.YRI")));
     r = run_yrdic({"lookup", "--dict", file("out.txt"), "tea"});
@@ -273,7 +362,10 @@ TEST_F(ConvertCommand, MalformedInputIsRefusedWithItsFileAndPlace)
          "/d.dict.dz: byte " + std::to_string(dz.size() - 6) + ": the compressed data ends early"},
         {"dictd", {{"d.index", "apple\tA\tR\n"}, {"d.dict.dz", "not gzip at all"}}, "/d.dict.dz: byte 2: not gzip data"},
         {"dictd", {{"d.index", "apple\tA\tR\n"}}, "/d.index: has neither DIR/d.dict nor DIR/d.dict.dz beside it"},
-        {"dictd", {{"d.index", "apple\tA\tC\n"}, {"d.dict", "\x80" "bc"}}, "/d.dict: the entry of line 1 of DIR/d.index (bytes 0 on): bad UTF-8 at byte 1 (0x80)"},
+        // A database that says it is UTF-8 is held to it.
+        {"dictd", {{"d.index", "00databaseutf8\tA\tA\napple\tA\tC\n"}, {"d.dict", "\x80" "bc"}}, "/d.dict: the entry of line 2 of DIR/d.index (bytes 0 on): bad UTF-8 at byte 1 (0x80)"},
+        {"stardict", {{"d.ifo", ifo + "wordcount=2\n"}, {"d.idx", std::string("apple\0", 6) + be32(0) + be32(5)}, {"d.dict", data}},
+         "/d.ifo: wordcount: says 2 entries, but DIR/d.idx has 1"},
         {"stardict", {{"d.ifo", "StarDict dictionary\n"}}, "/d.ifo: line 1: not a StarDict .ifo file"},
         {"stardict", {{"d.ifo", ifo}, {"d.idx", std::string("apple\0\0\0", 8)}, {"d.dict", data}}, "/d.idx: entry 1 (byte 0): the entry is cut short"},
         {"stardict", {{"d.ifo", ifo}, {"d.idx", std::string("apple\0", 6) + be32(10) + be32(7)}, {"d.dict", data}},
@@ -305,6 +397,33 @@ TEST_F(ConvertCommand, MalformedInputIsRefusedWithItsFileAndPlace)
         std::vector<std::string> left = names_in(dir);
         EXPECT_EQ(left.size(), c.files.size() + 1) << "a file was left behind";
     }
+}
+
+TEST_F(ConvertCommand, AnOutputThatNamesAnInputOrNoEntryIsRefusedBeforeAnythingIsWritten)
+{
+    spit(file("d.tab"), "apple\tok\n");
+    spit(file("d.index"), "apple\tA\tB\n");
+    spit(file("d.dict"), "a\n");
+    spit(file("blank.tab"), "\n \t\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--from", "tab", file("d.tab"), "--output", file("d.tab")}, "--output " + file("d.tab") + " names an input"},
+        // A companion of the named file is an input too.
+        {{"--from", "dictd", file("d.index"), "--output", file("d.dict")}, "--output " + file("d.dict") + " names an input"},
+        {{"--from", "tab", file("blank.tab"), "--output", file("out.txt")}, "the inputs hold no entry to write"},
+    };
+    const std::vector<std::string> before = names_in(dir);
+    for (const Case &c : cases) {
+        std::vector<std::string> args = {"convert"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Outcome r = run_yrdic(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(names_in(dir), before);
+    }
+    EXPECT_EQ(slurp(file("d.tab")), "apple\tok\n");
 }
 
 TEST_F(ConvertCommand, EveryWrittenFormAndReadingOfAnEdictEntryFindsIt)

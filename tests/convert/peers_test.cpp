@@ -88,8 +88,18 @@ std::vector<std::string> sample_words()
     return words;
 }
 
+std::string ascii_lower(std::string s)
+{
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c + 32);
+    return s;
+}
+
 // yrdic lookup --raw --no-inflect --batch of words: for each word the
-// definitions of the entries whose headword is the word, in their order.
+// definitions of the entries whose headword is the word (ASCII case
+// ignored, as type E compares: the converter writes the headword as the
+// entry does, "Apollo" for the key "apollo"), in their order.
 std::vector<std::vector<std::string>> yrdic_definitions(const std::string &dict, const std::vector<std::string> &words)
 {
     std::string input;
@@ -106,7 +116,7 @@ std::vector<std::vector<std::string>> yrdic_definitions(const std::string &dict,
         size_t at = line.find(arrow);
         if (line.substr(0, 2) != "\x81\xA1" || at == std::string_view::npos || all.size() > words.size())
             continue;
-        if (line.substr(2, at - 2) == words[all.size() - 1])
+        if (ascii_lower(std::string(line.substr(2, at - 2))) == ascii_lower(words[all.size() - 1]))
             all.back().emplace_back(line.substr(at + arrow.size()));
     }
     all.resize(words.size());
@@ -211,9 +221,14 @@ TEST_F(Peers, StardictDefinitionsAsSdcvShowsThem)
     std::map<std::string, std::string> definition;
     for (const std::string &w : words)
         definition[w];
-    for (const yrconv::Entry &e : yrconv::read_dictd(freedict + ".index").entries)
-        if (definition.count(e.headword))
-            definition[e.headword] = e.lines[0];
+    // The words are index keys: an entry's headword is as written, its key among its others.
+    for (const yrconv::Entry &e : yrconv::read_dictd(freedict + ".index").entries) {
+        std::vector<std::string> names = e.alsoUnder;
+        names.push_back(e.headword);
+        for (const std::string &name : names)
+            if (definition.count(name) && definition[name].empty())
+                definition[name] = e.lines[0];
+    }
     std::string tab;
     for (const std::string &w : words) {
         tab += w + "\t";

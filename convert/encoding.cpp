@@ -1,0 +1,244 @@
+// UTF-8 checked, Windows-1252 decoded from its table, other encodings through
+// iconv; entities through a table of names and ICU's composition.
+#include "encoding.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include <iconv.h>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+#include "cp932_utf8.h"
+#include "source.h"
+
+namespace yrconv {
+
+namespace {
+
+void append_utf8(std::string &out, unsigned long cp)
+{
+    if (cp < 0x80) {
+        out += (char)cp;
+    } else if (cp < 0x800) {
+        out += (char)(0xC0 | cp >> 6);
+        out += (char)(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += (char)(0xE0 | cp >> 12);
+        out += (char)(0x80 | (cp >> 6 & 0x3F));
+        out += (char)(0x80 | (cp & 0x3F));
+    } else {
+        out += (char)(0xF0 | cp >> 18);
+        out += (char)(0x80 | (cp >> 12 & 0x3F));
+        out += (char)(0x80 | (cp >> 6 & 0x3F));
+        out += (char)(0x80 | (cp & 0x3F));
+    }
+}
+
+// Windows-1252's 0x80-0x9F; the five bytes it leaves undefined read as Latin-1 does.
+const unsigned short cp1252_high[32] = {
+    0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+
+std::string upper(std::string s)
+{
+    for (char &c : s)
+        if (c >= 'a' && c <= 'z')
+            c = (char)(c - 32);
+    return s;
+}
+
+// base followed by the combining mark, composed where Unicode has the letter.
+std::string composed(std::string_view base, unsigned long mark)
+{
+    std::string text(base);
+    append_utf8(text, mark);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2 *nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return text;
+    icu::UnicodeString n = nfc->normalize(icu::UnicodeString::fromUTF8(text), status);
+    if (U_FAILURE(status))
+        return text;
+    std::string out;
+    n.toUTF8String(out);
+    return out;
+}
+
+struct Named {
+    const char *name;
+    unsigned long cp;
+};
+
+// Whole characters by name: HTML's and gcide's.
+const Named named_characters[] = {
+    {"amp", '&'},      {"lt", '<'},       {"gt", '>'},        {"quot", '"'},     {"apos", '\''},
+    {"nbsp", 0xA0},    {"iexcl", 0xA1},   {"cent", 0xA2},     {"pound", 0xA3},   {"yen", 0xA5},
+    {"sect", 0xA7},    {"uml", 0xA8},     {"copy", 0xA9},     {"laquo", 0xAB},   {"reg", 0xAE},
+    {"macr", 0xAF},    {"deg", 0xB0},     {"plusmn", 0xB1},   {"sup2", 0xB2},    {"sup3", 0xB3},
+    {"acute", 0xB4},   {"micro", 0xB5},   {"para", 0xB6},     {"middot", 0xB7},  {"sup1", 0xB9},
+    {"raquo", 0xBB},   {"frac14", 0xBC},  {"frac12", 0xBD},   {"frac34", 0xBE},  {"iquest", 0xBF},
+    {"AElig", 0xC6},   {"ETH", 0xD0},     {"times", 0xD7},    {"Oslash", 0xD8},  {"THORN", 0xDE},
+    {"szlig", 0xDF},   {"aelig", 0xE6},   {"eth", 0xF0},      {"divide", 0xF7},  {"oslash", 0xF8},
+    {"thorn", 0xFE},   {"OElig", 0x152},  {"oelig", 0x153},   {"ndash", 0x2013}, {"mdash", 0x2014},
+    {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"ldquo", 0x201C},  {"rdquo", 0x201D}, {"hellip", 0x2026},
+    {"prime", 0x2032}, {"ae", 0xE6},      {"AE", 0xC6},       {"oe", 0x153},     {"OE", 0x152},
+    {"th", 0xFE},      {"ng", 0x14B},     {"root", 0x221A},   {"imac", 0x12B},   {"aum", 0xE4},
+    {"udd", 0xFC},     {"frac23", 0x2154}, {"frac13", 0x2153}};
+
+// A letter with a mark by the name's ending: "eacute", "Ouml", "ccedil".
+const Named marked_letters[] = {{"acute", 0x301}, {"grave", 0x300}, {"circ", 0x302}, {"tilde", 0x303},
+                                {"uml", 0x308},   {"ring", 0x30A},  {"cedil", 0x327}, {"macr", 0x304},
+                                {"caron", 0x30C}, {"breve", 0x306}};
+
+// gcide's marks before (or, for the breve, after) a letter: "['e]", "[=a]", "[a^]".
+unsigned long gcide_mark(char c)
+{
+    switch (c) {
+    case '\'': return 0x301;
+    case '`': return 0x300;
+    case '"': return 0x308;
+    case '~': return 0x303;
+    case '=': return 0x304;
+    case '.': return 0x307;
+    case ',': return 0x327;
+    case '-': return 0x306;
+    case '^': return 0x302;
+    default: return 0;
+    }
+}
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The text of a reference's name ("eacute", "#233"); "" when unknown.
+std::string reference_text(std::string_view name)
+{
+    std::string out;
+    if (name.size() > 1 && name[0] == '#') {
+        bool hex = name[1] == 'x' || name[1] == 'X';
+        std::string digits(name.substr(hex ? 2 : 1));
+        if (digits.empty() || digits.size() > 8)
+            return out;
+        char *end;
+        unsigned long cp = strtoul(digits.c_str(), &end, hex ? 16 : 10);
+        if (!*end && cp && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF))
+            append_utf8(out, cp);
+        return out;
+    }
+    for (const Named &n : named_characters)
+        if (name == n.name) {
+            append_utf8(out, n.cp);
+            return out;
+        }
+    if (name.size() > 1 && is_letter(name[0]))
+        for (const Named &m : marked_letters)
+            if (name.substr(1) == m.name)
+                return composed(name.substr(0, 1), m.cp);
+    return out;
+}
+
+// The text of gcide's bracketed form ("ae", "'e", "=oo", "a^"); "" when unknown.
+std::string gcide_text(std::string_view inside)
+{
+    if (inside.size() == 2 && gcide_mark(inside[0]) && is_letter(inside[1]))
+        return composed(inside.substr(1), gcide_mark(inside[0]));
+    if (inside.size() == 2 && is_letter(inside[0]) && inside[1] == '^')
+        return composed(inside.substr(0, 1), 0x306);
+    // Two letters under one mark: "[=oo]", "[oo^]".
+    if (inside.size() == 3 && inside[0] == '=' && is_letter(inside[1]) && is_letter(inside[2]))
+        return inside == "=ae" ? composed("\xC3\xA6", 0x304) : std::string(1, inside[1]) + "\xCD\x9E" + inside[2];
+    if (inside.size() == 3 && is_letter(inside[0]) && is_letter(inside[1]) && inside[2] == '^')
+        return std::string(1, inside[0]) + "\xCD\x9D" + inside[1];
+    return reference_text(inside);
+}
+
+} // namespace
+
+std::string decode_entities(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        const char close = c == '&' ? ';' : c == '[' ? ']' : 0;
+        if (close) {
+            size_t end = text.find(close, i + 1);
+            if (end != std::string_view::npos && end - i <= 9) {
+                std::string_view inside = text.substr(i + 1, end - i - 1);
+                std::string decoded = c == '&' ? reference_text(inside) : gcide_text(inside);
+                if (!decoded.empty()) {
+                    out += decoded;
+                    i = end + 1;
+                    continue;
+                }
+            }
+        }
+        out += c;
+        i++;
+    }
+    return out;
+}
+
+struct TextEncoding::Converter {
+    iconv_t cd;
+    ~Converter() { iconv_close(cd); }
+};
+
+TextEncoding::TextEncoding(const std::string &name, bool entities) : name_(name.empty() ? "UTF-8" : name), entities_(entities)
+{
+    const std::string key = upper(name_);
+    if (key == "UTF-8" || key == "UTF8") {
+        kind_ = Utf8;
+    } else if (key == "CP1252" || key == "WINDOWS-1252" || key == "LATIN1" || key == "ISO-8859-1" || key == "ISO8859-1") {
+        // Latin-1 texts in the wild hold Windows-1252's quotes and dashes in 0x80-0x9F.
+        kind_ = Cp1252;
+    } else {
+        kind_ = Iconv;
+        iconv_t cd = iconv_open("UTF-8", name_.c_str());
+        if (cd == (iconv_t)-1)
+            throw std::runtime_error("--encoding " + name_ + ": an encoding that this system cannot convert from");
+        iconv_.reset(new Converter{cd});
+    }
+}
+
+TextEncoding::~TextEncoding() = default;
+TextEncoding::TextEncoding(TextEncoding &&) noexcept = default;
+
+std::string TextEncoding::decode(std::string_view bytes, const std::string &file, const std::string &place) const
+{
+    std::string out;
+    if (kind_ == Utf8) {
+        require_utf8(bytes, file, place);
+        out.assign(bytes);
+    } else if (kind_ == Cp1252) {
+        out.reserve(bytes.size() + bytes.size() / 8);
+        for (unsigned char c : bytes)
+            append_utf8(out, c >= 0x80 && c < 0xA0 ? cp1252_high[c - 0x80] : c);
+    } else {
+        iconv(iconv_->cd, nullptr, nullptr, nullptr, nullptr);
+        char *in = const_cast<char *>(bytes.data());
+        size_t inLeft = bytes.size();
+        while (inLeft > 0) {
+            char chunk[4096];
+            char *dst = chunk;
+            size_t dstLeft = sizeof chunk;
+            size_t r = iconv(iconv_->cd, &in, &inLeft, &dst, &dstLeft);
+            out.append(chunk, (size_t)(dst - chunk));
+            if (r == (size_t)-1 && errno != E2BIG)
+                throw InputError(file, place, "not " + name_ + " at byte " + std::to_string(in - bytes.data() + 1));
+        }
+    }
+    return entities_ ? decode_entities(out) : out;
+}
+
+TextEncoding encoding_of_bytes(std::string_view bytes)
+{
+    Cp932Issues issues;
+    utf8_to_cp932(bytes.data(), bytes.size(), nullptr, 0, &issues);
+    return issues.malformed ? TextEncoding("CP1252", true) : TextEncoding("UTF-8");
+}
+
+} // namespace yrconv
