@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         default: {
             put("d.txt", part(0));
-            yrconv::Converted out = yrconv::transcode(file("d.txt"));
+            yrconv::Converted out = yrconv::transcode(file("d.txt"), 'E');
             for (const yrconv::OutLine &line : out.lines)
                 FUZZ_CHECK(line.text.size() <= yrconv::kMaxLineBytes);
             return 0;
