@@ -231,6 +231,26 @@ class Reader(unittest.TestCase):
         self.assertEqual(self.driver.find_elements("css selector", "#popup .yr-more"), [])
         self.assert_inside_viewport()
 
+    def test_the_servers_reach_rule_and_cut_when_given(self):
+        """Records that say how they were reached are ranked by that, not by their kind and
+        candidate; a rule titles the line of its candidate, a cut record ends in an ellipsis.
+        The answers are rewritten in the page, as a server that sends those fields would."""
+        self.read(PARAGRAPH)
+        self.driver.execute_script("""
+            const fetched = window.fetch;
+            window.fetch = async (url, options) => {
+              const answer = await fetched(url, options);
+              if (!String(url).startsWith('/api/lookup?')) return answer;
+              const body = await answer.json();
+              const how = {went: ['redirect', '', 0], go: ['word', 'went→go', 2]};
+              for (const r of body.records) [r.reached, r.rule, r.cut] = how[r.headword] || ['word', '', 0];
+              return new Response(JSON.stringify(body), {status: answer.status});
+            };""")
+        self.assertEqual(self.hover("went"), "eiwa\nwent → go\ngo 行く …\nwent goの過去")
+        self.assertEqual(self.driver.execute_script(
+            "return [document.querySelector('#popup .yr-cand').title, document.querySelector('#popup .yr-cut').title]"),
+            ["went→go", "cut short"])
+
     def test_a_click_on_a_headword_shows_its_exact_entry(self):
         self.read(PARAGRAPH)
         for word, headword, exact in [
@@ -426,7 +446,8 @@ class Reader(unittest.TestCase):
 
     def test_a_long_text_stays_responsive(self):
         """A 1 MB text goes into the view in blocks: the page answers a script while the rest is
-        laid out (the bound is generous; a text laid out at once holds the page for seconds)."""
+        laid out (the bound is generous: a block takes milliseconds, where a text laid out at
+        once holds the page for the whole layout)."""
         self.driver.execute_script("document.getElementById('input').value = arguments[0].repeat(arguments[1])",
                                    PARAGRAPH, 1_000_000 // len(PARAGRAPH.encode()))
         self.driver.find_element("id", "read").click()
