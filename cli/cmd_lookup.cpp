@@ -1,9 +1,11 @@
-// yrdic lookup: looks words up in up to five dictionaries through DicStart.
+// yrdic lookup: looks words up in up to five dictionaries, through the
+// engine's complete look-up, or through DicStart with --classic.
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,10 +17,11 @@
 #include "options.h"
 #include "wfnsplit.h"
 #include "yrdic.h"
+#include "yrdic_engine.h"
 
 static const char lookup_description[] =
     "Looks each WORD up in the dictionaries, in the order given, and prints the\n"
-    "entries found, each dictionary's share closed by a line with its number.\n"
+    "entries found, whole, each dictionary's share closed by a line with its number.\n"
     "Every dictionary needs its index first: yrdic index --type TYPE DICT.";
 
 static const char lookup_footer[] =
@@ -46,6 +49,7 @@ struct Options {
     std::string following;
     bool raw = false;
     bool batch = false;
+    bool classic = false;
     std::vector<std::string> words;
 };
 
@@ -97,6 +101,9 @@ int parse(int argc, char **argv, Options &options)
                  "words, following text and results as Shift-JIS bytes, unconverted");
     app.add_flag("--batch", options.batch,
                  "read the words from standard input, one a line");
+    app.add_flag("--classic", options.classic,
+                 "the library's DicStart look-up and text, byte for byte (a walk of 20 "
+                 "blocks, entries cut at 1000 bytes)");
     app.add_option("WORD", options.words, "a word to look up")->type_name("");
     if (int status = parse_command(app, argc, argv); status >= 0)
         return status;
@@ -196,47 +203,147 @@ private:
 
 } // namespace
 
+namespace {
+
+// The look-up of one word: 1 when it found text, 0 when not, -1 when a
+// dictionary could not be used (its message has been shown).
+class Looker {
+public:
+    virtual ~Looker() = default;
+    virtual int look_up(const std::string &word, bool unwritable, std::string &text) = 0;
+};
+
+// DicStart's look-up and its text.
+class ClassicLooker : public Looker {
+public:
+    ClassicLooker(const Options &options, const std::vector<std::string> &searched,
+                  const std::string &following)
+        : following_(following), result_(YRDIC_RESULT_MAX), maxEntries_(options.maxEntries)
+    {
+        host_.message = show_message;
+        DicSetHost(&host_);
+        for (size_t i = 0; i < searched.size(); i++) {
+            settings_.dictPath[i] = searched[i].c_str();
+            settings_.inflect[i] = options.inflect;
+            settings_.enabled[i] = 1;
+        }
+        settings_.matchPhrases = options.phrases;
+        settings_.prefixFallback = options.prefix;
+    }
+    ~ClassicLooker() override
+    {
+        EndDictionary();
+        DicSetHost(nullptr);
+    }
+    int look_up(const std::string &word, bool, std::string &text) override
+    {
+        int ok = DicStart(word.c_str(), following_.c_str(), 0, 0, 0, maxEntries_, result_.data(),
+                          &settings_);
+        if (!ok && !settings_.indexOk)
+            return -1;
+        text = result_.data();
+        return !text.empty();
+    }
+
+private:
+    DicHost host_ = {};
+    DicSettings settings_ = {};
+    std::string following_;
+    std::vector<char> result_;
+    int maxEntries_;
+};
+
+// The engine's strategy over the whole index, with whole entries.
+class FullLooker : public Looker {
+public:
+    FullLooker(const Options &options, const std::string &following) : following_(following)
+    {
+        engine_ = yrdic_open(0);
+        lookup_.following = following_.c_str();
+        lookup_.matchPhrases = options.phrases;
+        lookup_.prefixFallback = options.prefix;
+        lookup_.maxEntries = options.maxEntries;
+        lookup_.mode = YRDIC_FULL;
+    }
+    ~FullLooker() override { yrdic_close(engine_); }
+
+    // Adds the dictionaries; false (the message shown) when one cannot be used.
+    bool add(const Options &options, const std::vector<std::string> &searched)
+    {
+        if (!engine_) {
+            console::write(stderr, "yrdic: out of memory\n");
+            return false;
+        }
+        for (const std::string &dict : searched)
+            if (yrdic_add(engine_, dict.c_str(), 0, options.inflect ? YRDIC_INFLECT : 0) != YRDIC_OK) {
+                show_message(nullptr, nullptr, yrdic_message(engine_), nullptr);
+                return false;
+            }
+        return true;
+    }
+
+    int look_up(const std::string &word, bool unwritable, std::string &text) override
+    {
+        text.clear();
+        // No headword holds a character that Shift-JIS cannot write.
+        if (unwritable)
+            return 0;
+        int code = yrdic_lookup(engine_, word.c_str(), &lookup_, nullptr, nullptr);
+        if (code != YRDIC_OK && code != YRDIC_NOT_FOUND) {
+            show_message(nullptr, nullptr, yrdic_message(engine_), nullptr);
+            return -1;
+        }
+        text = yrdic_text(engine_);
+        return !text.empty();
+    }
+
+private:
+    yrdic_engine *engine_;
+    yrdic_options lookup_ = {};
+    std::string following_;
+};
+
+} // namespace
+
 int cmd_lookup(int argc, char **argv)
 {
     Options options;
     if (int status = parse(argc, argv, options); status >= 0)
         return status;
 
-    DicHost host = {};
-    host.message = show_message;
-    DicSetHost(&host);
-
-    DicSettings settings = {};
     std::vector<std::string> searched;
     for (const std::string &dict : options.dicts)
         searched.push_back(searched_path(dict));
-    for (size_t i = 0; i < options.dicts.size(); i++) {
-        settings.dictPath[i] = searched[i].c_str();
-        settings.inflect[i] = options.inflect;
-        settings.enabled[i] = 1;
-    }
-    settings.matchPhrases = options.phrases;
-    settings.prefixFallback = options.prefix;
-
     const std::string following =
         options.raw ? options.following : console::sjis_from_argument(options.following);
+
+    std::unique_ptr<Looker> looker;
+    if (options.classic) {
+        looker = std::make_unique<ClassicLooker>(options, searched, following);
+    } else {
+        auto full = std::make_unique<FullLooker>(options, following);
+        if (!full->add(options, searched)) {
+            hint_index(options);
+            return 2;
+        }
+        looker = std::move(full);
+    }
+
     const bool separate = options.batch || options.words.size() > 1;
-    std::vector<char> result(YRDIC_RESULT_MAX);
     bool found = false, failed = false;
 
     // A word given as an argument, or read from standard input.
-    auto look_up = [&](const std::string &word) {
-        int ok = DicStart(word.c_str(), following.c_str(), 0, 0, 0, options.maxEntries,
-                          result.data(), &settings);
-        if (!ok && !settings.indexOk) {
+    auto look_up = [&](const std::string &word, bool unwritable) {
+        std::string text;
+        int outcome = looker->look_up(word, unwritable, text);
+        if (outcome < 0) {
             hint_index(options);
             failed = true;
             return;
         }
-        std::string text = result.data();
         if (!options.raw)
             text = console::from_sjis(text);
-        if (!text.empty())
+        if (outcome > 0)
             found = true;
         if (separate)
             text += '\n';
@@ -251,18 +358,22 @@ int cmd_lookup(int argc, char **argv)
         while (!failed && input.next(line)) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
-            look_up(options.raw ? line : console::sjis_from_input(line));
+            bool unwritable = false;
+            const std::string word = options.raw ? line : console::sjis_from_input(line, &unwritable);
+            look_up(word, unwritable);
         }
     } else {
-        for (const std::string &word : options.words) {
-            look_up(options.raw ? word : console::sjis_from_argument(word));
+        for (const std::string &argument : options.words) {
+            bool unwritable = false;
+            const std::string word =
+                options.raw ? argument : console::sjis_from_argument(argument, &unwritable);
+            look_up(word, unwritable);
             if (failed)
                 break;
         }
     }
 
-    EndDictionary();
-    DicSetHost(nullptr);
+    looker.reset();
     if (failed)
         return 2;
     return found ? 0 : 1;

@@ -93,8 +93,9 @@ enum {
     YRDIC_REBUILD = 4    /* build the index first in any case */
 };
 
-/* Adds the dictionary dictPath of type dictType ('E' 'F' 'P' 'S' 'T') as
- * the engine's next dictionary; its number (from 0) is the count of
+/* Adds the dictionary dictPath of type dictType ('E' 'F' 'P' 'S' 'T'; 0:
+ * the type its index records, for an index that is there, without
+ * YRDIC_BUILD or YRDIC_REBUILD) as the engine's next dictionary; its number (from 0) is the count of
  * dictionaries added before it. Its index is dictPath with the extension
  * ".YRI", loaded and checked now. YRDIC_OK, or the code of what went wrong
  * (the dictionary is then not added). */
@@ -145,9 +146,11 @@ typedef enum yrdic_mode {
                           redirect, the period and apostrophe passes, phrases, the prefix
                           fallback, a Japanese word matching the headwords it begins with)
                           with its walk over the whole index, whole entries, and the entries
-                          of the word's own headword always among them: those of YRDIC_EXACT
-                          that the strategy did not reach come after its records */
-    YRDIC_EXACT = 2,   /* only the headwords equal to the word, found by bisection over the
+                          of the word's own headword among them: those of YRDIC_EXACT that
+                          the strategy did not reach come after its records, within
+                          maxEntries records per dictionary */
+    YRDIC_EXACT = 2,   /* only the entries of the headwords equal to the word (at most
+                          maxEntries per dictionary), found by bisection over the
                           whole index: in type P the word for "Japanese language" finds its
                           own headword, not the shorter headwords it begins with */
     YRDIC_PREFIX = 3   /* every headword that begins with the word (the empty word: every

@@ -206,7 +206,8 @@ enum Continuation { NONE, APPEND, SKIP };
 
 } // namespace
 
-int exact_search(yrdic_engine *engine, const DicIndexImage *image, const char *word, int known)
+int exact_search(yrdic_engine *engine, const DicIndexImage *image, const char *word, int known,
+                 int max)
 {
     const char dictType = image->header.dictType;
     Entry e;
@@ -229,6 +230,10 @@ int exact_search(yrdic_engine *engine, const DicIndexImage *image, const char *w
         if (compare_headwords(dictType, e.headword, word, -1) == 0) {
             openRecord = known_record(engine, &cursor, knownEnd, e);
             if (openRecord < 0) {
+                if (added >= max) {
+                    engine->cuts |= YRDIC_CUT_MAX;
+                    break;
+                }
                 if (!record_whole(engine, 0, word, e.field, e.fieldLength, e.definition,
                                   e.definitionLength, YRDIC_BY_WORD))
                     break;

@@ -18,9 +18,11 @@ extern "C" {
  * line_headword cuts it) equals word under the type's comparison, whole
  * and with its continuation lines joined. The records from number known on
  * are entries found already: an entry equal to one of them (headword and
- * definition, each counted once) is not added again. Returns the records
- * added. */
-int exact_search(yrdic_engine *engine, const DicIndexImage *image, const char *word, int known);
+ * definition, each counted once) is not added again. At most max are
+ * added; YRDIC_CUT_MAX joins the engine's cuts when more are left. Returns
+ * the records added. */
+int exact_search(yrdic_engine *engine, const DicIndexImage *image, const char *word, int known,
+                 int max);
 
 /* Adds to the engine's records, as kind YRDIC_LISTED (reached
  * YRDIC_BY_PREFIX, candidate prefix), the entries of image whose headword

@@ -39,7 +39,8 @@ extern "C" int yrdic_add(yrdic_engine *engine, const char *dictPath, int dictTyp
     if (!engine || !dictPath)
         return YRDIC_MISUSE;
     dic_clear_message(engine);
-    if (!known_type(dictType))
+    // Type 0 is the type of an index that is there, which no build writes.
+    if (!known_type(dictType) && (dictType != 0 || (flags & (YRDIC_BUILD | YRDIC_REBUILD))))
         return dic_refuse_given(engine, YRDIC_BAD_TYPE, DIC_MSG_BAD_TYPE, dictPath);
 
     DicEngineDict dict;

@@ -70,7 +70,7 @@ static int search_dictionary(yrdic_engine *engine, int number, const char *word,
         return 0;
     engine->recordDict = number;
     if (options->mode == YRDIC_EXACT)
-        exact_search(engine, dict.image, word, engine->recordCount);
+        exact_search(engine, dict.image, word, engine->recordCount, engine->maxEntries);
     else
         prefix_search(engine, dict.image, word, after, engine->maxEntries);
     return 1;
@@ -128,11 +128,12 @@ extern "C" int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_
             used = look_up_dictionary(engine, number, dict.indexPath, &dict.image,
                                       dict.inflect && !options->noInflect, given, following,
                                       engine->activeSettings.prefixFallback);
-            // The entries of the word's own headword, wherever the strategy's
-            // limits left them.
-            if (used && engine->mode == YRDIC_FULL) {
+            // The entries of the word's own headword, wherever the strategy
+            // left them, within maxEntries.
+            const int room = engine->maxEntries - (engine->recordCount - known);
+            if (used && engine->mode == YRDIC_FULL && room > 0) {
                 engine->recordOpen = 0;
-                exact_search(engine, dict.image, given, known);
+                exact_search(engine, dict.image, given, known, room);
             }
         }
         if (!used) {
