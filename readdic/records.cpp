@@ -203,14 +203,14 @@ int records_text(yrdic_engine *engine)
     for (int i = 0; i < engine->recordCount; i++) {
         const yrdic_record &r = engine->records[i];
         const int listed = r.kind == YRDIC_LISTED;
-        memcpy(out, listed ? "□" : "■", 2);
+        memcpy(out, listed ? "\x81\xA0" /* □ */ : "\x81\xA1" /* ■ */, 2);
         out += 2;
         size_t n = strlen(r.headword);
         memcpy(out, r.headword, n);
         out += n;
         if (listed)
             *out++ = ' ';
-        memcpy(out, " → ", 4);
+        memcpy(out, " \x81\xA8 " /* → */, 4);
         out += 4;
         n = strlen(r.definition);
         memcpy(out, r.definition, n);
