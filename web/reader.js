@@ -139,10 +139,16 @@
     return null;
   }
 
+  // Characters start to end of a block's text, read on into the next
+  // blocks where end lies past its end (a line longer than a block).
   function charRange(node, start, end) {
     const r = document.createRange();
     r.setStart(node, start);
-    r.setEnd(node, end);
+    while (end > node.length && isText(node) && nextText(node)) {
+      end -= node.length;
+      node = nextText(node);
+    }
+    r.setEnd(node, Math.min(end, node.length));
     return r;
   }
 
@@ -170,8 +176,8 @@
   }
 
   // The word at character i of a block: an English word with the word after
-  // it (read on into the next block), or a Japanese run from i on; null where
-  // there is none.
+  // it, or a Japanese run from i on (both read on into the next block); null
+  // where there is none.
   function wordAt(node, i) {
     const text = node.data;
     if (englishChar.test(text[i])) {
@@ -198,7 +204,8 @@
       };
     }
     if (!japaneseAt(text, i)) return null;
-    const run = text.slice(i).split('\n')[0];
+    let run = text.slice(i).split('\n')[0];
+    if (run.length === text.length - i && nextText(node)) run += nextText(node).data.split('\n')[0];
     return {
       japanese: true,
       node,
@@ -219,6 +226,10 @@
 
   // The first word that begins at or after {node, index}, in this block or a later one.
   function wordFrom(node, index) {
+    while (index > node.length && nextText(node)) {
+      index -= node.length;
+      node = nextText(node);
+    }
     for (let n = node, i = index; n; n = nextText(n), i = 0)
       for (; i < n.data.length; i++) if (wordStart(n.data, i)) return wordAt(n, i);
     return null;

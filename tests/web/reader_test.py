@@ -272,6 +272,15 @@ class Reader(unittest.TestCase):
         self.assertIn("日本語 the Japanese language", text)
         self.assertEqual(self.highlighted(), "日本語")
 
+        # A line longer than a block of the view is cut inside 日本語: the run reads on.
+        self.setUp()
+        self.read("あ" * 16383 + "日本語を")
+        self.assertEqual(self.driver.execute_script(
+            "return [...document.querySelectorAll('#text .yr-block')].map((b) => b.textContent.length)"),
+            [16384, 3])
+        self.assertIn("日本語 the Japanese language", self.hover("日"))
+        self.assertEqual(self.highlighted(), "日本語")
+
     def test_the_popup_stays_inside_the_viewport(self):
         """At a phone's, a narrow and a desktop's window size: words at the bottom right
         corner, a long entry, and a popup taller than the window, which scrolls inside itself
