@@ -654,9 +654,10 @@
       setCursor(word);
       reveal();
       if (open) openAtCursor();
-    } else if (e.key === 'Enter' && cursor) {
+    } else if (e.key === 'Enter') {
       e.preventDefault();
-      openAtCursor();
+      if (!cursor) setCursor(firstSeenWord());
+      if (cursor) openAtCursor();
     }
   }
 
