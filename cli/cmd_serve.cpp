@@ -73,6 +73,9 @@ int cmd_serve(int argc, char **argv)
         ->type_name("N")->default_val(options.limits.connections)->check(CLI::Range(1, 1000000).description(""));
     app.add_option("--idle-timeout", options.limits.idle_seconds, "seconds a silent connection stays open")
         ->type_name("S")->default_val(options.limits.idle_seconds)->check(CLI::Range(1, 86400 * 7).description(""));
+    app.add_option("--header-timeout", options.limits.header_seconds,
+                   "seconds an HTTP request may take from its first byte to its last header")
+        ->type_name("S")->default_val(options.limits.header_seconds)->check(CLI::Range(1, 3600).description(""));
     app.add_option("--max-commands", options.limits.commands, "commands per connection")
         ->type_name("N")->default_val(options.limits.commands)->check(CLI::Range(1, 1 << 30).description(""));
     app.add_option("--max-line", options.limits.line_bytes, "longest command line in bytes (at least 6144)")
@@ -83,6 +86,10 @@ int cmd_serve(int argc, char **argv)
         ->type_name("N")->default_val(options.limits.definitions)->check(CLI::Range(1, 1 << 20).description(""));
     app.add_flag("--no-build", options.no_build, "a missing or stale index at start is an error");
     app.add_option("--log", options.log_file, "the log file (default: standard error)")->type_name("FILE");
+    std::string level = "info";
+    app.add_option("--log-level", level,
+                   "error, warn, info (a line per connection) or debug (and one per command)")
+        ->type_name("LEVEL")->default_val(level)->check(CLI::IsMember({"error", "warn", "info", "debug"}));
     app.add_option("--http", options.http_listen,
                    "also serve the reader page and its JSON API over HTTP on ADDR:PORT (repeatable)")
         ->type_name("[ADDR:PORT]")
@@ -93,6 +100,7 @@ int cmd_serve(int argc, char **argv)
     app.add_option("--cors", options.cors, "the one origin whose pages may read the HTTP API (CORS)")->type_name("ORIGIN");
     if (int status = parse_command(app, argc, argv); status >= 0)
         return status;
+    yrserve::parse_level(level, options.log_level);
     for (const std::string &text : dicts) {
         yrserve::DbSettings settings;
         std::string error;

@@ -69,7 +69,7 @@ void Acceptor::accept()
         if (stopped_)
             return;
         if (ec) {
-            server_->log().line(name_ + " accept: " + ec.message());
+            server_->log().warn(name_ + " accept: " + ec.message());
             retry_->expires_after(std::chrono::milliseconds(100));
             retry_->async_wait([this](const error_code &e) {
                 if (!e)

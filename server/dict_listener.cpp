@@ -79,8 +79,8 @@ void DictListener::refuse(tcp::socket socket)
     auto held = std::make_shared<tcp::socket>(std::move(socket));
     error_code ec;
     auto remote = held->remote_endpoint(ec);
-    server_.log().line((ec ? std::string("?") : remote.address().to_string() + ":" + std::to_string(remote.port())) +
-                       " refused: too many connections");
+    server_.log().warn((ec ? std::string("?") : remote.address().to_string() + ":" + std::to_string(remote.port())) +
+                      " refused: too many connections");
     static const char busy[] = "420 server temporarily unavailable (too many connections)\r\n";
     asio::async_write(*held, asio::buffer(busy, sizeof busy - 1), [held](const error_code &ec, std::size_t) {
         if (!ec)

@@ -112,6 +112,7 @@ void DictSession::read()
                                     return;
                                 }
                                 self->last_active_ = std::chrono::steady_clock::now();
+                                self->bytes_in_ += n;
                                 self->take(self->buffer_, n);
                                 self->next();
                                 self->read();
@@ -162,6 +163,7 @@ void DictSession::next()
         if (line.too_long) {
             send("500 line too long\r\n");
             server_.log().command(peer_, "(line too long)", 500, 0);
+            server_.metrics().command("", 500, 0);
             continue;
         }
         if (line.text.find_first_not_of(" \t") == std::string::npos)
@@ -170,6 +172,7 @@ void DictSession::next()
         if (++commands_ > server_.limits().commands) {
             send("420 too many commands on one connection, connect again\r\n");
             server_.log().command(peer_, line.text, 420, 0);
+            server_.metrics().command(line.text, 420, 0);
             finish("command limit");
             break;
         }
@@ -182,6 +185,7 @@ void DictSession::next()
                              double ms = std::chrono::duration<double, std::milli>(
                                              std::chrono::steady_clock::now() - started).count();
                              self->server_.log().command(self->peer_, *text, status_of(answer), ms);
+                             self->server_.metrics().command(*text, status_of(answer), ms / 1000);
                              if (self->closed_)
                                  return;
                              self->send(answer);
@@ -217,8 +221,9 @@ void DictSession::write()
     sending_.swap(out_);
     out_.clear();
     asio::async_write(socket_, asio::buffer(sending_),
-                      [self = shared_from_this()](const error_code &ec, std::size_t) {
+                      [self = shared_from_this()](const error_code &ec, std::size_t n) {
                           self->writing_ = false;
+                          self->bytes_out_ += n;
                           self->sending_.clear();
                           if (self->closed_)
                               return;
@@ -254,9 +259,10 @@ void DictSession::close(const std::string &reason)
     else
         socket_.close(ec);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened_).count();
-    char tail[96];
-    snprintf(tail, sizeof tail, " closed: %d commands, %.3f s, ", commands_, seconds);
-    server_.log().line(peer_ + tail + reason);
+    char tail[128];
+    snprintf(tail, sizeof tail, " closed: %d commands, %llu bytes in, %llu out, %.3f s, ", commands_,
+             (unsigned long long)bytes_in_, (unsigned long long)bytes_out_, seconds);
+    server_.log().info(peer_ + tail + reason);
     server_.release();
     listener_.forget(this);
 }

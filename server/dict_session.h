@@ -80,6 +80,7 @@ private:
     bool stopping_ = false;   // the server stops
     std::string close_reason_;
     int commands_ = 0;
+    std::uint64_t bytes_in_ = 0, bytes_out_ = 0;
 };
 
 } // namespace yrserve

@@ -1,15 +1,41 @@
 #include "log.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 
+#include <sys/stat.h>
+
 namespace yrserve {
+
+bool parse_level(const std::string &name, Level &level)
+{
+    static const char *const names[] = {"error", "warn", "info", "debug"};
+    for (int i = 0; i < 4; i++)
+        if (name == names[i]) {
+            level = Level(i);
+            return true;
+        }
+    return false;
+}
+
+bool stderr_is_journal()
+{
+    const char *stream = std::getenv("JOURNAL_STREAM");
+    struct stat st;
+    if (!stream || !*stream || fstat(2, &st) != 0)
+        return false;
+    unsigned long long device = 0, inode = 0;
+    return sscanf(stream, "%llu:%llu", &device, &inode) == 2 && device == (unsigned long long)st.st_dev &&
+           inode == (unsigned long long)st.st_ino;
+}
 
 bool Log::open(const std::string &path, std::string &error)
 {
     path_ = path;
     if (path.empty() || path == "-") {
         path_.clear();
+        journal_ = stderr_is_journal();
         return true;
     }
     FILE *f = fopen(path.c_str(), "a");
@@ -46,8 +72,19 @@ std::string printable(std::string_view text, std::size_t max)
     return out;
 }
 
-void Log::line(std::string_view text)
+void Log::write(Level level, std::string_view text)
 {
+    if (!enabled(level))
+        return;
+    if (journal_) {
+        // The journal stamps each line itself; the prefix is its syslog priority.
+        static const int priorities[] = {3, 4, 6, 7};
+        std::lock_guard<std::mutex> lock(mutex_);
+        fprintf(file_, "<%d>%.*s\n", priorities[int(level)], int(text.size()), text.data());
+        fflush(file_);
+        return;
+    }
+    static const char *const tags[] = {"error: ", "warning: ", "", ""};
     using namespace std::chrono;
     auto now = system_clock::now();
     std::time_t t = system_clock::to_time_t(now);
@@ -57,16 +94,18 @@ void Log::line(std::string_view text)
     char stamp[40];
     strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &tm);
     std::lock_guard<std::mutex> lock(mutex_);
-    fprintf(file_, "%s.%03dZ %.*s\n", stamp, ms, int(text.size()), text.data());
+    fprintf(file_, "%s.%03dZ %s%.*s\n", stamp, ms, tags[int(level)], int(text.size()), text.data());
     if (file_ == stderr)
         fflush(file_);
 }
 
 void Log::command(const std::string &client, std::string_view command, int status, double ms)
 {
+    if (!enabled(Level::debug))
+        return;
     char tail[64];
     snprintf(tail, sizeof tail, "\" %d %.3fms", status, ms);
-    line(client + " \"" + printable(command, 200) + tail);
+    write(Level::debug, client + " \"" + printable(command, 200) + tail);
 }
 
 void Log::flush()

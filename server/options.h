@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "log.h"
+
 namespace yrserve {
 
 // One database: a dictionary file served under a name.
@@ -22,6 +24,7 @@ bool operator==(const DbSettings &a, const DbSettings &b);
 struct Limits {
     int connections = 500;        // open at once; one more gets 420 and is closed
     int idle_seconds = 600;       // without a byte read or written, a connection is closed
+    int header_seconds = 10;      // HTTP: from a request's first byte to the end of its headers
     int commands = 10000;         // per connection; the next gets 420 and the connection closes
     int line_bytes = 6144;        // longest command line, CR LF not counted (at least 6144)
     int matches = 2000;           // lines of one 152 answer
@@ -40,6 +43,7 @@ struct Options {
     Limits limits;
     bool no_build = false;            // a missing or stale index at start is an error
     std::string log_file;             // empty: standard error
+    Level log_level = Level::info;
     // For the HTTP listener (yrdic serve --http), parsed by cmd_serve and read by that
     // listener; the DICT side only reads no_dict.
     std::vector<std::string> http_listen;

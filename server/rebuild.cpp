@@ -43,7 +43,7 @@ void Rebuilder::run(const BackendFactory &factory)
             db = queue_.front();
             queue_.pop_front();
         }
-        log_.line("rebuilding the index of " + db->settings.name);
+        log_.info("rebuilding the index of " + db->settings.name);
         auto started = std::chrono::steady_clock::now();
         IndexInfo info;
         std::string message;
@@ -53,8 +53,10 @@ void Rebuilder::run(const BackendFactory &factory)
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         char took[32];
         snprintf(took, sizeof took, " (%.2f s)", seconds);
-        log_.line(ok ? "index of " + db->settings.name + " ready" + took
-                     : "index of " + db->settings.name + " unusable: " + message);
+        if (ok)
+            log_.info("index of " + db->settings.name + " ready" + took);
+        else
+            log_.error("index of " + db->settings.name + " unusable: " + message);
         db->finish_rebuild(ok, info, message);
     }
 }

@@ -89,6 +89,7 @@ Server::~Server()
 
 bool Server::load(std::string &error, bool progress)
 {
+    log_.set_level(options_.log_level);
     if (!log_.open(options_.log_file, error))
         return false;
     std::vector<DbSettings> wanted;
@@ -117,7 +118,8 @@ bool Server::load(std::string &error, bool progress)
             if (progress)
                 fprintf(stderr, "\rbuilding the index of %s: %s\n", settings.name.c_str(),
                         outcome == Outcome::found ? "done" : "failed");
-            log_.line("index of " + settings.name + (outcome == Outcome::found ? " built" : " not built"));
+            log_.write(outcome == Outcome::found ? Level::info : Level::error,
+                       "index of " + settings.name + (outcome == Outcome::found ? " built" : " not built"));
         }
         if (outcome != Outcome::found) {
             error = "database " + settings.name + ": " + message;
@@ -256,7 +258,7 @@ int Server::run()
                 reload();
                 wait();
             } else {
-                log_.line(signal == SIGINT ? "SIGINT: stopping" : "SIGTERM: stopping");
+                log_.info(signal == SIGINT ? "SIGINT: stopping" : "SIGTERM: stopping");
                 stop();
             }
         });
@@ -268,7 +270,7 @@ int Server::run()
         run_job([db](Backend &backend) { headword_table(backend, *db); }, [] {});
     for (auto &listener : listeners_) {
         listener->start();
-        log_.line("listening: " + listener->describe());
+        log_.info("listening: " + listener->describe());
     }
     tick();
     std::vector<std::thread> threads;
@@ -281,7 +283,7 @@ int Server::run()
     run_loop(io_, spinning_loops_);
     for (std::thread &t : threads)
         t.join();
-    log_.line("stopped");
+    log_.info("stopped");
     log_.flush();
     return 0;
 }
@@ -305,7 +307,7 @@ void Server::reload()
     std::vector<DbSettings> wanted;
     std::string error;
     if (!collect_databases(options_, wanted, error)) {
-        log_.line("SIGHUP: the databases stay as they were: " + error);
+        log_.warn("SIGHUP: the databases stay as they were: " + error);
         return;
     }
     auto old = registry_.snapshot();
@@ -326,7 +328,7 @@ void Server::reload()
         }
     }
     registry_.replace(list);
-    log_.line("SIGHUP: " + std::to_string(list->size()) + " databases");
+    log_.info("SIGHUP: " + std::to_string(list->size()) + " databases");
 }
 
 } // namespace yrserve

@@ -23,7 +23,8 @@
 //     from several threads (the registry, the log, stats, admit/release are). A database in
 //     state rebuilding (registry().find(name)->state()) answers "try again"
 //     (420 on DICT); Result::unavailable says the same for a query.
-//  4. Log a line per connection and per request with log().
+//  4. Log a line per connection at info and per request at debug with log(),
+//     and count requests and answers in metrics().
 //  5. Hand it to add_listener() before run().
 #ifndef YRDIC_SERVER_SERVER_H
 #define YRDIC_SERVER_SERVER_H
@@ -43,6 +44,7 @@
 
 #include "backend.h"
 #include "log.h"
+#include "metrics.h"
 #include "options.h"
 #include "query.h"
 #include "registry.h"
@@ -103,6 +105,7 @@ public:
     const Limits &limits() const { return options_.limits; }
     Registry &registry() { return registry_; }
     Log &log() { return log_; }
+    Metrics &metrics() { return metrics_; }
     Stats &stats() { return stats_; }
 
     // Reads the databases and checks each index, building what is missing or
@@ -163,6 +166,7 @@ private:
     std::atomic<unsigned> next_loop_{0};
     std::atomic<int> spinning_loops_{0}; // loops polling for work instead of sleeping
     Log log_;
+    Metrics metrics_;
     Registry registry_;
     Stats stats_;
     BackendFactory factory_;

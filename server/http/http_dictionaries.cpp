@@ -113,6 +113,9 @@ ApiOutcome ServerDictionaries::lookup(const ApiLookup &query, std::vector<ApiRec
     const yrdic_record *found = nullptr;
     int count = 0;
     int code = yrdic_lookup(te.engine, query.word.c_str(), &options, &found, &count);
+    // A word with a character that no Shift-JIS dictionary can hold is in none of them.
+    if (code == YRDIC_BAD_ENCODING)
+        code = YRDIC_NOT_FOUND;
     if (code == YRDIC_OK || code == YRDIC_NOT_FOUND) {
         for (int i = 0; i < count; ++i)
             records.push_back({te.database(found[i].dict), found[i].kind, found[i].candidate,

@@ -18,6 +18,7 @@ std::unique_ptr<HttpListener> HttpListener::open(yrserve::Server &server, const 
     policy.loopback = listener->acceptor_.address().is_loopback();
     policy.corsOrigin = server.options().cors;
     listener->options_.idle = std::chrono::seconds(server.limits().idle_seconds);
+    listener->options_.headers = std::chrono::seconds(server.limits().header_seconds);
     return listener;
 }
 
@@ -28,6 +29,8 @@ std::string HttpListener::describe() const
 
 void HttpListener::start()
 {
+    for (const std::string &warning : exposure_warnings(options_.policy))
+        server_.log().warn(warning);
     acceptor_.start("http", [this](tcp::socket socket, bool admitted) {
         error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored); // an answer is written whole; nothing to wait for

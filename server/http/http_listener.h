@@ -15,9 +15,12 @@
 
 struct HttpOptions {
     HttpPolicy policy;                     // address, port, Host check, CORS
-    std::size_t maxTargetBytes = 4096;     // the request target; over it: 413
-    std::size_t maxHeaderBytes = 8192;     // request line and header fields together; over it: 413
+    std::size_t maxTargetBytes = 4096;     // the request target; over it: 414
+    std::size_t maxHeaderBytes = 8192;     // request line and header fields together; over it: 431
+                                           // (414 when the request line alone is over)
     std::chrono::seconds idle{30};         // a connection that sends nothing for this long is closed
+    std::chrono::seconds headers{10};      // from a request's first byte to its last header, however
+                                           // the bytes trickle in; past it the connection is closed
 };
 
 class HttpSession;

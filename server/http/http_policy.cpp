@@ -29,6 +29,19 @@ bool is_loopback(std::string_view address)
     return !error && parsed.is_loopback();
 }
 
+std::vector<std::string> exposure_warnings(const HttpPolicy &policy)
+{
+    std::vector<std::string> out;
+    std::string where = policy.address.find(':') != std::string::npos ? "[" + policy.address + "]" : policy.address;
+    where += ":" + std::to_string(policy.port);
+    if (!policy.loopback)
+        out.push_back("http " + where + " is reachable beyond this machine: any host that reaches it may use "
+                      "the API, and no Host check keeps rebinding pages out");
+    if (policy.corsOrigin == "*")
+        out.push_back("http " + where + ": --cors '*' lets the pages of every site read the API's answers");
+    return out;
+}
+
 bool host_allowed(std::string_view host, const HttpPolicy &policy)
 {
     if (!policy.loopback)

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct HttpPolicy {
     // Bound to a loopback address: only requests for that address or for
@@ -23,6 +24,10 @@ bool host_allowed(std::string_view host, const HttpPolicy &policy);
 
 // True when address (numeric, IPv4 or IPv6) is a loopback address.
 bool is_loopback(std::string_view address);
+
+// What an operator is warned of at start: a listener that pages of other
+// hosts can reach (not on loopback: no Host check), and CORS for every origin.
+std::vector<std::string> exposure_warnings(const HttpPolicy &policy);
 
 // The Content-Security-Policy of every answer: the page's own scripts,
 // styles and API only; no inline script, no frames, no other origin.

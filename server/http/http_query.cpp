@@ -33,7 +33,8 @@ bool percent_decode(std::string_view in, std::string &out)
             out += c;
         }
     }
-    return valid_utf8(out);
+    // A NUL (%00) would end the text at the engine's C strings: refused as malformed.
+    return valid_utf8(out) && out.find('\0') == std::string::npos;
 }
 
 } // namespace

@@ -18,7 +18,7 @@ struct QueryLimits {
 
 enum class QueryError {
     none,
-    malformed,  // a bad percent escape, or a name or value that is not UTF-8
+    malformed,  // a bad percent escape, a name or value that is not UTF-8, a NUL
     too_large   // more pairs than maxParams, or a value longer than maxValueBytes
 };
 

@@ -36,7 +36,13 @@ private:
     using Response = boost::beast::http::response<boost::beast::http::string_body>;
 
     void read();
+    void read_headers();
+    void parse();
+    // Where the headers of the request in buffer_ end (past the empty line); 0: not yet read.
+    std::size_t headers_end() const;
     void on_read(boost::beast::error_code error);
+    // The status of a request over the header limit: 414 when its request line is, else 431.
+    unsigned oversized() const;
     void handle(const Request &request);
     void answer(unsigned status, std::string body, const char *contentType, bool api);
     void write();
@@ -56,6 +62,10 @@ private:
     bool corsAllowed_ = false; // its Origin may read the answer
     bool busy_ = false;       // a request is being answered
     bool stopping_ = false;
+    std::chrono::steady_clock::time_point opened_ = std::chrono::steady_clock::now();
+    bool deadlineSet_ = false; // the header deadline runs for the request being read
+    int requests_ = 0;
+    std::uint64_t bytesIn_ = 0, bytesOut_ = 0;
 };
 
 #endif

@@ -9,6 +9,7 @@ Starts the server on copies of the sample dictionaries and checks:
   - faults: connections opened and dropped, clients that stop reading, one
     over the connection limit, memory at the end against after warm-up;
   - a dictionary saved again while clients look words up in it and in another;
+  - the log's levels (a line per connection at info) and its journal form;
   - SIGHUP, SIGTERM and the start-up errors (exit 2).
 --full runs the load and faults at their full sizes (200 clients x 500
 DEFINEs, 2000 connections); the default sizes keep CI quick.
@@ -264,6 +265,52 @@ def rebuild_while_looking_up(yrdic, dicts):
         check("index of eiwa ready" in f.read(), "rebuild: the log says the index was rebuilt")
 
 
+def log_levels(yrdic, dicts):
+    """info: a line per connection, none per command; debug adds those; error
+    and warn say nothing of clients; under systemd, journal priorities."""
+    session = b"client \"dict 1.13\"\r\ndefine * went\r\nmatch * lev aple\r\nquit\r\n"
+    sizes = {}
+    for level in ["info", "debug", "warn"]:
+        log = os.path.join(tmp, "level-%s.log" % level)
+        server = Server(yrdic, ["--dict", "eiwa=%s" % dicts["eiwa"], "--log-level", level], log)
+        for _ in range(20):
+            converse(server.port, session)
+        server.stop()
+        with open(log) as f:
+            lines = f.read().splitlines()
+        closed = [l for l in lines if " closed: 4 commands, " in l]
+        per_command = [l for l in lines if "\"define * went\"" in l]
+        check(len(closed) == (0 if level == "warn" else 20) and ("bytes in" in closed[0] if closed else True),
+              "log level %s: a line per connection: %d" % (level, len(closed)))
+        check(len(per_command) == (20 if level == "debug" else 0),
+              "log level %s: per-command lines: %d" % (level, len(per_command)))
+        sizes[level] = sum(len(l) + 1 for l in closed) / 20.0
+    print("log at info: %.0f bytes per connection of 4 commands; a day of 10 such connections a second: %.1f MB, "
+          "of 10 commands a second on connections of 100: %.1f MB" %
+          (sizes["info"], sizes["info"] * 10 * 86400 / 1e6, sizes["info"] * 0.1 * 86400 / 1e6), flush=True)
+
+    read, write = os.pipe()
+    st = os.fstat(write)
+    env = dict(os.environ, JOURNAL_STREAM="%d:%d" % (st.st_dev, st.st_ino))
+    port = free_port()
+    proc = subprocess.Popen([yrdic, "serve", "--dict", "eiwa=%s" % dicts["eiwa"], "--listen", "127.0.0.1:%d" % port],
+                            stdout=subprocess.DEVNULL, stderr=write, env=env)
+    os.close(write)
+    def answers():
+        try:
+            return converse(port, b"quit\r\n") == b"221 bye\r\n"
+        except OSError:
+            return False
+    check(wait_for(answers, 20), "journal: the server answers")
+    proc.send_signal(signal.SIGTERM)
+    proc.wait(10)
+    with os.fdopen(read) as f:
+        lines = f.read().splitlines()
+    check(lines and all(re.match(r"<[3467]>", l) and not re.match(r"<\d>\d{4}-\d\d-\d\dT", l) for l in lines),
+          "journal: every line has a priority and no time: %r" % lines[:3])
+    check(any(l.startswith("<6>") and " closed: 1 commands" in l for l in lines), "journal: the connection at <6>")
+
+
 def start_errors(yrdic, dicts):
     def status(*args):
         r = subprocess.run([yrdic, "serve"] + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -378,6 +425,7 @@ def main():
         few.stop()
 
         rebuild_while_looking_up(yrdic, dicts)
+        log_levels(yrdic, dicts)
         signals(yrdic, dicts)
         start_errors(yrdic, dicts)
     finally:

@@ -120,23 +120,105 @@ class Api(unittest.TestCase):
                 self.assertIn("error", body)
                 self.assertEqual(answer.getheader("Content-Type"), "application/json; charset=utf-8")
 
-    def test_limits_of_the_request(self):
-        def status_of(answer):
-            return int(answer.split(b" ", 2)[1])
+    def test_raw_requests(self):
+        """Requests as bytes on the wire: the status that each gets."""
         host = self.server.host.encode()
-        long_target = b"GET /api/lookup?word=" + b"a" * 5000 + b" HTTP/1.1\r\nHost: " + host + b"\r\n\r\n"
-        self.assertEqual(status_of(self.server.raw(long_target)), 413)
-        huge_headers = (b"GET / HTTP/1.1\r\nHost: " + host + b"\r\n" +
-                        b"".join(b"X-Filler-%d: %s\r\n" % (i, b"y" * 100) for i in range(100)) + b"\r\n")
-        self.assertEqual(status_of(self.server.raw(huge_headers)), 413)
-        body = b"POST /api/lookup HTTP/1.1\r\nHost: " + host + b"\r\nContent-Length: 5\r\n\r\nword="
-        self.assertEqual(status_of(self.server.raw(body)), 413)
-        post = b"POST /api/lookup HTTP/1.1\r\nHost: " + host + b"\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
-        answer = self.server.raw(post)
-        self.assertEqual(status_of(answer), 405)
-        self.assertIn(b"\r\nAllow: GET, HEAD\r\n", answer)
-        self.assertEqual(status_of(self.server.raw(b"GET / HTTP/1.0\r\n\r\n")), 400, "no Host")
-        self.assertEqual(status_of(self.server.raw(b"\x16\x03\x01\x00\xa5garbage\r\n\r\n")), 400)
+        fillers = b"".join(b"X-Filler-%d: %s\r\n" % (i, b"y" * 100) for i in range(100))
+        cases = [
+            ("a target over 4096 bytes", b"GET /api/lookup?word=" + b"a" * 5000 + b" HTTP/1.1\r\nHost: " + host +
+             b"\r\n\r\n", 414),
+            ("a request line over the header limit", b"GET /?" + b"a" * 9000 + b" HTTP/1.1\r\nHost: " + host +
+             b"\r\n\r\n", 414),
+            ("headers over 8192 bytes", b"GET / HTTP/1.1\r\nHost: " + host + b"\r\n" + fillers + b"\r\n", 431),
+            ("a body", b"POST /api/lookup HTTP/1.1\r\nHost: " + host + b"\r\nContent-Length: 5\r\n\r\nword=", 413),
+            ("POST", b"POST /api/lookup HTTP/1.1\r\nHost: " + host + b"\r\nContent-Length: 0\r\n\r\n", 405),
+            ("no Host", b"GET / HTTP/1.0\r\n\r\n", 400),
+            ("two Host fields", b"GET /api/dicts HTTP/1.1\r\nHost: " + host + b"\r\nHost: " + host + b"\r\n\r\n", 400),
+            ("two Host fields, another one second", b"GET /api/dicts HTTP/1.1\r\nHost: " + host +
+             b"\r\nHost: attacker.example\r\n\r\n", 400),
+            ("a NUL in a header value", b"GET / HTTP/1.1\r\nHost: " + host + b"\r\nX-A: a\x00b\r\n\r\n", 400),
+            ("a NUL in a header name", b"GET / HTTP/1.1\r\nHost: " + host + b"\r\nX-\x00: a\r\n\r\n", 400),
+            ("a NUL in the target", b"GET /api/dicts\x00 HTTP/1.1\r\nHost: " + host + b"\r\n\r\n", 400),
+            ("a NUL in the Host", b"GET / HTTP/1.1\r\nHost: 127.0.0.1\x00:1\r\n\r\n", 400),
+            ("a NUL percent-encoded", b"GET /api/lookup?word=a%00b HTTP/1.1\r\nHost: " + host + b"\r\n\r\n", 400),
+            ("TLS on the plain port", b"\x16\x03\x01\x00\xa5garbage\r\n\r\n", 400),
+            ("a bare LF request", b"GET /healthz HTTP/1.1\nHost: " + host + b"\n\n", 400),
+            ("health", b"GET /healthz HTTP/1.1\r\nHost: " + host + b"\r\n\r\n", 200),
+            ("metrics", b"GET /metrics HTTP/1.1\r\nHost: " + host + b"\r\n\r\n", 200),
+            ("metrics for another host", b"GET /metrics HTTP/1.1\r\nHost: attacker.example\r\n\r\n", 403),
+        ]
+        for what, request, status in cases:
+            with self.subTest(what):
+                answer = self.server.raw(request, read_all=False)
+                self.assertEqual(int(answer.split(b" ", 2)[1]), status, answer[:300])
+        post = self.server.raw(b"POST / HTTP/1.1\r\nHost: " + host + b"\r\nContent-Length: 0\r\n\r\n", read_all=False)
+        self.assertIn(b"\r\nAllow: GET, HEAD\r\n", post)
+
+    def test_health_and_metrics(self):
+        status, answer, _ = self.get("/api/lookup", {"word": "went"})
+        self.assertEqual(status, 200)
+        c = self.server.connection()
+        c.request("GET", "/healthz")
+        r = c.getresponse()
+        self.assertEqual((r.status, r.read()), (200, b"ok\n"))
+        c.request("GET", "/metrics")
+        r = c.getresponse()
+        text = r.read().decode()
+        self.assertEqual(r.getheader("Content-Type"), "text/plain; version=0.0.4; charset=utf-8")
+        c.close()
+        samples = {}
+        for line in text.splitlines():
+            if line.startswith("#"):
+                self.assertRegex(line, r"^# (HELP|TYPE) yrdic_\w+ ")
+                continue
+            name, value = line.rsplit(" ", 1)
+            samples[name] = float(value)
+        self.assertGreaterEqual(samples['yrdic_http_responses_total{code="200"}'], 2)
+        self.assertGreaterEqual(samples["yrdic_connections_total"], 1)
+        self.assertEqual(samples['yrdic_databases{state="ready"}'], 5)
+        buckets = [v for k, v in samples.items() if k.startswith("yrdic_http_request_seconds_bucket")]
+        self.assertEqual(buckets, sorted(buckets), "buckets are cumulative")
+        self.assertEqual(buckets[-1], samples["yrdic_http_request_seconds_count"])
+
+    def test_header_deadline_whatever_the_trickle(self):
+        """A request whose headers come a byte at a time is closed at the header
+        deadline (here 2 s), not at the idle time; one sent whole after a wait
+        within the idle time is answered."""
+        server = Server(YRDIC, SAMPLES, extra_args=["--header-timeout", "2", "--idle-timeout", "60"])
+        try:
+            with socket.create_connection(("127.0.0.1", server.port), timeout=10) as s:
+                started = time.monotonic()
+                request = b"GET /api/dicts HTTP/1.1\r\nHost: " + server.host.encode() + b"\r\nX-Slow: "
+                closed = False
+                for i in range(60):
+                    try:
+                        s.sendall(request[i:i + 1] if i < len(request) else b"y")
+                        s.settimeout(0.25)
+                        if s.recv(100) == b"":
+                            closed = True
+                            break
+                    except socket.timeout:
+                        continue
+                    except OSError:
+                        closed = True
+                        break
+                took = time.monotonic() - started
+                self.assertTrue(closed, "the trickling client was never closed")
+                self.assertLess(took, 5, "closed after %.1f s" % took)
+            with socket.create_connection(("127.0.0.1", server.port), timeout=10) as s:
+                time.sleep(2.5)
+                s.sendall(b"GET /healthz HTTP/1.1\r\nHost: " + server.host.encode() + b"\r\n\r\n")
+                self.assertTrue(s.recv(100).startswith(b"HTTP/1.1 200 "))
+        finally:
+            server.stop()
+
+    def test_warnings_at_start(self):
+        server = Server(YRDIC, SAMPLES, extra_args=["--cors", "*"])
+        try:
+            self.assertIn("--cors '*'", server.output())
+        finally:
+            server.stop()
+        self.assertNotIn("warning", self.server.output())
 
     def test_host_check(self):
         port = self.server.port
