@@ -37,7 +37,8 @@
 
   // Where the block that starts at `at` ends: after a line end where there is
   // one in reach, else after a space, else after BLOCK characters (never
-  // inside a surrogate pair). Words never straddle two blocks.
+  // inside a surrogate pair): an English word never straddles two blocks, a
+  // Japanese run may and is read across them.
   function blockEnd(text, at) {
     if (text.length - at <= BLOCK) return text.length;
     const line = text.lastIndexOf('\n', at + BLOCK - 1);
@@ -80,7 +81,7 @@
     step();
   }
 
-  // After the next frame has been drawn and input handled.
+  // When the page is idle (input handled, the frame drawn), or within 50 ms.
   function later(f) {
     if (window.requestIdleCallback) requestIdleCallback(f, { timeout: 50 });
     else setTimeout(f, 0);
@@ -121,7 +122,8 @@
 
   // ---- places in the text ----
 
-  // The text node of a block of the view, or null for any other node.
+  // Whether a node is the text of a block of the view; the text of a block
+  // (or null), and of the blocks after and before a block's text.
   const isText = (node) => node && node.nodeType === Node.TEXT_NODE && node.parentNode?.parentNode === article;
   const blockText = (block) => block?.firstChild || null;
   const nextText = (node) => blockText(node.parentNode.nextElementSibling);
