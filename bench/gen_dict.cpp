@@ -74,13 +74,13 @@ const char *const nuclei[] = {"a", "e", "i", "o", "u", "ai", "ea", "ee", "io", "
 const char *const codas[] = {"", "", "", "n", "r", "s", "t", "l", "m", "ck", "nd", "ng", "st", "x"};
 const char *const suffixes[] = {"", "", "", "", "s", "ed", "ing", "er", "est", "ly", "ness", "tion"};
 
-// Japanese pieces of definitions (the sources are compiled to Shift-JIS).
+// Japanese pieces of definitions, in Shift-JIS.
 const char *const pieces[] = {
-    "名詞", "動詞", "形容詞", "副詞", "〔…を〕", "…する", "…の", "ことに", "ものの", "人",
-    "場所", "時間", "考え", "行う", "作る", "見る", "言う", "持つ", "大きい", "小さい",
-    "新しい", "古い", "速く", "静かに", "〈米〉", "〈英〉", "《俗》", "《古》", "【医】", "【法】",
-    "〔主に〕", "〔比喩的に〕", "～に関して", "～として", "、", "。", "；", "・", "ｱｲｳ", "ｶﾀｶﾅ"};
-const char *const english[] = {" (a ~)", " (the ~)", " 〔of〕", " 〔to〕", " cf. ", " = ", " e.g. "};
+    "\x96\xBC\x8E\x8C", "\x93\xAE\x8E\x8C", "\x8C\x60\x97\x65\x8E\x8C", "\x95\x9B\x8E\x8C", "\x81\x6B\x81\x63\x82\xF0\x81\x6C", "\x81\x63\x82\xB7\x82\xE9", "\x81\x63\x82\xCC", "\x82\xB1\x82\xC6\x82\xC9", "\x82\xE0\x82\xCC\x82\xCC", "\x90\x6C", // "名詞", "動詞", "形容詞", "副詞", "〔…を〕", "…する", "…の", "ことに", "ものの", "人"
+    "\x8F\xEA\x8F\x8A", "\x8E\x9E\x8A\xD4", "\x8D\x6C\x82\xA6", "\x8D\x73\x82\xA4", "\x8D\xEC\x82\xE9", "\x8C\xA9\x82\xE9", "\x8C\xBE\x82\xA4", "\x8E\x9D\x82\xC2", "\x91\xE5\x82\xAB\x82\xA2", "\x8F\xAC\x82\xB3\x82\xA2", // "場所", "時間", "考え", "行う", "作る", "見る", "言う", "持つ", "大きい", "小さい"
+    "\x90\x56\x82\xB5\x82\xA2", "\x8C\xC3\x82\xA2", "\x91\xAC\x82\xAD", "\x90\xC3\x82\xA9\x82\xC9", "\x81\x71\x95\xC4\x81\x72", "\x81\x71\x89\x70\x81\x72", "\x81\x73\x91\xAD\x81\x74", "\x81\x73\x8C\xC3\x81\x74", "\x81\x79\x88\xE3\x81\x7A", "\x81\x79\x96\x40\x81\x7A", // "新しい", "古い", "速く", "静かに", "〈米〉", "〈英〉", "《俗》", "《古》", "【医】", "【法】"
+    "\x81\x6B\x8E\xE5\x82\xC9\x81\x6C", "\x81\x6B\x94\xE4\x9A\x67\x93\x49\x82\xC9\x81\x6C", "\x81\x60\x82\xC9\x8A\xD6\x82\xB5\x82\xC4", "\x81\x60\x82\xC6\x82\xB5\x82\xC4", "\x81\x41", "\x81\x42", "\x81\x47", "\x81\x45", "\xB1\xB2\xB3", "\xB6\xC0\xB6\xC5"}; // "〔主に〕", "〔比喩的に〕", "～に関して", "～として", "、", "。", "；", "・", "ｱｲｳ", "ｶﾀｶﾅ"
+const char *const english[] = {" (a ~)", " (the ~)", " \x81\x6Bof\x81\x6C", " \x81\x6Bto\x81\x6C", " cf. ", " = ", " e.g. "}; // " 〔of〕", " 〔to〕"
 
 std::string syllable(Random &r)
 {
@@ -136,7 +136,7 @@ std::string definition(Random &r, size_t length, size_t longest, const std::vect
     std::string d;
     if (r.chance(3)) {
         d = words[r.below(words.size())];
-        d += "の過去";
+        d += "\x82\xCC\x89\xDF\x8B\x8E"; // "の過去"
     }
     while (d.size() < length) {
         std::string piece;

@@ -28,7 +28,7 @@ file(GLOB YRDIC_CONVERT_SOURCES CONFIGURE_DEPENDS convert/*.cpp)
 add_library(yrdic_convert STATIC ${YRDIC_CONVERT_SOURCES})
 target_include_directories(yrdic_convert PUBLIC convert)
 target_link_libraries(yrdic_convert PUBLIC yrdic_core ZLIB::ZLIB)
-target_compile_options(yrdic_convert PRIVATE ${YRDIC_CHARSET} ${YRDIC_WARNINGS})
+target_compile_options(yrdic_convert PRIVATE ${YRDIC_WARNINGS})
 
 file(GLOB YRDIC_CLI_SOURCES CONFIGURE_DEPENDS cli/*.cpp)
 add_executable(yrdic_cli ${YRDIC_CLI_SOURCES})

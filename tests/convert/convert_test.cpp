@@ -59,20 +59,20 @@ TEST(Layout, EntriesBecomeLinesOfEachType)
         std::vector<std::string> lines; // Shift-JIS
         std::string note;               // a part of the first line's notes
     } cases[] = {
-        {'E', "take off", {u8"離陸する\n  脱ぐ ", "", u8"\r\n(服を)"}, {"■take off : 離陸する / 脱ぐ / (服を)"}, ""},
+        {'E', "take off", {u8"離陸する\n  脱ぐ ", "", u8"\r\n(服を)"}, {"\x81\xA1take off : \x97\xA3\x97\xA4\x82\xB7\x82\xE9 / \x92\x45\x82\xAE / (\x95\x9E\x82\xF0)"}, ""}, // "■take off : 離陸する / 脱ぐ / (服を)"
         // '-' or a digit right after the mark would make a comment line.
-        {'E', "101", {"x"}, {"■ 101 : x"}, ""},
-        {'F', "-ation", {"x"}, {"■ -ation : x"}, ""},
-        {'E', "ratio 1:2", {"x"}, {"■ratio 1:2 : x"}, "holds ':'"},
+        {'E', "101", {"x"}, {"\x81\xA1 101 : x"}, ""}, // "■ 101 : x"
+        {'F', "-ation", {"x"}, {"\x81\xA1 -ation : x"}, ""}, // "■ -ation : x"
+        {'E', "ratio 1:2", {"x"}, {"\x81\xA1ratio 1:2 : x"}, "holds ':'"}, // "■ratio 1:2 : x"
         {'S', "take off", {"x"}, {"take off x"}, "holds a space"},
         {'T', " a\tb ", {"x\ty"}, {"a b\tx\ty"}, "control character U+0009"},
-        {'P', u8"日本", {u8"にほん", u8"Japan"}, {"日本", "にほん / Japan"}, ""},
+        {'P', u8"日本", {u8"にほん", u8"Japan"}, {"\x93\xFA\x96\x7B", "\x82\xC9\x82\xD9\x82\xF1 / Japan"}, ""}, // "日本", "にほん / Japan"
         // The forms other code tables give to characters of code page 932.
-        {'E', "wave", {u8"\u301C \u2016 \u2212 \u00A2 \u00A3 \u00AC"}, {"■wave : ～ ∥ － ￠ ￡ ￢"}, ""},
+        {'E', "wave", {u8"\u301C \u2016 \u2212 \u00A2 \u00A3 \u00AC"}, {"\x81\xA1wave : \x81\x60 \x81\x61 \x81\x7C \x81\x91 \x81\x92 \x81\xCA"}, ""}, // "■wave : ～ ∥ － ￠ ￡ ￢"
         // Transliterated: Latin-ASCII for the word, IPA-XSampa for the pronunciation.
-        {'E', u8"café", {u8"/ˈkæfeɪ/"}, {"■cafe : /\"k{feI/"},
+        {'E', u8"café", {u8"/ˈkæfeɪ/"}, {"\x81\xA1" "cafe : /\"k{feI/"}, // "■cafe : /\"k{feI/"
          u8"3 characters without a Shift-JIS form transliterated (U+02C8 ˈ, U+00E6 æ, U+026A ɪ)"},
-        {'E', u8"한", {"x"}, {"■? : x"}, u8"1 character without a Shift-JIS form or a rule written as '?' (U+D55C 한)"},
+        {'E', u8"한", {"x"}, {"\x81\xA1? : x"}, u8"1 character without a Shift-JIS form or a rule written as '?' (U+D55C 한)"}, // "■? : x"
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.headword);
@@ -146,7 +146,7 @@ TEST(Layout, LongEntriesContinueOnFullLinesOfTheSameHeadword)
             source.entries.push_back({"a", {definition}, "in line 1"});
             yrconv::Converted out = yrconv::lay_out(source, type);
             const size_t step = type == 'P' ? 2 : 1;
-            const std::string prefix = type == 'E' ? "■a : " : type == 'T' ? "a\t" : "";
+            const std::string prefix = type == 'E' ? "\x81\xA1" "a : " : type == 'T' ? "a\t" : ""; // "■a : "
             ASSERT_GE(out.lines.size(), 2 * step);
             std::string joined;
             for (size_t i = 0; i < out.lines.size(); i += step) {
@@ -222,7 +222,7 @@ TEST_F(Readers, StardictFieldsSynonymsAndCompressedIndex)
     yrconv::Converted out = yrconv::lay_out(yrconv::read_stardict(file("d.dict")), 'E');
     EXPECT_EQ(texts(out.comments), (std::vector<std::string>{"* Pets"}));
     // A synonym is a headword of its entry.
-    EXPECT_EQ(texts(out.lines), (std::vector<std::string>{"■cat : kaet / cat / 猫", "■kitty : kaet / cat / 猫"}));
+    EXPECT_EQ(texts(out.lines), (std::vector<std::string>{"\x81\xA1" "cat : kaet / cat / \x94\x4C", "\x81\xA1kitty : kaet / cat / \x94\x4C"})); // "■cat : kaet / cat / 猫", "■kitty : kaet / cat / 猫"
     const std::vector<std::string> notes = {"a field of type 'W' (no text) left out",
                                             u8"1 character without a Shift-JIS form transliterated (U+00E6 æ)"};
     EXPECT_EQ(out.lines[0].notes, notes);
@@ -237,7 +237,7 @@ TEST_F(Readers, DictdHeadwordsAsWrittenAndTheDatabaseDescription)
     const yrconv::Source source = yrconv::read_dictd(file("d.dict"));
     yrconv::Converted e = yrconv::lay_out(source, 'E');
     EXPECT_EQ(texts(e.comments), (std::vector<std::string>{"* Place names"}));
-    EXPECT_EQ(texts(e.lines), (std::vector<std::string>{"■London : London / capital"}));
+    EXPECT_EQ(texts(e.lines), (std::vector<std::string>{"\x81\xA1London : London / capital"})); // "■London : London / capital"
     // Types without comment lines leave the description out.
     yrconv::Converted t = yrconv::lay_out(source, 'T');
     EXPECT_TRUE(t.comments.empty());
@@ -313,9 +313,9 @@ TEST_F(ConvertCommand, WritesSortedIndexedOutputAndLogsEveryChangedLine)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("wrote 3 entries (4 lines, type E)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("1 lines hold 1 characters that Shift-JIS has no form for, transliterated"), std::string::npos) << r.out;
-    EXPECT_EQ(slurp(file("out.txt")).substr(0, 11), "■abc : xxx");
+    EXPECT_EQ(slurp(file("out.txt")).substr(0, 11), "\x81\xA1" "abc : xxx"); // "■abc : xxx"
     const std::string text = slurp(file("out.txt"));
-    EXPECT_NE(text.find("\r\n■cafe : コーヒー店\r\n■tea : お茶 / 紅茶\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n\x81\xA1" "cafe : \x83\x52\x81\x5B\x83\x71\x81\x5B\x93\x58\r\n\x81\xA1tea : \x82\xA8\x92\x83 / \x8D\x67\x92\x83\r\n"), std::string::npos); // "\r\n■cafe : コーヒー店\r\n■tea : お茶 / 紅茶\r\n"
     // (Text outside code page 932 stays out of the test macros, which quote their arguments.)
     const std::string log =
         file("out.txt") + ":1: " + file("in.tab") + " line 4: continued on 1 more line, the longest a dictionary holds being 4085 bytes\n" +

@@ -32,22 +32,22 @@ TEST(SortOrder, SmallCases)
         std::string in, out;
     } cases[] = {
         // A comment goes with the entry after it; one after the last entry stays last.
-        {'E', "* about b\r\n■b : 2\r\n■a : 1\r\n*end\r\n", "■a : 1\r\n* about b\r\n■b : 2\r\n*end\r\n"},
+        {'E', "* about b\r\n\x81\xA1" "b : 2\r\n\x81\xA1" "a : 1\r\n*end\r\n", "\x81\xA1" "a : 1\r\n* about b\r\n\x81\xA1" "b : 2\r\n*end\r\n"}, // "* about b\r\n■b : 2\r\n■a : 1\r\n*end\r\n", "■a : 1\r\n* about b\r\n■b : 2\r\n*end\r\n"
         // Equal headwords (case ignored) keep their order; a last line without its end is sorted and ended.
-        {'E', "■b : 1\n■B : 2\n■a : 3\n■b : 4", "■a : 3\r\n■b : 1\r\n■B : 2\r\n■b : 4\r\n"},
+        {'E', "\x81\xA1" "b : 1\n\x81\xA1" "B : 2\n\x81\xA1" "a : 3\n\x81\xA1" "b : 4", "\x81\xA1" "a : 3\r\n\x81\xA1" "b : 1\r\n\x81\xA1" "B : 2\r\n\x81\xA1" "b : 4\r\n"}, // "■b : 1\n■B : 2\n■a : 3\n■b : 4", "■a : 3\r\n■b : 1\r\n■B : 2\r\n■b : 4\r\n"
         // An empty sort form goes first; equal sort forms go by their headwords.
-        {'E', "■b : x\r\n■ab-z : 1\r\n■(a) : y\r\n■ab : 2\r\n■ab-a : 3\r\n",
-         "■(a) : y\r\n■ab : 2\r\n■ab-a : 3\r\n■ab-z : 1\r\n■b : x\r\n"},
+        {'E', "\x81\xA1" "b : x\r\n\x81\xA1" "ab-z : 1\r\n\x81\xA1(a) : y\r\n\x81\xA1" "ab : 2\r\n\x81\xA1" "ab-a : 3\r\n", // "■b : x\r\n■ab-z : 1\r\n■(a) : y\r\n■ab : 2\r\n■ab-a : 3\r\n"
+         "\x81\xA1(a) : y\r\n\x81\xA1" "ab : 2\r\n\x81\xA1" "ab-a : 3\r\n\x81\xA1" "ab-z : 1\r\n\x81\xA1" "b : x\r\n"}, // "■(a) : y\r\n■ab : 2\r\n■ab-a : 3\r\n■ab-z : 1\r\n■b : x\r\n"
         // A comment line of ■- or ■ and a digit, and a line without ■ that has no headword.
-        {'E', "■zebra : z\r\n■-- names --\r\n\r\n■apple : a\r\n■1st : x\r\n",
-         "■-- names --\r\n\r\n■apple : a\r\n■zebra : z\r\n■1st : x\r\n"},
-        {'F', "■b : 1\r\n■B : 2\r\n■a : 3\r\n", "■B : 2\r\n■a : 3\r\n■b : 1\r\n"},
+        {'E', "\x81\xA1zebra : z\r\n\x81\xA1-- names --\r\n\r\n\x81\xA1" "apple : a\r\n\x81\xA1" "1st : x\r\n", // "■zebra : z\r\n■-- names --\r\n\r\n■apple : a\r\n■1st : x\r\n"
+         "\x81\xA1-- names --\r\n\r\n\x81\xA1" "apple : a\r\n\x81\xA1zebra : z\r\n\x81\xA1" "1st : x\r\n"}, // "■-- names --\r\n\r\n■apple : a\r\n■zebra : z\r\n■1st : x\r\n"
+        {'F', "\x81\xA1" "b : 1\r\n\x81\xA1" "B : 2\r\n\x81\xA1" "a : 3\r\n", "\x81\xA1" "B : 2\r\n\x81\xA1" "a : 3\r\n\x81\xA1" "b : 1\r\n"}, // "■b : 1\r\n■B : 2\r\n■a : 3\r\n", "■B : 2\r\n■a : 3\r\n■b : 1\r\n"
         // Long beginnings in common, and case, decided after them.
-        {'E', "■abcdefghZ : 1\r\n■ABCDEFGHa : 2\r\n■abcdefgh : 3\r\n", "■abcdefgh : 3\r\n■ABCDEFGHa : 2\r\n■abcdefghZ : 1\r\n"},
-        {'F', "■abcdefghZ : 1\r\n■abcdefgha : 2\r\n", "■abcdefghZ : 1\r\n■abcdefgha : 2\r\n"},
+        {'E', "\x81\xA1" "abcdefghZ : 1\r\n\x81\xA1" "ABCDEFGHa : 2\r\n\x81\xA1" "abcdefgh : 3\r\n", "\x81\xA1" "abcdefgh : 3\r\n\x81\xA1" "ABCDEFGHa : 2\r\n\x81\xA1" "abcdefghZ : 1\r\n"}, // "■abcdefghZ : 1\r\n■ABCDEFGHa : 2\r\n■abcdefgh : 3\r\n", "■abcdefgh : 3\r\n■ABCDEFGHa : 2\r\n■abcdefghZ : 1\r\n"
+        {'F', "\x81\xA1" "abcdefghZ : 1\r\n\x81\xA1" "abcdefgha : 2\r\n", "\x81\xA1" "abcdefghZ : 1\r\n\x81\xA1" "abcdefgha : 2\r\n"}, // "■abcdefghZ : 1\r\n■abcdefgha : 2\r\n", "■abcdefghZ : 1\r\n■abcdefgha : 2\r\n"
         // Pairs stay whole; a pair without a headword goes with the next; a last odd line stays last.
         {'P', "b\r\nB def\r\n\r\nno headword\r\na\r\nA def\r\nc", "\r\nno headword\r\na\r\nA def\r\nb\r\nB def\r\nc\r\n"},
-        {'P', "日本語\r\nにほんご\r\n日本\r\nにほん\r\n", "日本\r\nにほん\r\n日本語\r\nにほんご\r\n"},
+        {'P', "\x93\xFA\x96\x7B\x8C\xEA\r\n\x82\xC9\x82\xD9\x82\xF1\x82\xB2\r\n\x93\xFA\x96\x7B\r\n\x82\xC9\x82\xD9\x82\xF1\r\n", "\x93\xFA\x96\x7B\r\n\x82\xC9\x82\xD9\x82\xF1\r\n\x93\xFA\x96\x7B\x8C\xEA\r\n\x82\xC9\x82\xD9\x82\xF1\x82\xB2\r\n"}, // "日本語\r\nにほんご\r\n日本\r\nにほん\r\n", "日本\r\nにほん\r\n日本語\r\nにほんご\r\n"
         // Type T compares as its block keys do, case ignored.
         {'T', "b\tx\r\nB\ty\r\na\tz\r\n", "a\tz\r\nb\tx\r\nB\ty\r\n"},
         // Lone CRs and LF CR end lines as the builder ends them; an empty line goes with the next entry.

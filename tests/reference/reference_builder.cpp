@@ -17,15 +17,15 @@ const int errorLimit = 100;
 const long blockThreshold = 11264;
 const int lineLimit = 4086;
 
-const char badLineFormat[] = "%s %ld : 不正な行 %s\n";
+const char badLineFormat[] = "%s %ld : \x95\x73\x90\xB3\x82\xC8\x8D\x73 %s\n"; // "%s %ld : 不正な行 %s\n"
 const char sortErrorFormat[] = "%s %ld : SortErr [%s][%s]\n";
 const char keyErrorFormat[] = "%s %ld : IndexErr [%s][%s]\n";
 const char blockKeyErrorFormat[] = "%s %ld : IndexErr1 [%s][%s]\n";
-const char errorLimitText[] = "エラーが多数発生したため処理を中止しました。\n"
-                              "辞書がソートされているか、または「辞書のタイプ」が正しいか確認して下さい\n";
-const char builtText[] = "辞書のインデックス(%s)を作成しました\n";
-const char errorCountText[] = "エラー数 %d個\n";
-const char progressText[] = "%3ld%% 処理中　エラー %d個";
+const char errorLimitText[] = "\x83\x47\x83\x89\x81\x5B\x82\xAA\x91\xBD\x90\x94\x94\xAD\x90\xB6\x82\xB5\x82\xBD\x82\xBD\x82\xDF\x8F\x88\x97\x9D\x82\xF0\x92\x86\x8E\x7E\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42\n" // "エラーが多数発生したため処理を中止しました。\n"
+                              "\x8E\xAB\x8F\x91\x82\xAA\x83\x5C\x81\x5B\x83\x67\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xE9\x82\xA9\x81\x41\x82\xDC\x82\xBD\x82\xCD\x81\x75\x8E\xAB\x8F\x91\x82\xCC\x83\x5E\x83\x43\x83\x76\x81\x76\x82\xAA\x90\xB3\x82\xB5\x82\xA2\x82\xA9\x8A\x6D\x94\x46\x82\xB5\x82\xC4\x89\xBA\x82\xB3\x82\xA2\n"; // "辞書がソートされているか、または「辞書のタイプ」が正しいか確認して下さい\n"
+const char builtText[] = "\x8E\xAB\x8F\x91\x82\xCC\x83\x43\x83\x93\x83\x66\x83\x62\x83\x4E\x83\x58(%s)\x82\xF0\x8D\xEC\x90\xAC\x82\xB5\x82\xDC\x82\xB5\x82\xBD\n"; // "辞書のインデックス(%s)を作成しました\n"
+const char errorCountText[] = "\x83\x47\x83\x89\x81\x5B\x90\x94 %d\x8C\xC2\n"; // "エラー数 %d個\n"
+const char progressText[] = "%3ld%% \x8F\x88\x97\x9D\x92\x86\x81\x40\x83\x47\x83\x89\x81\x5B %d\x8C\xC2"; // "%3ld%% 処理中　エラー %d個"
 
 // The dictionary as a stream of bytes with getc and ungetc.
 struct ByteStream {

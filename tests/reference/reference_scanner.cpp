@@ -145,13 +145,13 @@ int reference_scan_block(yrdic_engine *engine, const DicIndexImage *image, const
         definition[definitionLength] = '\0';
         if (listed) {
             result = 2;
-            textLength += plat_format(text + textLength, "□%.500s ", field);
+            textLength += plat_format(text + textLength, "\x81\xA0%.500s ", field); // "□%.500s "
         } else {
             if (result == 0)
                 result = 1;
-            textLength += plat_format(text + textLength, "■%s", field);
+            textLength += plat_format(text + textLength, "\x81\xA1%s", field); // "■%s"
         }
-        textLength += plat_format(text + textLength, " → %s\n", definition);
+        textLength += plat_format(text + textLength, " \x81\xA8 %s\n", definition); // " → %s\n"
         ++engine->entryCount;
         if (textLength > DIC_TEXT_LIMIT) {
             engine->entryCount = TEXT_LIMIT_COUNT;

@@ -68,90 +68,90 @@ struct Case {
     int stop;
 };
 
-const std::string phrases = "■take : A\r\n■take off : B\r\n■taken : C\r\n";
-const std::string prefixLines = "■take : A\r\n■take off : B\r\n■taken : C\r\n■tale : D\r\n";
+const std::string phrases = "\x81\xA1take : A\r\n\x81\xA1take off : B\r\n\x81\xA1taken : C\r\n"; // "■take : A\r\n■take off : B\r\n■taken : C\r\n"
+const std::string prefixLines = "\x81\xA1take : A\r\n\x81\xA1take off : B\r\n\x81\xA1taken : C\r\n\x81\xA1tale : D\r\n"; // "■take : A\r\n■take off : B\r\n■taken : C\r\n■tale : D\r\n"
 
 const Case cases[] = {
-    {"E match", 'E', "■take : 取る\r\n", "take", "", 0, 1, 0, "■take → 取る\n", 1, 0},
-    {"E ignores case", 'E', "■take : 取る\r\n", "TAKE", "", 0, 1, 0, "■take → 取る\n", 1, 0},
-    {"S ignores case", 'S', "take 取る\r\n", "TAKE", "", 0, 1, 0, "■take → 取る\n", 1, 0},
-    {"T ignores case", 'T', "take\t取る\r\n", "TAKE", "", 0, 1, 0, "■take → 取る\n", 1, 0},
-    {"F keeps case", 'F', "■take : 取る\r\n", "TAKE", "", 0, 1, 0, "", 0, 1},
-    {"P keeps case", 'P', "take\r\n取る\r\n", "TAKE", "", 0, 1, 0, "", 0, 1},
+    {"E match", 'E', "\x81\xA1take : \x8E\xE6\x82\xE9\r\n", "take", "", 0, 1, 0, "\x81\xA1take \x81\xA8 \x8E\xE6\x82\xE9\n", 1, 0}, // "■take : 取る\r\n", "■take → 取る\n"
+    {"E ignores case", 'E', "\x81\xA1take : \x8E\xE6\x82\xE9\r\n", "TAKE", "", 0, 1, 0, "\x81\xA1take \x81\xA8 \x8E\xE6\x82\xE9\n", 1, 0}, // "■take : 取る\r\n", "■take → 取る\n"
+    {"S ignores case", 'S', "take \x8E\xE6\x82\xE9\r\n", "TAKE", "", 0, 1, 0, "\x81\xA1take \x81\xA8 \x8E\xE6\x82\xE9\n", 1, 0}, // "take 取る\r\n", "■take → 取る\n"
+    {"T ignores case", 'T', "take\t\x8E\xE6\x82\xE9\r\n", "TAKE", "", 0, 1, 0, "\x81\xA1take \x81\xA8 \x8E\xE6\x82\xE9\n", 1, 0}, // "take\t取る\r\n", "■take → 取る\n"
+    {"F keeps case", 'F', "\x81\xA1take : \x8E\xE6\x82\xE9\r\n", "TAKE", "", 0, 1, 0, "", 0, 1}, // "■take : 取る\r\n"
+    {"P keeps case", 'P', "take\r\n\x8E\xE6\x82\xE9\r\n", "TAKE", "", 0, 1, 0, "", 0, 1}, // "take\r\n取る\r\n"
 
-    {"phrase passed over", 'E', phrases, "take", "", 0, 1, 0, "■take → A\n", 1, 1},
-    {"phrase with off", 'E', phrases, "take", "off", 1, 1, 0, "■take → A\n■take off → B\n", 1, 1},
-    {"phrase with OFF", 'E', phrases, "take", "OFF", 1, 1, 0, "■take → A\n■take off → B\n", 1, 1},
-    {"phrase with of", 'E', phrases, "take", "of", 1, 1, 0, "■take → A\n■take off → B\n", 1, 1},
-    {"phrase with up", 'E', phrases, "take", "up", 1, 1, 0, "■take → A\n", 1, 1},
+    {"phrase passed over", 'E', phrases, "take", "", 0, 1, 0, "\x81\xA1take \x81\xA8 A\n", 1, 1}, // "■take → A\n"
+    {"phrase with off", 'E', phrases, "take", "off", 1, 1, 0, "\x81\xA1take \x81\xA8 A\n\x81\xA1take off \x81\xA8 B\n", 1, 1}, // "■take → A\n■take off → B\n"
+    {"phrase with OFF", 'E', phrases, "take", "OFF", 1, 1, 0, "\x81\xA1take \x81\xA8 A\n\x81\xA1take off \x81\xA8 B\n", 1, 1}, // "■take → A\n■take off → B\n"
+    {"phrase with of", 'E', phrases, "take", "of", 1, 1, 0, "\x81\xA1take \x81\xA8 A\n\x81\xA1take off \x81\xA8 B\n", 1, 1}, // "■take → A\n■take off → B\n"
+    {"phrase with up", 'E', phrases, "take", "up", 1, 1, 0, "\x81\xA1take \x81\xA8 A\n", 1, 1}, // "■take → A\n"
     {"phrase, nothing follows", 'E', phrases, "take", "", 1, 1, 0,
-     "■take → A\n■take off → B\n", 1, 1},
+     "\x81\xA1take \x81\xA8 A\n\x81\xA1take off \x81\xA8 B\n", 1, 1}, // "■take → A\n■take off → B\n"
     {"T phrase field keeps its spaces", 'T', "take\tA\r\ntake off\tB\r\n", "take", "off", 1, 1, 0,
-     "■take → A\n■take off → B\n", 1, 0},
+     "\x81\xA1take \x81\xA8 A\n\x81\xA1take off \x81\xA8 B\n", 1, 0}, // "■take → A\n■take off → B\n"
 
-    {"E semicolon", 'E', "■take;took : A\r\n", "take", "", 0, 1, 0, "■take;took → A\n", 1, 0},
-    {"F semicolon", 'F', "■take;took : A\r\n", "take", "", 0, 1, 0, "■take;took → A\n", 1, 0},
+    {"E semicolon", 'E', "\x81\xA1take;took : A\r\n", "take", "", 0, 1, 0, "\x81\xA1take;took \x81\xA8 A\n", 1, 0}, // "■take;took : A\r\n", "■take;took → A\n"
+    {"F semicolon", 'F', "\x81\xA1take;took : A\r\n", "take", "", 0, 1, 0, "\x81\xA1take;took \x81\xA8 A\n", 1, 0}, // "■take;took : A\r\n", "■take;took → A\n"
     {"S semicolon", 'S', "take;took A\r\n", "take", "", 0, 1, 0, "", 0, 0},
-    {"semicolon, nothing follows", 'E', "■take;took : A\r\n", "take", "", 1, 1, 0,
-     "■take;took → A\n", 1, 0},
-    {"semicolon, to follows", 'E', "■take;took : A\r\n", "take", "to", 1, 1, 0,
-     "■take;took → A\n", 1, 0},
-    {"semicolon, x follows", 'E', "■take;took : A\r\n", "take", "x", 1, 1, 0, "", 0, 0},
+    {"semicolon, nothing follows", 'E', "\x81\xA1take;took : A\r\n", "take", "", 1, 1, 0, // "■take;took : A\r\n"
+     "\x81\xA1take;took \x81\xA8 A\n", 1, 0}, // "■take;took → A\n"
+    {"semicolon, to follows", 'E', "\x81\xA1take;took : A\r\n", "take", "to", 1, 1, 0, // "■take;took : A\r\n"
+     "\x81\xA1take;took \x81\xA8 A\n", 1, 0}, // "■take;took → A\n"
+    {"semicolon, x follows", 'E', "\x81\xA1take;took : A\r\n", "take", "x", 1, 1, 0, "", 0, 0}, // "■take;took : A\r\n"
 
-    {"note in brackets", 'E', "■take (v.) : A\r\n", "take", "", 0, 1, 0, "", 0, 0},
-    {"note in brackets, phrases on", 'E', "■take (v.) : A\r\n", "take", "x", 1, 1, 0,
-     "■take (v.) → A\n", 1, 0},
-    {"exclamation", 'E', "■take! : A\r\n", "take", "", 0, 1, 0, "■take! → A\n", 1, 0},
-    {"comma, then a word", 'E', "■take, took : A\r\n", "take", "", 0, 1, 0, "", 0, 0},
-    {"other punctuation", 'E', "■take ?! : A\r\n", "take", "", 0, 1, 0, "■take ?! → A\n", 1, 0},
-    {"dash after the space", 'E', "■take - x : A\r\n", "take", "", 0, 1, 0,
-     "■take - x → A\n", 1, 0},
-    {"square bracket", 'E', "■take [x] : A\r\n", "take", "", 0, 1, 0, "", 0, 0},
-    {"Japanese after the space", 'E', "■take 取る : A\r\n", "take", "", 0, 1, 0, "", 0, 0},
+    {"note in brackets", 'E', "\x81\xA1take (v.) : A\r\n", "take", "", 0, 1, 0, "", 0, 0}, // "■take (v.) : A\r\n"
+    {"note in brackets, phrases on", 'E', "\x81\xA1take (v.) : A\r\n", "take", "x", 1, 1, 0, // "■take (v.) : A\r\n"
+     "\x81\xA1take (v.) \x81\xA8 A\n", 1, 0}, // "■take (v.) → A\n"
+    {"exclamation", 'E', "\x81\xA1take! : A\r\n", "take", "", 0, 1, 0, "\x81\xA1take! \x81\xA8 A\n", 1, 0}, // "■take! : A\r\n", "■take! → A\n"
+    {"comma, then a word", 'E', "\x81\xA1take, took : A\r\n", "take", "", 0, 1, 0, "", 0, 0}, // "■take, took : A\r\n"
+    {"other punctuation", 'E', "\x81\xA1take ?! : A\r\n", "take", "", 0, 1, 0, "\x81\xA1take ?! \x81\xA8 A\n", 1, 0}, // "■take ?! : A\r\n", "■take ?! → A\n"
+    {"dash after the space", 'E', "\x81\xA1take - x : A\r\n", "take", "", 0, 1, 0, // "■take - x : A\r\n"
+     "\x81\xA1take - x \x81\xA8 A\n", 1, 0}, // "■take - x → A\n"
+    {"square bracket", 'E', "\x81\xA1take [x] : A\r\n", "take", "", 0, 1, 0, "", 0, 0}, // "■take [x] : A\r\n"
+    {"Japanese after the space", 'E', "\x81\xA1take \x8E\xE6\x82\xE9 : A\r\n", "take", "", 0, 1, 0, "", 0, 0}, // "■take 取る : A\r\n"
 
     {"E marked and colon-less lines", 'E',
-     "*zz : x\r\n■zz\r\n■-zz : x\r\n■9zz : x\r\n■take : A\r\n", "take", "", 0, 1, 0,
-     "■take → A\n", 1, 0},
-    {"S line with a tab first", 'S', "zz\tx\r\ntake A\r\n", "take", "", 0, 1, 0, "■take → A\n",
+     "*zz : x\r\n\x81\xA1zz\r\n\x81\xA1-zz : x\r\n\x81\xA1" "9zz : x\r\n\x81\xA1take : A\r\n", "take", "", 0, 1, 0, // "*zz : x\r\n■zz\r\n■-zz : x\r\n■9zz : x\r\n■take : A\r\n"
+     "\x81\xA1take \x81\xA8 A\n", 1, 0}, // "■take → A\n"
+    {"S line with a tab first", 'S', "zz\tx\r\ntake A\r\n", "take", "", 0, 1, 0, "\x81\xA1take \x81\xA8 A\n", // "■take → A\n"
      1, 0},
-    {"T line without a tab", 'T', "zz x\r\ntake\tA\r\n", "take", "", 0, 1, 0, "■take → A\n", 1,
+    {"T line without a tab", 'T', "zz x\r\ntake\tA\r\n", "take", "", 0, 1, 0, "\x81\xA1take \x81\xA8 A\n", 1, // "■take → A\n"
      0},
 
-    {"E layout spaces", 'E', "■  take   :   A  \r\n", "take", "", 0, 1, 0, "■take → A  \n", 1, 0},
-    {"S definition after blanks", 'S', "  take \t A\r\n", "take", "", 0, 1, 0, "■take → A\n", 1,
+    {"E layout spaces", 'E', "\x81\xA1  take   :   A  \r\n", "take", "", 0, 1, 0, "\x81\xA1take \x81\xA8 A  \n", 1, 0}, // "■  take   :   A  \r\n", "■take → A  \n"
+    {"S definition after blanks", 'S', "  take \t A\r\n", "take", "", 0, 1, 0, "\x81\xA1take \x81\xA8 A\n", 1, // "■take → A\n"
      0},
-    {"T definition after blanks", 'T', "take\t \tA\r\n", "take", "", 0, 1, 0, "■take → A\n", 1,
+    {"T definition after blanks", 'T', "take\t \tA\r\n", "take", "", 0, 1, 0, "\x81\xA1take \x81\xA8 A\n", 1, // "■take → A\n"
      0},
-    {"line ends", 'E', "■take : 1\r■take : 2\n■take : 3\r\n■take : 4\n\r■take : 5", "take", "", 0,
-     1, 0, "■take → 1\n■take → 2\n■take → 3\n■take → 4\n■take → 5\n", 1, 0},
+    {"line ends", 'E', "\x81\xA1take : 1\r\x81\xA1take : 2\n\x81\xA1take : 3\r\n\x81\xA1take : 4\n\r\x81\xA1take : 5", "take", "", 0, // "■take : 1\r■take : 2\n■take : 3\r\n■take : 4\n\r■take : 5"
+     1, 0, "\x81\xA1take \x81\xA8 1\n\x81\xA1take \x81\xA8 2\n\x81\xA1take \x81\xA8 3\n\x81\xA1take \x81\xA8 4\n\x81\xA1take \x81\xA8 5\n", 1, 0}, // "■take → 1\n■take → 2\n■take → 3\n■take → 4\n■take → 5\n"
     {"P line ends, LF CR is two", 'P', "take\r1\ntake\r\n2\n\rtake\r\n3\r\n", "take", "", 0, 1,
-     0, "■take → 1\n■take → 2\n", 1, 0},
+     0, "\x81\xA1take \x81\xA8 1\n\x81\xA1take \x81\xA8 2\n", 1, 0}, // "■take → 1\n■take → 2\n"
 
-    {"P Japanese prefix rule", 'P', "日本\r\na\r\n日本語\r\nb\r\n日本人\r\nc\r\n", "日本語を", "",
-     0, 1, 0, "■日本 → a\n■日本語 → b\n", 1, 1},
-    {"E Japanese prefix rule", 'E', "■日本 : a\r\n■日本語 : b\r\n■日本人 : c\r\n", "日本語を", "",
-     0, 1, 0, "■日本 → a\n■日本語 → b\n", 1, 1},
-    {"Japanese word, field opens with a note", 'P', "(日本)\r\nx\r\n", "日本語", "", 0, 1, 0, "",
+    {"P Japanese prefix rule", 'P', "\x93\xFA\x96\x7B\r\na\r\n\x93\xFA\x96\x7B\x8C\xEA\r\nb\r\n\x93\xFA\x96\x7B\x90\x6C\r\nc\r\n", "\x93\xFA\x96\x7B\x8C\xEA\x82\xF0", "", // "日本\r\na\r\n日本語\r\nb\r\n日本人\r\nc\r\n", "日本語を"
+     0, 1, 0, "\x81\xA1\x93\xFA\x96\x7B \x81\xA8 a\n\x81\xA1\x93\xFA\x96\x7B\x8C\xEA \x81\xA8 b\n", 1, 1}, // "■日本 → a\n■日本語 → b\n"
+    {"E Japanese prefix rule", 'E', "\x81\xA1\x93\xFA\x96\x7B : a\r\n\x81\xA1\x93\xFA\x96\x7B\x8C\xEA : b\r\n\x81\xA1\x93\xFA\x96\x7B\x90\x6C : c\r\n", "\x93\xFA\x96\x7B\x8C\xEA\x82\xF0", "", // "■日本 : a\r\n■日本語 : b\r\n■日本人 : c\r\n", "日本語を"
+     0, 1, 0, "\x81\xA1\x93\xFA\x96\x7B \x81\xA8 a\n\x81\xA1\x93\xFA\x96\x7B\x8C\xEA \x81\xA8 b\n", 1, 1}, // "■日本 → a\n■日本語 → b\n"
+    {"Japanese word, field opens with a note", 'P', "(\x93\xFA\x96\x7B)\r\nx\r\n", "\x93\xFA\x96\x7B\x8C\xEA", "", 0, 1, 0, "", // "(日本)\r\nx\r\n", "日本語"
      0, 0},
-    {"Japanese word, field of punctuation", 'P', "(!)\r\nx\r\n", "日本語", "", 0, 1, 0,
-     "■(!) → x\n", 1, 0},
+    {"Japanese word, field of punctuation", 'P', "(!)\r\nx\r\n", "\x93\xFA\x96\x7B\x8C\xEA", "", 0, 1, 0, // "日本語"
+     "\x81\xA1(!) \x81\xA8 x\n", 1, 0}, // "■(!) → x\n"
 
-    {"prefix listing", 'E', prefixLines, "tak", "", 0, 0, 0, "□take  → A\n□taken  → C\n", 2, 1},
+    {"prefix listing", 'E', prefixLines, "tak", "", 0, 0, 0, "\x81\xA0take  \x81\xA8 A\n\x81\xA0taken  \x81\xA8 C\n", 2, 1}, // "□take  → A\n□taken  → C\n"
     {"prefix listing with phrases", 'E', prefixLines, "tak", "", 1, 0, 0,
-     "□take  → A\n□take off  → B\n□taken  → C\n", 2, 1},
+     "\x81\xA0take  \x81\xA8 A\n\x81\xA0take off  \x81\xA8 B\n\x81\xA0taken  \x81\xA8 C\n", 2, 1}, // "□take  → A\n□take off  → B\n□taken  → C\n"
     {"prefix listing after a matching block", 'E', prefixLines, "tak", "", 0, 0, 1, "", 0, 1},
     {"no listing in mode 1", 'E', prefixLines, "tak", "", 0, 1, 0, "", 0, 1},
-    {"no listing after a match", 'E', "■take : A\r\n■taken : C\r\n", "take", "", 0, 0, 0,
-     "■take → A\n", 1, 1},
-    {"empty word lists every headword", 'E', "■a : A\r\n■a b : AB\r\n■b : B\r\n", "", "", 0, 0, 0,
-     "□a  → A\n□b  → B\n", 2, 0},
-    {"empty headword matches the empty word", 'E', "■ : E\r\n", "", "", 0, 1, 0, "■ → E\n", 1, 0},
+    {"no listing after a match", 'E', "\x81\xA1take : A\r\n\x81\xA1taken : C\r\n", "take", "", 0, 0, 0, // "■take : A\r\n■taken : C\r\n"
+     "\x81\xA1take \x81\xA8 A\n", 1, 1}, // "■take → A\n"
+    {"empty word lists every headword", 'E', "\x81\xA1" "a : A\r\n\x81\xA1" "a b : AB\r\n\x81\xA1" "b : B\r\n", "", "", 0, 0, 0, // "■a : A\r\n■a b : AB\r\n■b : B\r\n"
+     "\x81\xA0" "a  \x81\xA8 A\n\x81\xA0" "b  \x81\xA8 B\n", 2, 0}, // "□a  → A\n□b  → B\n"
+    {"empty headword matches the empty word", 'E', "\x81\xA1 : E\r\n", "", "", 0, 1, 0, "\x81\xA1 \x81\xA8 E\n", 1, 0}, // "■ : E\r\n", "■ → E\n"
 
-    {"NUL ends a line", 'E', "■take : A\0■take : B\r\n"s, "take", "", 0, 1, 0,
-     "■take → A\n■take → B\n", 1, 0},
-    {"NUL inside a headword", 'E', "■ta\0■take : C\r\n"s, "take", "", 0, 1, 0, "■take → C\n", 1,
+    {"NUL ends a line", 'E', "\x81\xA1take : A\0\x81\xA1take : B\r\n"s, "take", "", 0, 1, 0, // "■take : A\0■take : B\r\n"
+     "\x81\xA1take \x81\xA8 A\n\x81\xA1take \x81\xA8 B\n", 1, 0}, // "■take → A\n■take → B\n"
+    {"NUL inside a headword", 'E', "\x81\xA1ta\0\x81\xA1take : C\r\n"s, "take", "", 0, 1, 0, "\x81\xA1take \x81\xA8 C\n", 1, // "■ta\0■take : C\r\n", "■take → C\n"
      0},
-    {"NUL lines in P", 'P', "take\0A\0"s, "take", "", 0, 1, 0, "■take → A\n", 1, 0},
+    {"NUL lines in P", 'P', "take\0A\0"s, "take", "", 0, 1, 0, "\x81\xA1take \x81\xA8 A\n", 1, 0}, // "■take → A\n"
     {"only NUL bytes", 'S', "\0\0\0\0"s, "take", "", 0, 1, 0, "", 0, 0},
 };
 
@@ -174,14 +174,14 @@ TEST_F(BlockScanner, CutsLongFieldsAndDefinitions)
     std::string field = "take;" + std::string(1195, 'x');
     std::string definition = "a";
     for (int i = 0; i < 600; ++i)
-        definition += "あ";
-    Scan s = scan('E', "■" + field + " : " + definition + "\r\n", "take");
-    EXPECT_EQ(s.text, "■" + field.substr(0, 1000) + " → " + definition.substr(0, 1000) + "\n");
+        definition += "\x82\xA0"; // "あ"
+    Scan s = scan('E', "\x81\xA1" + field + " : " + definition + "\r\n", "take"); // "■"
+    EXPECT_EQ(s.text, "\x81\xA1" + field.substr(0, 1000) + " \x81\xA8 " + definition.substr(0, 1000) + "\n"); // "■", " → "
 
     reset();
     std::string listed = "take;" + std::string(595, 'x');
-    s = scan('E', "■" + listed + " : " + definition + "\r\n", "tak", "", 0);
-    EXPECT_EQ(s.text, "□" + listed.substr(0, 500) + "  → " + definition.substr(0, 1000) + "\n");
+    s = scan('E', "\x81\xA1" + listed + " : " + definition + "\r\n", "tak", "", 0); // "■"
+    EXPECT_EQ(s.text, "\x81\xA0" + listed.substr(0, 500) + "  \x81\xA8 " + definition.substr(0, 1000) + "\n"); // "□", "  → "
     EXPECT_EQ(s.result, 2);
 }
 
@@ -189,9 +189,9 @@ TEST_F(BlockScanner, BlockOfTheLargestLength)
 {
     std::string lines;
     while (lines.size() < DIC_BLOCK_LIMIT - 100)
-        lines += "■take : x\r\n";
+        lines += "\x81\xA1take : x\r\n"; // "■take : x\r\n"
     // The last line has no line end: the zero behind the buffer ends it.
-    std::string last = "■take : LAST";
+    std::string last = "\x81\xA1take : LAST"; // "■take : LAST"
     std::string pad(DIC_BLOCK_LIMIT - lines.size() - last.size(), 'z');
     lines += last + pad;
     ASSERT_EQ(lines.size(), (size_t)DIC_BLOCK_LIMIT);
@@ -199,7 +199,7 @@ TEST_F(BlockScanner, BlockOfTheLargestLength)
     Scan s = scan('E', lines, "take");
     EXPECT_EQ(s.result, 1);
     EXPECT_EQ(s.stop, 0);
-    std::string tail = "■take → LAST" + pad + "\n";
+    std::string tail = "\x81\xA1take \x81\xA8 LAST" + pad + "\n"; // "■take → LAST"
     ASSERT_GE(s.text.size(), tail.size());
     EXPECT_EQ(s.text.substr(s.text.size() - tail.size()), tail);
 
@@ -219,7 +219,7 @@ TEST_F(BlockScanner, BlockOfTheLargestLength)
 
 TEST_F(BlockScanner, UnreadableBlocksStopTheWalk)
 {
-    fixture::write_file(path, "■take : A\r\n");
+    fixture::write_file(path, "\x81\xA1take : A\r\n"); // "■take : A\r\n"
     fixture::ImagePtr image = fixture::make_image('E', path, {});
     fixture::ImagePtr missing = fixture::make_image('E', dir.file("missing.txt"), {});
     struct {
@@ -252,10 +252,10 @@ TEST_F(BlockScanner, UnreadableBlocksStopTheWalk)
 
 TEST_F(BlockScanner, MaxEntriesEndsTheScanWithoutStop)
 {
-    const std::string lines = "■take : A\r\n■take : B\r\n■take : C\r\n";
+    const std::string lines = "\x81\xA1take : A\r\n\x81\xA1take : B\r\n\x81\xA1take : C\r\n"; // "■take : A\r\n■take : B\r\n■take : C\r\n"
     dic_default_engine()->maxEntries = 1;
     Scan s = scan('E', lines, "take");
-    EXPECT_EQ(s.text, "■take → A\n");
+    EXPECT_EQ(s.text, "\x81\xA1take \x81\xA8 A\n"); // "■take → A\n"
     EXPECT_EQ(s.result, 1);
     EXPECT_EQ(s.stop, 0);
     EXPECT_EQ(dic_default_engine()->entryCount, 1);
@@ -265,14 +265,14 @@ TEST_F(BlockScanner, MaxEntriesEndsTheScanWithoutStop)
     dic_default_engine()->maxEntries = 5;
     dic_default_engine()->entryCount = 5;
     s = scan('E', lines, "take");
-    EXPECT_EQ(s.text, "■take → A\n");
+    EXPECT_EQ(s.text, "\x81\xA1take \x81\xA8 A\n"); // "■take → A\n"
     EXPECT_EQ(dic_default_engine()->entryCount, 6);
 }
 
 TEST_F(BlockScanner, TextLimit)
 {
-    const std::string lines = "■take : A\r\n■take : B\r\n■take : C\r\n";
-    const std::string entry = "■take → A\n";
+    const std::string lines = "\x81\xA1take : A\r\n\x81\xA1take : B\r\n\x81\xA1take : C\r\n"; // "■take : A\r\n■take : B\r\n■take : C\r\n"
+    const std::string entry = "\x81\xA1take \x81\xA8 A\n"; // "■take → A\n"
 
     // Crossed: the entry that passes the limit stays whole, nothing follows.
     std::string filler(DIC_TEXT_LIMIT - 5, 'x');
@@ -287,7 +287,7 @@ TEST_F(BlockScanner, TextLimit)
     filler.assign(DIC_TEXT_LIMIT - entry.size(), 'x');
     reset(filler);
     s = scan('E', lines, "take");
-    EXPECT_EQ(s.text, filler + entry + "■take → B\n");
+    EXPECT_EQ(s.text, filler + entry + "\x81\xA1take \x81\xA8 B\n"); // "■take → B\n"
     EXPECT_EQ(dic_default_engine()->entryCount, 1000);
 }
 
@@ -297,11 +297,11 @@ TEST_F(BlockScanner, ResultNeverOutgrowsTheHostBuffer)
     // look-up do, each pass starting its count afresh.
     std::string field = "take;" + std::string(995, 'f');
     std::string definition(1000, 'd');
-    std::string entry = "■" + field + " → " + definition + "\n";
+    std::string entry = "\x81\xA1" + field + " \x81\xA8 " + definition + "\n"; // "■", " → "
     ASSERT_EQ(entry.size(), 2007u);
     std::string lines;
     for (int i = 0; i < 8; ++i)
-        lines += "■" + field + " : " + definition + "\r\n";
+        lines += "\x81\xA1" + field + " : " + definition + "\r\n"; // "■"
     fixture::write_file(path, lines);
     fixture::ImagePtr image = fixture::make_image('E', path, {});
 

@@ -64,8 +64,8 @@ protected:
         dir = name;
         dict = dir + "/eiwa.txt";
         std::ofstream(dict, std::ios::binary)
-            << "■cat : 猫\r\n■dog : 犬\r\n■dog : 飼い犬\r\n■go : 行く\r\n■take : 取る\r\n■take off : 離陸する\r\n"
-               "■taken : takeの過去分詞\r\n■went : goの過去\r\n";
+            << "\x81\xA1" "cat : \x94\x4C\r\n\x81\xA1" "dog : \x8C\xA2\r\n\x81\xA1" "dog : \x8E\x94\x82\xA2\x8C\xA2\r\n\x81\xA1go : \x8D\x73\x82\xAD\r\n\x81\xA1take : \x8E\xE6\x82\xE9\r\n\x81\xA1take off : \x97\xA3\x97\xA4\x82\xB7\x82\xE9\r\n" // "■cat : 猫\r\n■dog : 犬\r\n■dog : 飼い犬\r\n■go : 行く\r\n■take : 取る\r\n■take off : 離陸する\r\n"
+               "\x81\xA1taken : take\x82\xCC\x89\xDF\x8B\x8E\x95\xAA\x8E\x8C\r\n\x81\xA1went : go\x82\xCC\x89\xDF\x8B\x8E\r\n"; // "■taken : takeの過去分詞\r\n■went : goの過去\r\n"
         DicHost quiet = {};
         quiet.message = [](void *, DicWindow, const char *, const char *) {};
         DicSetHost(&quiet);
@@ -126,7 +126,7 @@ TEST_F(CliLookupTest, RawPassesShiftJisBytes)
 {
     Outcome r = run({"--dict", dict, "--raw", "cat"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "■cat → 猫\n\x81\x40\x81\xAC\x81\xAC\x81\xAC 1 \x81\xAC\x81\xAC\x81\xAC\n");
+    EXPECT_EQ(r.out, "\x81\xA1" "cat \x81\xA8 \x94\x4C\n\x81\x40\x81\xAC\x81\xAC\x81\xAC 1 \x81\xAC\x81\xAC\x81\xAC\n"); // "■cat → 猫\n\x81\x40\x81\xAC\x81\xAC\x81\xAC 1 \x81\xAC\x81\xAC\x81\xAC\n"
 }
 
 TEST_F(CliLookupTest, BatchReadsOneWordALine)
@@ -233,7 +233,7 @@ TEST_F(CliLookupTest, BatchNoticesARewriteBetweenEveryTwoWords)
         SCOPED_TRACE(round);
         const std::string definition = "def" + std::to_string(round);
         std::ofstream(dict, std::ios::binary | std::ios::trunc)
-            << std::string((size_t)round * 7, '*') << "\r\n■word : " << definition << "\r\n";
+            << std::string((size_t)round * 7, '*') << "\r\n\x81\xA1word : " << definition << "\r\n"; // "\r\n■word : "
         // Times of their own: the file times have a two-second step.
         fs::last_write_time(dict, base + std::chrono::seconds(4 * round));
         if (round < 6) {
@@ -259,7 +259,7 @@ TEST_F(CliLookupTest, BatchNoticesARewriteBetweenEveryTwoWords)
 TEST_F(CliLookupTest, MissingIndexIsAnErrorWithAHint)
 {
     std::string other = dir + "/other.txt";
-    std::ofstream(other) << "■cat : 猫\r\n";
+    std::ofstream(other) << "\x81\xA1" "cat : \x94\x4C\r\n"; // "■cat : 猫\r\n"
     Outcome r = run({"--dict", dict, "--dict", other, "cat"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");

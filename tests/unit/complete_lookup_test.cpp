@@ -72,15 +72,15 @@ public:
 // of 20 blocks from the first of them ends before 日本 and 日本語, the last.
 std::string japanese_dictionary()
 {
-    std::vector<std::string> headwords = {"日"};
+    std::vector<std::string> headwords = {"\x93\xFA"}; // "日"
     for (int i = 0; i < 40; i++)
         for (int j = 0; j < 12; j++)
-            headwords.push_back("日" + std::string{'\x82', (char)(0x9F + i), '\x82', (char)(0x9F + j)});
+            headwords.push_back("\x93\xFA" + std::string{'\x82', (char)(0x9F + i), '\x82', (char)(0x9F + j)}); // "日"
     std::sort(headwords.begin(), headwords.end());
     std::string text;
     for (const std::string &h : headwords)
         text += h + "\r\n" + std::string(700, 'x') + "\r\n";
-    return text + "日本\r\nJapan\r\n日本語\r\nthe Japanese language\r\n";
+    return text + "\x93\xFA\x96\x7B\r\nJapan\r\n\x93\xFA\x96\x7B\x8C\xEA\r\nthe Japanese language\r\n"; // "日本\r\nJapan\r\n日本語\r\nthe Japanese language\r\n"
 }
 
 TEST(CompleteLookup, FindsWhatTheTwentyBlockWalkMisses)
@@ -93,13 +93,13 @@ TEST(CompleteLookup, FindsWhatTheTwentyBlockWalkMisses)
         std::vector<std::string> headwords;
         unsigned cuts;
     } cases[] = {
-        {"日本語", YRDIC_CLASSIC, {"日"}, YRDIC_CUT_WALK},
-        {"日本語", YRDIC_FULL, {"日", "日本", "日本語"}, 0},
-        {"日本語", YRDIC_EXACT, {"日本語"}, 0},
-        {"日本", YRDIC_EXACT, {"日本"}, 0},
-        {"日", YRDIC_EXACT, {"日"}, 0},
-        {"日本人", YRDIC_EXACT, {}, 0},
-        {"日本", YRDIC_PREFIX, {"日本", "日本語"}, 0},
+        {"\x93\xFA\x96\x7B\x8C\xEA", YRDIC_CLASSIC, {"\x93\xFA"}, YRDIC_CUT_WALK}, // "日本語", "日"
+        {"\x93\xFA\x96\x7B\x8C\xEA", YRDIC_FULL, {"\x93\xFA", "\x93\xFA\x96\x7B", "\x93\xFA\x96\x7B\x8C\xEA"}, 0}, // "日本語", "日", "日本", "日本語"
+        {"\x93\xFA\x96\x7B\x8C\xEA", YRDIC_EXACT, {"\x93\xFA\x96\x7B\x8C\xEA"}, 0}, // "日本語", "日本語"
+        {"\x93\xFA\x96\x7B", YRDIC_EXACT, {"\x93\xFA\x96\x7B"}, 0}, // "日本", "日本"
+        {"\x93\xFA", YRDIC_EXACT, {"\x93\xFA"}, 0}, // "日", "日"
+        {"\x93\xFA\x96\x7B\x90\x6C", YRDIC_EXACT, {}, 0}, // "日本人"
+        {"\x93\xFA\x96\x7B", YRDIC_PREFIX, {"\x93\xFA\x96\x7B", "\x93\xFA\x96\x7B\x8C\xEA"}, 0}, // "日本", "日本", "日本語"
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.word) + " mode " + std::to_string(c.mode));

@@ -224,11 +224,11 @@ TEST_F(Engine, MessagesComeAsCodesAndTextsToTheReporter)
     fixture::write_file(dict, "apple x\r\nbanana y\r\n");
     EXPECT_EQ(yrdic_add(engine, dict.c_str(), 'S', 0), YRDIC_INDEX_MISSING);
     EXPECT_EQ(yrdic_errcode(engine), YRDIC_INDEX_MISSING);
-    EXPECT_EQ(yrdic_message(engine), index + std::string(" を使用できません"));
+    EXPECT_EQ(yrdic_message(engine), index + std::string(" \x82\xF0\x8E\x67\x97\x70\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1")); // " を使用できません"
     EXPECT_EQ(yrdic_count(engine), 0);
 
     EXPECT_EQ(yrdic_add(engine, dict.c_str(), 'S', YRDIC_BUILD), YRDIC_OK);
-    EXPECT_EQ(yrdic_message(engine), std::string("辞書のインデックス(") + index + std::string(")を作成しました\n"));
+    EXPECT_EQ(yrdic_message(engine), std::string("\x8E\xAB\x8F\x91\x82\xCC\x83\x43\x83\x93\x83\x66\x83\x62\x83\x4E\x83\x58(") + index + std::string(")\x82\xF0\x8D\xEC\x90\xAC\x82\xB5\x82\xDC\x82\xB5\x82\xBD\n")); // "辞書のインデックス(", ")を作成しました\n"
     EXPECT_EQ(yrdic_count(engine), 1);
     yrdic_dict_info info;
     ASSERT_EQ(yrdic_dict(engine, 0, &info), YRDIC_OK);
@@ -245,7 +245,7 @@ TEST_F(Engine, MessagesComeAsCodesAndTextsToTheReporter)
     fixture::shift_mtime(dict, 10);
     EXPECT_EQ(yrdic_lookup(engine, "apple", nullptr, nullptr, nullptr), YRDIC_INDEX_STALE);
     // The dictionary is named as the index records it: its full path.
-    const std::string stale = "d.txt が更新されています\nインデックスを作り直して下さい";
+    const std::string stale = "d.txt \x82\xAA\x8D\x58\x90\x56\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n\x83\x43\x83\x93\x83\x66\x83\x62\x83\x4E\x83\x58\x82\xF0\x8D\xEC\x82\xE8\x92\xBC\x82\xB5\x82\xC4\x89\xBA\x82\xB3\x82\xA2"; // "d.txt が更新されています\nインデックスを作り直して下さい"
     const std::string message = yrdic_message(engine);
     ASSERT_GT(message.size(), stale.size());
     EXPECT_EQ(message.substr(message.size() - stale.size()), stale);
@@ -317,7 +317,7 @@ TEST_F(Engine, BuildsTellTheirOutcome)
     EXPECT_EQ(yrdic_build(engine, scratch.file("none.txt").c_str(), nullptr, 'S', nullptr, nullptr,
                           nullptr),
               YRDIC_UNUSABLE);
-    EXPECT_EQ(yrdic_message(engine), scratch.file("none.txt") + std::string(" を使用できません\n"));
+    EXPECT_EQ(yrdic_message(engine), scratch.file("none.txt") + std::string(" \x82\xF0\x8E\x67\x97\x70\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n")); // " を使用できません\n"
 }
 
 TEST_F(Engine, ListsEveryHeadwordOfAPrefixWhole)

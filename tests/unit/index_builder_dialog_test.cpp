@@ -39,7 +39,7 @@ TEST_F(BuildDialog, ControlTexts)
 {
     ASSERT_EQ(build(mark + "a : x\r\n", 'E'), 1);
     std::vector<std::pair<int, std::string>> expected = {
-        {200, file("d.txt")}, {300, "DICTYPE=E"}, {100, "100% 処理中　エラー 0個"}};
+        {200, file("d.txt")}, {300, "DICTYPE=E"}, {100, "100% \x8F\x88\x97\x9D\x92\x86\x81\x40\x83\x47\x83\x89\x81\x5B 0\x8C\xC2"}}; // "100% 処理中　エラー 0個"
     EXPECT_EQ(dialogTexts, expected);
     EXPECT_EQ(dic_default_engine()->progressDialog, nullptr);
 }
@@ -48,14 +48,14 @@ TEST_F(BuildDialog, ProgressAtBlockBoundaries)
 {
     // Boundaries at lines 1, 113 and 225 of 300: 100, 11300 and 22500 bytes of 30000 read.
     ASSERT_EQ(build(dictionary(300, 10), 'S'), 1);
-    EXPECT_EQ(progress(), (Strings{"  0% 処理中　エラー 0個", " 37% 処理中　エラー 1個", " 75% 処理中　エラー 1個"}));
+    EXPECT_EQ(progress(), (Strings{"  0% \x8F\x88\x97\x9D\x92\x86\x81\x40\x83\x47\x83\x89\x81\x5B 0\x8C\xC2", " 37% \x8F\x88\x97\x9D\x92\x86\x81\x40\x83\x47\x83\x89\x81\x5B 1\x8C\xC2", " 75% \x8F\x88\x97\x9D\x92\x86\x81\x40\x83\x47\x83\x89\x81\x5B 1\x8C\xC2"})); // "  0% 処理中　エラー 0個", " 37% 処理中　エラー 1個", " 75% 処理中　エラー 1個"
 }
 
 TEST_F(BuildDialog, LastPercentCarriesOverToTheNextBuild)
 {
     ASSERT_EQ(build(mark + "a : x\r\n", 'E'), 1);
     ASSERT_EQ(build(mark + "b : x\r\n", 'E'), 1);
-    EXPECT_EQ(progress(), Strings{"100% 処理中　エラー 0個"});
+    EXPECT_EQ(progress(), Strings{"100% \x8F\x88\x97\x9D\x92\x86\x81\x40\x83\x47\x83\x89\x81\x5B 0\x8C\xC2"}); // "100% 処理中　エラー 0個"
     EXPECT_EQ(dic_default_engine()->lastPercent, 100);
 }
 

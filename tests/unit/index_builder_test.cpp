@@ -28,13 +28,13 @@ using Strings = std::vector<std::string>;
 const std::string mark = "\x81\xA1"; // ■
 const std::string caption = "\x83\x8B\x83\x4E\x83\x56\x83\x49"; // ルクシオ
 
-std::string built(const std::string &indexPath) { return "辞書のインデックス(" + indexPath + ")を作成しました\n"; }
+std::string built(const std::string &indexPath) { return "\x8E\xAB\x8F\x91\x82\xCC\x83\x43\x83\x93\x83\x66\x83\x62\x83\x4E\x83\x58(" + indexPath + ")\x82\xF0\x8D\xEC\x90\xAC\x82\xB5\x82\xDC\x82\xB5\x82\xBD\n"; } // "辞書のインデックス(", ")を作成しました\n"
 std::string built(const std::string &indexPath, int errors)
 {
-    return built(indexPath) + "エラー数 " + std::to_string(errors) + "個\n";
+    return built(indexPath) + "\x83\x47\x83\x89\x81\x5B\x90\x94 " + std::to_string(errors) + "\x8C\xC2\n"; // "エラー数 ", "個\n"
 }
-const std::string errorLimit = "エラーが多数発生したため処理を中止しました。\n"
-                               "辞書がソートされているか、または「辞書のタイプ」が正しいか確認して下さい\n";
+const std::string errorLimit = "\x83\x47\x83\x89\x81\x5B\x82\xAA\x91\xBD\x90\x94\x94\xAD\x90\xB6\x82\xB5\x82\xBD\x82\xBD\x82\xDF\x8F\x88\x97\x9D\x82\xF0\x92\x86\x8E\x7E\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42\n" // "エラーが多数発生したため処理を中止しました。\n"
+                               "\x8E\xAB\x8F\x91\x82\xAA\x83\x5C\x81\x5B\x83\x67\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xE9\x82\xA9\x81\x41\x82\xDC\x82\xBD\x82\xCD\x81\x75\x8E\xAB\x8F\x91\x82\xCC\x83\x5E\x83\x43\x83\x76\x81\x76\x82\xAA\x90\xB3\x82\xB5\x82\xA2\x82\xA9\x8A\x6D\x94\x46\x82\xB5\x82\xC4\x89\xBA\x82\xB3\x82\xA2\n"; // "辞書がソートされているか、または「辞書のタイプ」が正しいか確認して下さい\n"
 
 // Lines of 100 bytes (or size) with CR LF whose headwords are w00001, w00002, ...
 std::string line100(char type, int n, const std::string &headword = "", size_t size = 100)
@@ -168,7 +168,7 @@ TEST_F(IndexBuilder, LineOfTheLimitThenItsEmptyRest)
     const std::string longLine = mark + std::string(4084, 'a');
     ASSERT_EQ(build(longLine + "\r\n" + mark + "b : x\r\n", 'E'), 1);
     EXPECT_EQ(read_file(file("d.YRI")), expected('E', {{0, "aaaaaa", 4097}}));
-    EXPECT_EQ(read_file(file("YMKDIC.LOG")), logLine(2, "不正な行 "));
+    EXPECT_EQ(read_file(file("YMKDIC.LOG")), logLine(2, "\x95\x73\x90\xB3\x82\xC8\x8D\x73 ")); // "不正な行 "
     EXPECT_EQ(messages.at(0).first, built(file("d.YRI"), 1));
 }
 
@@ -213,7 +213,7 @@ TEST_F(IndexBuilder, Headwords)
         {'E', mark + "ab : c;d,e", "ab    "},
         {'E', mark + "ab , cd : x", "ab    "},
         {'E', mark + "abcdefgh : x", "abcdef"},
-        {'E', mark + "日本語です : x", "日本語"},
+        {'E', mark + "\x93\xFA\x96\x7B\x8C\xEA\x82\xC5\x82\xB7 : x", "\x93\xFA\x96\x7B\x8C\xEA"}, // "日本語です : x", "日本語"
         {'E', mark + " : x", "      "},
         {'E', mark + "ab\tc : x", "ab    "},
         {'F', mark + "Ab cd: x", "Ab cd "},
@@ -247,9 +247,9 @@ TEST_F(IndexBuilder, SortChecksAndBadLines)
         {'E', {mark + "b[2] : x", mark + "b-c : x"}, {"2 : SortErr [b[2][b]"}},
         {'E', {mark + std::string(600, 'b') + " : x", mark + "a : x"},
          {"2 : SortErr [" + std::string(511, 'b') + "][a]"}},
-        {'E', {mark + "日本 : x", mark + "日 : x", mark + "ｱa : x"}, {"2 : SortErr [日本][日]"}},
+        {'E', {mark + "\x93\xFA\x96\x7B : x", mark + "\x93\xFA : x", mark + "\xB1" "a : x"}, {"2 : SortErr [\x93\xFA\x96\x7B][\x93\xFA]"}}, // "日本 : x", "日 : x", "ｱa : x", "2 : SortErr [日本][日]"
         {'E', {mark + "b : x", "oops : y", "a : z"},
-         {"2 : 不正な行 oops : y", "3 : 不正な行 a : z", "3 : SortErr [oops][a]"}},
+         {"2 : \x95\x73\x90\xB3\x82\xC8\x8D\x73 oops : y", "3 : \x95\x73\x90\xB3\x82\xC8\x8D\x73 a : z", "3 : SortErr [oops][a]"}}, // "2 : 不正な行 oops : y", "3 : 不正な行 a : z"
         {'T', {"a\tx", "B\tx", "a\tx", "b\tx", "A\tx"}, {"5 : SortErr [b][A]"}},
         {'S', {"a x", "B x", "A x"}, {"3 : SortErr [B][A]"}},
     };
@@ -274,7 +274,7 @@ TEST_F(IndexBuilder, HundredthErrorStopsAndKeepsTheOldIndex)
     EXPECT_EQ(read_file(file("d.YRI")), "old index");
     std::string log;
     for (int n = 1; n <= 100; n++)
-        log += logLine(n, "不正な行 bad");
+        log += logLine(n, "\x95\x73\x90\xB3\x82\xC8\x8D\x73 bad"); // "不正な行 bad"
     EXPECT_EQ(read_file(file("YMKDIC.LOG")), log);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].first, errorLimit);
@@ -313,7 +313,7 @@ int faulty_writable(const char *path)
 TEST_F(IndexBuilder, FileFaults)
 {
     const std::string text = mark + "b : x\r\noops\r\n";
-    const std::string cannotClose = "辞書のインデックス(" + file("d.YRI") + ")を作成できませんでした\n";
+    const std::string cannotClose = "\x8E\xAB\x8F\x91\x82\xCC\x83\x43\x83\x93\x83\x66\x83\x62\x83\x4E\x83\x58(" + file("d.YRI") + ")\x82\xF0\x8D\xEC\x90\xAC\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\n"; // "辞書のインデックス(", ")を作成できませんでした\n"
     struct Case {
         Fault fault;
         std::string path;
@@ -321,13 +321,13 @@ TEST_F(IndexBuilder, FileFaults)
         std::string message;
         Strings files;
     } cases[] = {
-        {OPEN, file("d.YRI.tmp"), 0, file("d.YRI") + " に書き込めません\n", {"d.YRI", "d.txt"}},
+        {OPEN, file("d.YRI.tmp"), 0, file("d.YRI") + " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\n", {"d.YRI", "d.txt"}}, // " に書き込めません\n"
         {CLOSE, file("d.YRI.tmp"), 1, cannotClose, {"d.YRI", "d.txt"}},
         {WRITE, file("d.YRI.tmp"), 1, cannotClose, {"d.YRI", "d.txt"}},
         {REPLACE, "", 1, cannotClose, {"d.YRI", "d.txt"}},
         // An old index that cannot be written is refused before the build, as
         // a new one that cannot be created is.
-        {UNWRITABLE, file("d.YRI"), 0, file("d.YRI") + " に書き込めません\n", {"d.YRI", "d.txt"}},
+        {UNWRITABLE, file("d.YRI"), 0, file("d.YRI") + " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\n", {"d.YRI", "d.txt"}}, // " に書き込めません\n"
         {OPEN, file("YMKDIC.LOG"), 1, built(file("d.YRI"), 1), {"d.YRI", "d.txt"}},
     };
     for (const Case &c : cases) {
@@ -361,12 +361,12 @@ TEST_F(IndexBuilder, RefusedWithNothingCreated)
         int type;
         std::string message;
     } cases[] = {
-        {file("d.txt"), 'X', file("d.txt") + " の「辞書のタイプ」が正しくありません\n"},
-        {file("d.txt"), 'e', file("d.txt") + " の「辞書のタイプ」が正しくありません\n"},
-        {file("d.txt"), 0, file("d.txt") + " の「辞書のタイプ」が正しくありません\n"},
-        {longPath, 'E', longPath.substr(0, 500) + " はパスが長すぎるため使用できません\n"},
-        {longDirectory, 'E', longDirectory + " はパスが長すぎるため使用できません\n"},
-        {file("none.txt"), 'E', file("none.txt") + " を使用できません\n"},
+        {file("d.txt"), 'X', file("d.txt") + " \x82\xCC\x81\x75\x8E\xAB\x8F\x91\x82\xCC\x83\x5E\x83\x43\x83\x76\x81\x76\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n"}, // " の「辞書のタイプ」が正しくありません\n"
+        {file("d.txt"), 'e', file("d.txt") + " \x82\xCC\x81\x75\x8E\xAB\x8F\x91\x82\xCC\x83\x5E\x83\x43\x83\x76\x81\x76\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n"}, // " の「辞書のタイプ」が正しくありません\n"
+        {file("d.txt"), 0, file("d.txt") + " \x82\xCC\x81\x75\x8E\xAB\x8F\x91\x82\xCC\x83\x5E\x83\x43\x83\x76\x81\x76\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n"}, // " の「辞書のタイプ」が正しくありません\n"
+        {longPath, 'E', longPath.substr(0, 500) + " \x82\xCD\x83\x70\x83\x58\x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xE9\x82\xBD\x82\xDF\x8E\x67\x97\x70\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n"}, // " はパスが長すぎるため使用できません\n"
+        {longDirectory, 'E', longDirectory + " \x82\xCD\x83\x70\x83\x58\x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xE9\x82\xBD\x82\xDF\x8E\x67\x97\x70\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n"}, // " はパスが長すぎるため使用できません\n"
+        {file("none.txt"), 'E', file("none.txt") + " \x82\xF0\x8E\x67\x97\x70\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n"}, // " を使用できません\n"
     };
     write_file(file("d.txt"), mark + "a : x\r\n");
     for (const Case &c : cases) {
@@ -398,7 +398,7 @@ TEST_F(IndexBuilder, FullPathOfTheHeaderField)
             EXPECT_EQ(messages.at(0).first, built("d.YRI"));
         } else {
             EXPECT_EQ(result, 0);
-            EXPECT_EQ(messages.at(0).first, "d.txt はパスが長すぎるため使用できません\n");
+            EXPECT_EQ(messages.at(0).first, "d.txt \x82\xCD\x83\x70\x83\x58\x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xE9\x82\xBD\x82\xDF\x8E\x67\x97\x70\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n"); // "d.txt はパスが長すぎるため使用できません\n"
             EXPECT_FALSE(std::filesystem::exists("d.YRI"));
             EXPECT_FALSE(std::filesystem::exists("YMKDIC.LOG"));
         }

@@ -15,9 +15,9 @@
 
 namespace {
 
-const std::string unusable = " を使用できません";
-const std::string damaged = " が壊れています";
-const std::string updated = " が更新されています\nインデックスを作り直して下さい";
+const std::string unusable = " \x82\xF0\x8E\x67\x97\x70\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1"; // " を使用できません"
+const std::string damaged = " \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7"; // " が壊れています"
+const std::string updated = " \x82\xAA\x8D\x58\x90\x56\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n\x83\x43\x83\x93\x83\x66\x83\x62\x83\x4E\x83\x58\x82\xF0\x8D\xEC\x82\xE8\x92\xBC\x82\xB5\x82\xC4\x89\xBA\x82\xB3\x82\xA2"; // " が更新されています\nインデックスを作り直して下さい"
 
 DicWindow const fakeOwner = reinterpret_cast<DicWindow>(0x1234);
 
@@ -27,7 +27,7 @@ protected:
     {
         dic_default_engine()->activeSettings = {};
         dic_default_engine()->activeSettings.owner = fakeOwner;
-        fixture::write_file(dictPath, "■take : A\r\n■taken : B\r\n");
+        fixture::write_file(dictPath, "\x81\xA1take : A\r\n\x81\xA1taken : B\r\n"); // "■take : A\r\n■taken : B\r\n"
         dictTime = fixture::file_time(dictPath);
     }
 
@@ -46,7 +46,7 @@ protected:
         if (tap.messages.empty())
             return "";
         EXPECT_EQ(tap.messages[0].owner, fakeOwner);
-        EXPECT_EQ(tap.messages[0].caption, "ルクシオ");
+        EXPECT_EQ(tap.messages[0].caption, "\x83\x8B\x83\x4E\x83\x56\x83\x49"); // "ルクシオ"
         return tap.messages[0].text;
     }
 

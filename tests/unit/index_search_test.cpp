@@ -42,7 +42,7 @@ protected:
     {
         std::vector<fixture::Block> blocks;
         for (const std::string &key : keys)
-            blocks.push_back({key, type == 'P' ? key + "\r\nx\r\n" : "■" + key + " : x\r\n"});
+            blocks.push_back({key, type == 'P' ? key + "\r\nx\r\n" : "\x81\xA1" + key + " : x\r\n"}); // "■"
         return fixture::dictionary_image(dir, type, blocks);
     }
 
@@ -61,8 +61,8 @@ TEST_F(IndexSearch, StartRule)
                                           "takeovers", "zebra"});
     fixture::ImagePtr mixedE = keyed('E', {"Apple", "apple", "bake", "take", "tale"});
     fixture::ImagePtr mixedF = keyed('F', {"Apple", "apple", "bake", "take", "tale"});
-    fixture::ImagePtr japanese = keyed('P', {"あ", "い", "日本", "日本語", "本"});
-    fixture::ImagePtr japaneseFirst = keyed('P', {"日本", "日本語", "本"});
+    fixture::ImagePtr japanese = keyed('P', {"\x82\xA0", "\x82\xA2", "\x93\xFA\x96\x7B", "\x93\xFA\x96\x7B\x8C\xEA", "\x96\x7B"}); // "あ", "い", "日本", "日本語", "本"
+    fixture::ImagePtr japaneseFirst = keyed('P', {"\x93\xFA\x96\x7B", "\x93\xFA\x96\x7B\x8C\xEA", "\x96\x7B"}); // "日本", "日本語", "本"
     struct {
         const char *what;
         const DicIndexImage *image;
@@ -79,9 +79,9 @@ TEST_F(IndexSearch, StartRule)
         {"the empty word", eight.get(), "", 0},
         {"E: TAKE equals take", mixedE.get(), "TAKE", 2},
         {"F: TAKE sorts before apple", mixedF.get(), "TAKE", 0},
-        {"Japanese: first key with the same character", japanese.get(), "日本語を", 1},
-        {"Japanese: that key is the first", japaneseFirst.get(), "日本語を", 0},
-        {"Japanese: that key sorts after the word", japaneseFirst.get(), "日", 0},
+        {"Japanese: first key with the same character", japanese.get(), "\x93\xFA\x96\x7B\x8C\xEA\x82\xF0", 1}, // "日本語を"
+        {"Japanese: that key is the first", japaneseFirst.get(), "\x93\xFA\x96\x7B\x8C\xEA\x82\xF0", 0}, // "日本語を"
+        {"Japanese: that key sorts after the word", japaneseFirst.get(), "\x93\xFA", 0}, // "日"
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,7 +95,7 @@ TEST_F(IndexSearch, StartRule)
 
 TEST_F(IndexSearch, WalksAtMostTwentyPositions)
 {
-    std::vector<fixture::Block> blocks(25, {"take", "■take : A\r\n"});
+    std::vector<fixture::Block> blocks(25, {"take", "\x81\xA1take : A\r\n"}); // "■take : A\r\n"
     fixture::ImagePtr matching = fixture::dictionary_image(dir, 'E', blocks);
     // The word's key equals the first key: position -1 counts as one of the 20.
     Blocks walked = walk(*matching, "take");
@@ -103,7 +103,7 @@ TEST_F(IndexSearch, WalksAtMostTwentyPositions)
     EXPECT_EQ(walked.front(), 0);
     EXPECT_EQ(result, 1);
 
-    blocks.insert(blocks.begin(), {"apple", "■apple : A\r\n"});
+    blocks.insert(blocks.begin(), {"apple", "\x81\xA1" "apple : A\r\n"}); // "■apple : A\r\n"
     fixture::ImagePtr afterApple = fixture::dictionary_image(dir, 'E', blocks);
     walked = walk(*afterApple, "take");
     EXPECT_EQ(walked.size(), 20u);
@@ -113,9 +113,9 @@ TEST_F(IndexSearch, WalksAtMostTwentyPositions)
 
 TEST_F(IndexSearch, MaxEntriesEndsTheWalk)
 {
-    std::vector<fixture::Block> blocks = {{"apple", "■apple : A\r\n"}};
+    std::vector<fixture::Block> blocks = {{"apple", "\x81\xA1" "apple : A\r\n"}}; // "■apple : A\r\n"
     for (int i = 0; i < 5; ++i)
-        blocks.push_back({"take", "■take : A\r\n■take : B\r\n"});
+        blocks.push_back({"take", "\x81\xA1take : A\r\n\x81\xA1take : B\r\n"}); // "■take : A\r\n■take : B\r\n"
     fixture::ImagePtr image = fixture::dictionary_image(dir, 'E', blocks);
     dic_default_engine()->maxEntries = 4;
     EXPECT_EQ(walk(*image, "take"), Blocks({0, 1, 2}));
@@ -125,7 +125,7 @@ TEST_F(IndexSearch, MaxEntriesEndsTheWalk)
 
 TEST_F(IndexSearch, TextLimitEndsTheWalkUnlessMaxEntriesIsHigher)
 {
-    std::vector<fixture::Block> blocks(5, {"take", "■take : A\r\n■take : B\r\n"});
+    std::vector<fixture::Block> blocks(5, {"take", "\x81\xA1take : A\r\n\x81\xA1take : B\r\n"}); // "■take : A\r\n■take : B\r\n"
     fixture::ImagePtr image = fixture::dictionary_image(dir, 'E', blocks);
     std::string filler(DIC_TEXT_LIMIT - 5, 'x');
     struct {
@@ -145,7 +145,7 @@ TEST_F(IndexSearch, TextLimitEndsTheWalkUnlessMaxEntriesIsHigher)
         EXPECT_EQ(std::string(text.data() + filler.size()), [&] {
             std::string entries;
             for (size_t i = 0; i < c.blocks; ++i)
-                entries += "■take → A\n";
+                entries += "\x81\xA1take \x81\xA8 A\n"; // "■take → A\n"
             return entries;
         }());
     }
@@ -166,17 +166,17 @@ TEST_F(IndexSearch, UnreadableFirstBlock)
 TEST_F(IndexSearch, ResultAndPrefixListingAcrossBlocks)
 {
     fixture::ImagePtr image = fixture::dictionary_image(
-        dir, 'E', {{"take", "■take : A\r\n"}, {"taken", "■taken : C\r\n"}, {"tale", "■tale : D\r\n"}});
+        dir, 'E', {{"take", "\x81\xA1take : A\r\n"}, {"taken", "\x81\xA1taken : C\r\n"}, {"tale", "\x81\xA1tale : D\r\n"}}); // "■take : A\r\n", "■taken : C\r\n", "■tale : D\r\n"
     // A match in block 0: block 1 lists nothing and ends the walk.
     EXPECT_EQ(walk(*image, "take", 0), Blocks({0, 1}));
     EXPECT_EQ(result, 1);
     EXPECT_EQ(stopFlag, 1);
-    EXPECT_STREQ(text.data(), "■take → A\n");
+    EXPECT_STREQ(text.data(), "\x81\xA1take \x81\xA8 A\n"); // "■take → A\n"
 
     // Listing goes on from block to block until a headword does not begin with the word.
     EXPECT_EQ(walk(*image, "tak", 0), Blocks({0, 1, 2}));
     EXPECT_EQ(result, 2);
-    EXPECT_STREQ(text.data(), "□take  → A\n□taken  → C\n");
+    EXPECT_STREQ(text.data(), "\x81\xA0take  \x81\xA8 A\n\x81\xA0taken  \x81\xA8 C\n"); // "□take  → A\n□taken  → C\n"
 }
 
 TEST_F(IndexSearch, NoEntriesReadsNothing)

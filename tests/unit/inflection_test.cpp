@@ -96,23 +96,23 @@ struct RedirectCase {
 
 TEST(Redirect, WordInFrontOfTheMarker)
 {
-    const std::string marker = "の過去";
+    const std::string marker = "\x82\xCC\x89\xDF\x8B\x8E"; // "の過去"
     const std::vector<RedirectCase> cases = {
-        {"entry text", "■went → goの過去\n", 1, "go"},
-        {"only the first marker counts", "■went → goの過去\n■did → doの過去\n", 1, "go"},
-        {"longer reference", "■was → beの過去形\n", 1, "be"},
-        {"trail byte that looks like a letter", "アの過去", 0, "keep"},
-        {"trail byte before the word", "アgoの過去", 1, "go"},
-        {"digits", "1990の過去", 0, "keep"},
+        {"entry text", "\x81\xA1went \x81\xA8 go\x82\xCC\x89\xDF\x8B\x8E\n", 1, "go"}, // "■went → goの過去\n"
+        {"only the first marker counts", "\x81\xA1went \x81\xA8 go\x82\xCC\x89\xDF\x8B\x8E\n\x81\xA1" "did \x81\xA8 do\x82\xCC\x89\xDF\x8B\x8E\n", 1, "go"}, // "■went → goの過去\n■did → doの過去\n"
+        {"longer reference", "\x81\xA1was \x81\xA8 be\x82\xCC\x89\xDF\x8B\x8E\x8C\x60\n", 1, "be"}, // "■was → beの過去形\n"
+        {"trail byte that looks like a letter", "\x83\x41\x82\xCC\x89\xDF\x8B\x8E", 0, "keep"}, // "アの過去"
+        {"trail byte before the word", "\x83\x41go\x82\xCC\x89\xDF\x8B\x8E", 1, "go"}, // "アgoの過去"
+        {"digits", "1990\x82\xCC\x89\xDF\x8B\x8E", 0, "keep"}, // "1990の過去"
         // 0x88 0x82 is one character; the marker's bytes match from its second byte.
         {"marker inside a double-byte character", "\x88\x82\xCC\x89\xDF\x8B\x8E", 0, "keep"},
-        {"marker at the start", "の過去\n", 0, "keep"},
-        {"no marker", "■go → 行く\n", 0, "keep"},
+        {"marker at the start", "\x82\xCC\x89\xDF\x8B\x8E\n", 0, "keep"}, // "の過去\n"
+        {"no marker", "\x81\xA1go \x81\xA8 \x8D\x73\x82\xAD\n", 0, "keep"}, // "■go → 行く\n"
         {"99 letters", std::string(99, 'a') + marker, 1, std::string(99, 'a')},
         {"100 letters", std::string(100, 'a') + marker, 0, "keep"},
-        {"spaces before the marker", "■went → go の過去\n", 1, "go"},
-        {"spaces alone", "■went →   の過去\n", 0, "keep"},
-        {"spaces after a trail byte", "ア の過去", 0, "keep"},
+        {"spaces before the marker", "\x81\xA1went \x81\xA8 go \x82\xCC\x89\xDF\x8B\x8E\n", 1, "go"}, // "■went → go の過去\n"
+        {"spaces alone", "\x81\xA1went \x81\xA8   \x82\xCC\x89\xDF\x8B\x8E\n", 0, "keep"}, // "■went →   の過去\n"
+        {"spaces after a trail byte", "\x83\x41 \x82\xCC\x89\xDF\x8B\x8E", 0, "keep"}, // "ア の過去"
         {"96 letters and 3 spaces", std::string(96, 'a') + "   " + marker, 1, std::string(96, 'a')},
         {"97 letters and 3 spaces", std::string(97, 'a') + "   " + marker, 0, "keep"},
     };

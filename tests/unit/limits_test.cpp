@@ -65,11 +65,11 @@ protected:
 // 0 or less still lets each look-up append its first entry.
 TEST_F(Limits, MaxEntriesOfZeroOrLessKeepsOneEntryPerLookUp)
 {
-    build("■take : A\r\n■take : B\r\n■taken : C\r\n", 'E');
+    build("\x81\xA1take : A\r\n\x81\xA1take : B\r\n\x81\xA1taken : C\r\n", 'E'); // "■take : A\r\n■take : B\r\n■taken : C\r\n"
     for (int maxEntries : {0, -1, INT_MIN}) {
         SCOPED_TRACE(maxEntries);
-        EXPECT_EQ(look_up("take", maxEntries), "■take → A\n" + separator1);
-        EXPECT_EQ(look_up("tak", maxEntries, 1), "□take  → A\n" + separator1);
+        EXPECT_EQ(look_up("take", maxEntries), "\x81\xA1take \x81\xA8 A\n" + separator1); // "■take → A\n"
+        EXPECT_EQ(look_up("tak", maxEntries, 1), "\x81\xA0take  \x81\xA8 A\n" + separator1); // "□take  → A\n"
     }
 }
 
@@ -77,13 +77,13 @@ TEST_F(Limits, MaxEntriesOfZeroOrLessKeepsOneEntryPerLookUp)
 // is counted like any byte; the scanner ends the line at it and goes on.
 TEST_F(Limits, NulInADictionaryLine)
 {
-    const std::string first = "■ab\0cd : x\r\n"s;
-    build(first + "■b : y\r\n", 'E');
+    const std::string first = "\x81\xA1" "ab\0cd : x\r\n"s; // "■ab\0cd : x\r\n"
+    build(first + "\x81\xA1" "b : y\r\n", 'E'); // "■b : y\r\n"
     ASSERT_EQ(entries().size(), 1u);
     EXPECT_EQ(entries()[0], std::make_tuple(0u, "ab    "s, uint16_t(first.size() + 9)));
     EXPECT_EQ(look_up("ab"), "");
     EXPECT_EQ(look_up("cd"), "");
-    EXPECT_EQ(look_up("b"), "■b → y\n" + separator1);
+    EXPECT_EQ(look_up("b"), "\x81\xA1" "b \x81\xA8 y\n" + separator1); // "■b → y\n"
 }
 
 // The builder reads a line of 4086 bytes or more in pieces, and a block can
@@ -100,7 +100,7 @@ TEST_F(Limits, RestOfALongLineCanBeginABlock)
     ASSERT_EQ(e.size(), 2u);
     EXPECT_EQ(std::get<0>(e[1]), dictionary.size() + 4086);
     EXPECT_EQ(std::get<1>(e[1]), "zz    ");
-    EXPECT_EQ(look_up("zz"), "■zz → y\n" + separator1);
+    EXPECT_EQ(look_up("zz"), "\x81\xA1zz \x81\xA8 y\n" + separator1); // "■zz → y\n"
 }
 
 // A last line ended by a lone CR: the builder counts the byte that it asked
@@ -108,24 +108,24 @@ TEST_F(Limits, RestOfALongLineCanBeginABlock)
 // entries must still be found.
 TEST_F(Limits, DictionaryEndingInALoneCrKeepsItsLastBlock)
 {
-    const std::string dictionary = "■a : x\r\n■b : y\r";
+    const std::string dictionary = "\x81\xA1" "a : x\r\n\x81\xA1" "b : y\r"; // "■a : x\r\n■b : y\r"
     build(dictionary, 'E');
     ASSERT_EQ(entries().size(), 1u);
     EXPECT_EQ(std::get<2>(entries()[0]), dictionary.size() + 1);
-    EXPECT_EQ(look_up("a"), "■a → x\n" + separator1);
-    EXPECT_EQ(look_up("b"), "■b → y\n" + separator1);
+    EXPECT_EQ(look_up("a"), "\x81\xA1" "a \x81\xA8 x\n" + separator1); // "■a → x\n"
+    EXPECT_EQ(look_up("b"), "\x81\xA1" "b \x81\xA8 y\n" + separator1); // "■b → y\n"
 }
 
 // An index path that names no file is refused before the dictionary is read.
 TEST_F(Limits, IndexPathsThatNameNoFile)
 {
-    fixture::write_file(dictPath, "■a : x\r\n");
+    fixture::write_file(dictPath, "\x81\xA1" "a : x\r\n"); // "■a : x\r\n"
     for (const std::string &indexPath : {""s, dir.path() + "/", dir.path() + "/none/d.YRI"}) {
         SCOPED_TRACE(indexPath);
         tap.messages.clear();
         EXPECT_EQ(DicMakeIndex(nullptr, dictPath.c_str(), indexPath.c_str(), 'E'), 0);
         ASSERT_EQ(tap.messages.size(), 1u);
-        EXPECT_EQ(tap.messages[0].text, indexPath + " に書き込めません\n");
+        EXPECT_EQ(tap.messages[0].text, indexPath + " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\n"); // " に書き込めません\n"
     }
 }
 

@@ -91,11 +91,11 @@ protected:
     // The five small dictionaries of the table: cat in 1 and 3, fish in 4.
     void five_dictionaries()
     {
-        paths[0] = dictionary("one.txt", 'E', "■cat : 猫1\r\n■dog : 犬1\r\n");
-        paths[1] = dictionary("two.txt", 'E', "■bird : 鳥2\r\n");
-        paths[2] = dictionary("three.txt", 'E', "■cat : 猫3\r\n");
-        paths[3] = dictionary("four.txt", 'E', "■fish : 魚4\r\n");
-        paths[4] = dictionary("five.txt", 'E', "■owl : 梟5\r\n");
+        paths[0] = dictionary("one.txt", 'E', "\x81\xA1" "cat : \x94\x4C" "1\r\n\x81\xA1" "dog : \x8C\xA2" "1\r\n"); // "■cat : 猫1\r\n■dog : 犬1\r\n"
+        paths[1] = dictionary("two.txt", 'E', "\x81\xA1" "bird : \x92\xB9" "2\r\n"); // "■bird : 鳥2\r\n"
+        paths[2] = dictionary("three.txt", 'E', "\x81\xA1" "cat : \x94\x4C" "3\r\n"); // "■cat : 猫3\r\n"
+        paths[3] = dictionary("four.txt", 'E', "\x81\xA1" "fish : \x8B\x9B" "4\r\n"); // "■fish : 魚4\r\n"
+        paths[4] = dictionary("five.txt", 'E', "\x81\xA1owl : \x9E\x86" "5\r\n"); // "■owl : 梟5\r\n"
     }
 
     void use(int slot, const std::string &path)
@@ -130,9 +130,9 @@ TEST_F(LookupDriverTest, SlotsInOrderWithTheirSeparators)
     five_dictionaries();
     const SlotCase cases[] = {
         {"all disabled", {}, "cat", 0, ""},
-        {"found only in 4 of 2 and 4", {1, 3}, "fish", 1, "■fish → 魚4\n" + separator(4)},
+        {"found only in 4 of 2 and 4", {1, 3}, "fish", 1, "\x81\xA1" "fish \x81\xA8 \x8B\x9B" "4\n" + separator(4)}, // "■fish → 魚4\n"
         {"found in 1 and 3", {0, 1, 2, 3, 4}, "cat", 1,
-         "■cat → 猫1\n" + separator(1) + "■cat → 猫3\n" + separator(3)},
+         "\x81\xA1" "cat \x81\xA8 \x94\x4C" "1\n" + separator(1) + "\x81\xA1" "cat \x81\xA8 \x94\x4C" "3\n" + separator(3)}, // "■cat → 猫1\n", "■cat → 猫3\n"
         {"found nowhere", {0, 1, 2, 3, 4}, "zebra", 1, ""},
     };
     for (const SlotCase &c : cases) {
@@ -164,7 +164,7 @@ TEST_F(LookupDriverTest, EmptyAndNullPathsArePassedOver)
     settings.enabled[1] = 1; // dictPath[1] stays null
     use(2, three);
     EXPECT_EQ(start("cat"), 1);
-    EXPECT_EQ(text(), "■cat → 猫3\n" + separator(3));
+    EXPECT_EQ(text(), "\x81\xA1" "cat \x81\xA8 \x94\x4C" "3\n" + separator(3)); // "■cat → 猫3\n"
     EXPECT_EQ(settings.indexOk, 1);
     EXPECT_TRUE(seen.messages.empty());
 }
@@ -183,9 +183,9 @@ TEST_F(LookupDriverTest, AFailedIndexStopsTheLookUp)
     EXPECT_EQ(start("cat", 1), 0);
     EXPECT_EQ(settings.indexOk, 0);
     EXPECT_EQ(settings.popupShown, 0);
-    EXPECT_EQ(text(), "■cat → 猫1\n" + separator(1));
+    EXPECT_EQ(text(), "\x81\xA1" "cat \x81\xA8 \x94\x4C" "1\n" + separator(1)); // "■cat → 猫1\n"
     ASSERT_EQ(seen.messages.size(), 1u);
-    EXPECT_EQ(seen.messages[0], file("two.YRI") + " が壊れています");
+    EXPECT_EQ(seen.messages[0], file("two.YRI") + " \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7"); // " が壊れています"
     for (const std::string &path : seen.opened)
         EXPECT_EQ(path.find("missing"), std::string::npos) << path;
     EXPECT_TRUE(seen.popup.empty());
@@ -208,8 +208,8 @@ TEST_F(LookupDriverTest, DictionaryPathsTooLongForTheIndexPath)
         use(2, paths[2]);
         EXPECT_EQ(start("cat"), 0);
         EXPECT_EQ(settings.indexOk, 0);
-        EXPECT_EQ(text(), "■cat → 猫1\n" + separator(1));
-        EXPECT_EQ(seen.messages, std::vector<std::string>{path + " を使用できません"});
+        EXPECT_EQ(text(), "\x81\xA1" "cat \x81\xA8 \x94\x4C" "1\n" + separator(1)); // "■cat → 猫1\n"
+        EXPECT_EQ(seen.messages, std::vector<std::string>{path + " \x82\xF0\x8E\x67\x97\x70\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1"}); // " を使用できません"
         for (const std::string &opened : seen.opened)
             EXPECT_EQ(opened.find("three"), std::string::npos) << opened;
     }
@@ -219,14 +219,14 @@ TEST_F(LookupDriverTest, FallbackLimitsTheLaterSlotsOfTheCall)
 {
     std::string many;
     for (int i = 0; i < 60; i++)
-        many += "■zz : z" + std::to_string(i) + "\r\n";
-    use(0, dictionary("one.txt", 'E', "■cat : 猫\r\n"));
+        many += "\x81\xA1zz : z" + std::to_string(i) + "\r\n"; // "■zz : z"
+    use(0, dictionary("one.txt", 'E', "\x81\xA1" "cat : \x94\x4C\r\n")); // "■cat : 猫\r\n"
     use(1, dictionary("many.txt", 'E', many));
     settings.prefixFallback = 1;
 
     auto count = [&] {
         size_t n = 0;
-        for (size_t at = text().find("■zz"); at != std::string::npos; at = text().find("■zz", at + 1))
+        for (size_t at = text().find("\x81\xA1zz"); at != std::string::npos; at = text().find("\x81\xA1zz", at + 1)) // "■zz", "■zz"
             n++;
         return n;
     };
@@ -251,7 +251,7 @@ TEST_F(LookupDriverTest, ResultNeverPassesItsBound)
     std::string big;
     for (int periods = 0; periods <= 10; periods++) {
         std::string headword = "ws" + std::string(periods, '.') + ";";
-        big += "■" + headword + std::string(1000 - headword.size(), 'f') + " : " + definition +
+        big += "\x81\xA1" + headword + std::string(1000 - headword.size(), 'f') + " : " + definition + // "■"
                "\r\n";
     }
     std::string path = dictionary("big.txt", 'F', big);
@@ -273,7 +273,7 @@ TEST_F(LookupDriverTest, ResultNeverPassesItsBound)
     for (size_t at = 0, end; at < t.size(); at = end + 1) {
         end = t.find('\n', at);
         ASSERT_NE(end, std::string::npos);
-        if (t.compare(at, 2, "■") == 0) {
+        if (t.compare(at, 2, "\x81\xA1") == 0) { // "■"
             EXPECT_EQ(end + 1 - at, entrySize) << "at " << at;
             continue;
         }
@@ -285,14 +285,14 @@ TEST_F(LookupDriverTest, ResultNeverPassesItsBound)
 
 TEST_F(LookupDriverTest, HandsTheTextToThePopup)
 {
-    use(0, dictionary("tabs.txt", 'T', "cat\t猫\tねこ\r\n"));
+    use(0, dictionary("tabs.txt", 'T', "cat\t\x94\x4C\t\x82\xCB\x82\xB1\r\n")); // "cat\t猫\tねこ\r\n"
     DicWindow popup = InitDictionary();
     ASSERT_NE(popup, nullptr);
 
     EXPECT_EQ(start("cat", 1), 1);
     EXPECT_EQ(settings.popupShown, 1);
     // The tab inside the definition became a space in the host's buffer.
-    EXPECT_EQ(text(), "■cat → 猫 ねこ\n" + separator(1));
+    EXPECT_EQ(text(), "\x81\xA1" "cat \x81\xA8 \x94\x4C \x82\xCB\x82\xB1\n" + separator(1)); // "■cat → 猫 ねこ\n"
     ASSERT_FALSE(seen.popup.empty());
     EXPECT_EQ(seen.popup[0], "move 100 200 1 1");
 
@@ -328,9 +328,9 @@ TEST_F(LookupDriverTest, RewriteBetweenEveryTwoLookUpsIsNoticed)
         // Lines before the word move its entry from round to round.
         std::string text;
         for (int i = 0; i < round; i++)
-            text += "■aa" + std::to_string(i) + " : filler\r\n";
+            text += "\x81\xA1" "aa" + std::to_string(i) + " : filler\r\n"; // "■aa"
         const std::string definition = "def" + std::to_string(round);
-        std::ofstream(dict, std::ios::binary | std::ios::trunc) << text << "■word : " << definition << "\r\n";
+        std::ofstream(dict, std::ios::binary | std::ios::trunc) << text << "\x81\xA1word : " << definition << "\r\n"; // "■word : "
         set_time(dict, 2 * round);
         const bool rebuilt = round % 3 != 2;
         if (rebuilt) {
@@ -341,12 +341,12 @@ TEST_F(LookupDriverTest, RewriteBetweenEveryTwoLookUpsIsNoticed)
         if (rebuilt) {
             EXPECT_EQ(start("word"), 1);
             EXPECT_EQ(settings.indexOk, 1);
-            EXPECT_EQ(this->text(), "■word → " + definition + "\n" + separator(1));
+            EXPECT_EQ(this->text(), "\x81\xA1word \x81\xA8 " + definition + "\n" + separator(1)); // "■word → "
             EXPECT_TRUE(seen.messages.empty());
         } else {
             EXPECT_EQ(start("word"), 0);
             EXPECT_EQ(settings.indexOk, 0);
-            EXPECT_EQ(seen.messages, std::vector<std::string>{dict + " が更新されています\nインデックスを作り直して下さい"});
+            EXPECT_EQ(seen.messages, std::vector<std::string>{dict + " \x82\xAA\x8D\x58\x90\x56\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n\x83\x43\x83\x93\x83\x66\x83\x62\x83\x4E\x83\x58\x82\xF0\x8D\xEC\x82\xE8\x92\xBC\x82\xB5\x82\xC4\x89\xBA\x82\xB3\x82\xA2"}); // " が更新されています\nインデックスを作り直して下さい"
         }
     }
 }

@@ -28,13 +28,13 @@ TEST(LookupStrategyEndToEnd, ResultTextOfATypeEDictionary)
     fixture::TempDir dir;
     const std::string dictPath = dir.file("eng.txt");
     const std::string indexPath = dir.file("eng.YRI");
-    fixture::write_file(dictPath, "■dog : 犬\r\n"
-                                  "■dogma : 教義\r\n"
-                                  "■go : 行く\r\n"
-                                  "■stop : 止める\r\n"
-                                  "■study : 勉強する\r\n"
-                                  "■Tokyo : 東京\r\n"
-                                  "■went : go" + past + "\r\n");
+    fixture::write_file(dictPath, "\x81\xA1" "dog : \x8C\xA2\r\n" // "■dog : 犬\r\n"
+                                  "\x81\xA1" "dogma : \x8B\xB3\x8B\x60\r\n" // "■dogma : 教義\r\n"
+                                  "\x81\xA1go : \x8D\x73\x82\xAD\r\n" // "■go : 行く\r\n"
+                                  "\x81\xA1stop : \x8E\x7E\x82\xDF\x82\xE9\r\n" // "■stop : 止める\r\n"
+                                  "\x81\xA1study : \x95\xD7\x8B\xAD\x82\xB7\x82\xE9\r\n" // "■study : 勉強する\r\n"
+                                  "\x81\xA1Tokyo : \x93\x8C\x8B\x9E\r\n" // "■Tokyo : 東京\r\n"
+                                  "\x81\xA1went : go" + past + "\r\n"); // "■went : go"
 
     dic_default_engine()->pumpCounter = 0;
     dic_default_engine()->lastPercent = -1;
@@ -49,12 +49,12 @@ TEST(LookupStrategyEndToEnd, ResultTextOfATypeEDictionary)
         const char *word;
         std::string text;
     } cases[] = {
-        {"went", entry("went", "go" + past) + entry("go", "行く")},
-        {"dogs", entry("dog", "犬")},
-        {"stopped", entry("stop", "止める")},
-        {"studying", entry("study", "勉強する")},
-        {"Tokyo.", entry("Tokyo", "東京")},
-        {"tokyo", entry("Tokyo", "東京")},
+        {"went", entry("went", "go" + past) + entry("go", "\x8D\x73\x82\xAD")}, // "行く"
+        {"dogs", entry("dog", "\x8C\xA2")}, // "犬"
+        {"stopped", entry("stop", "\x8E\x7E\x82\xDF\x82\xE9")}, // "止める"
+        {"studying", entry("study", "\x95\xD7\x8B\xAD\x82\xB7\x82\xE9")}, // "勉強する"
+        {"Tokyo.", entry("Tokyo", "\x93\x8C\x8B\x9E")}, // "東京"
+        {"tokyo", entry("Tokyo", "\x93\x8C\x8B\x9E")}, // "東京"
     };
     std::string text;
     dic_default_engine()->activeSettings.matchPhrases = 0;

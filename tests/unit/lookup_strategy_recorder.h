@@ -73,7 +73,7 @@ private:
             if (hit.word != word || (hit.mode != -1 && hit.mode != mode))
                 continue;
             if (!hit.definition.empty() && engine->resultText) {
-                std::string entry = "■" + hit.word + " → " + hit.definition + "\n";
+                std::string entry = "\x81\xA1" + hit.word + " \x81\xA8 " + hit.definition + "\n"; // "■", " → "
                 std::strcat(engine->resultText, entry.c_str());
                 engine->entryCount++;
             }

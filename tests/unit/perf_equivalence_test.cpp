@@ -326,9 +326,9 @@ protected:
             headwords.push_back(word + tail);
             if (i % 50 == 0)
                 blocks.push_back({word + tail, ""});
-            blocks.back().text += (type == 'P' ? "" : "■") + word + tail + (type == 'P' ? "\r\n" : " : ") +
-                                  "意味" + std::to_string(i) + " " + std::string(i % 300, 'x') +
-                                  (i % 50 == 0 ? " w100000の過去" : "") + "\r\n";
+            blocks.back().text += (type == 'P' ? "" : "\x81\xA1") + word + tail + (type == 'P' ? "\r\n" : " : ") + // "■"
+                                  "\x88\xD3\x96\xA1" + std::to_string(i) + " " + std::string(i % 300, 'x') + // "意味"
+                                  (i % 50 == 0 ? " w100000\x82\xCC\x89\xDF\x8B\x8E" : "") + "\r\n"; // " w100000の過去"
         }
         fixture::Dictionary dictionary = fixture::make_dictionary(blocks);
         dictPath = dir.file("dict.txt");
@@ -427,7 +427,7 @@ TEST_F(CallCache, NoFileOpenAfterDicStart)
         EXPECT_EQ(openFiles, 0);
         EXPECT_EQ(std::count(opened.begin(), opened.end(), dictPath), 1);
     }
-    EXPECT_NE(std::string(text.data()).find("意味"), std::string::npos);
+    EXPECT_NE(std::string(text.data()).find("\x88\xD3\x96\xA1"), std::string::npos); // "意味"
     // Outside DicStart every scan closes what it opened.
     EXPECT_NE(look_up("w100300s", 0), "");
     EXPECT_EQ(openFiles, 0);

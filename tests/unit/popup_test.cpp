@@ -107,7 +107,7 @@ protected:
     // The one window of the process, kept across tests as a host keeps it.
     DicWindow popup = nullptr;
     DicWindowProc baseProc = nullptr;
-    char text[256] = "■take → 取る\n";
+    char text[256] = "\x81\xA1take \x81\xA8 \x8E\xE6\x82\xE9\n"; // "■take → 取る\n"
 
     void SetUp() override
     {
@@ -172,14 +172,14 @@ TEST_F(PopupTest, ShowsTheTextInOrderAndReportsIt)
     EXPECT_EQ(fake.drawBack, settings.backColor);
     EXPECT_EQ(fake.measureFont, settings.font);
     EXPECT_EQ(fake.drawFont, settings.font);
-    EXPECT_EQ(fake.drawnText, "■take → 取る\n");
+    EXPECT_EQ(fake.drawnText, "\x81\xA1take \x81\xA8 \x8E\xE6\x82\xE9\n"); // "■take → 取る\n"
 }
 
 TEST_F(PopupTest, ControlBytesBecomeSpacesInTheHostsBuffer)
 {
-    strcpy(text, "■a\r\n → b\tc\x01\x1f\n");
+    strcpy(text, "\x81\xA1" "a\r\n \x81\xA8 b\tc\x01\x1f\n"); // "■a\r\n → b\tc\x01\x1f\n"
     show(0, 100);
-    EXPECT_STREQ(text, "■a \n → b c  \n");
+    EXPECT_STREQ(text, "\x81\xA1" "a \n \x81\xA8 b c  \n"); // "■a \n → b c  \n"
     EXPECT_EQ(fake.measuredText, text);
     EXPECT_EQ(fake.drawnText, text);
 }
@@ -197,7 +197,7 @@ TEST_F(PopupTest, EmptyTextHidesThePopup)
 TEST_F(PopupTest, WithoutAWindowNothingIsShown)
 {
     dic_default_engine()->popup = nullptr;
-    strcpy(text, "■a\r\n");
+    strcpy(text, "\x81\xA1" "a\r\n"); // "■a\r\n"
     EXPECT_EQ(show(100, 100), 1);
     EXPECT_EQ(settings.popupShown, 0);
     EXPECT_TRUE(fake.events.empty());

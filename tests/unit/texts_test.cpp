@@ -1,5 +1,5 @@
-// The library's fixed Shift-JIS texts, byte for byte. A source or execution
-// charset that is not what the build promises garbles them silently.
+// The library's fixed Shift-JIS texts, byte for byte, as readdic/texts.cpp
+// writes them in escapes.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -28,7 +28,7 @@ namespace {
 typedef int(WINAPI *MakeIndexFunction)(HWND, const char *, const char *, int);
 
 // "ＹＲルクシオ:インデックス作成中"
-const char dialogCaption[] = "ＹＲルクシオ:インデックス作成中";
+const char dialogCaption[] = "\x82\x78\x82\x71\x83\x8B\x83\x4E\x83\x56\x83\x49:\x83\x43\x83\x93\x83\x66\x83\x62\x83\x4E\x83\x58\x8D\xEC\x90\xAC\x92\x86"; // "ＹＲルクシオ:インデックス作成中"
 const char boxCaption[] = "\x83\x8B\x83\x4E\x83\x56\x83\x49"; // ルクシオ
 
 enum Action { NONE, CANCEL_COMMAND, CLOSE, ESCAPE_KEY, ENTER_KEY, CLICK, DESTROY };
@@ -220,7 +220,7 @@ protected:
         ASSERT_NE(f, nullptr);
         for (int n = 1; n <= lines; n++) {
             char line[128];
-            snprintf(line, sizeof line, n == badLine ? "bad%06d : " : "■w%06d : ", n);
+            snprintf(line, sizeof line, n == badLine ? "bad%06d : " : "\x81\xA1w%06d : ", n); // "■w%06d : "
             std::string text = line;
             text.resize(98, 'x');
             fputs((text + "\r\n").c_str(), f);
@@ -253,7 +253,7 @@ bool is_progress_line(const std::string &text, int *percent)
 {
     *percent = atoi(text.substr(0, 3).c_str());
     char expected[64];
-    snprintf(expected, sizeof expected, "%3d%% 処理中　エラー 0個", *percent);
+    snprintf(expected, sizeof expected, "%3d%% \x8F\x88\x97\x9D\x92\x86\x81\x40\x83\x47\x83\x89\x81\x5B 0\x8C\xC2", *percent); // "%3d%% 処理中　エラー 0個"
     return text == expected;
 }
 
@@ -286,7 +286,7 @@ TEST_F(BuildDialogWine, TextsOwnerAndProgressWhileItPumps)
     EXPECT_FALSE(IsWindow(o.dialog));
     EXPECT_TRUE(IsWindowEnabled(owner));
     ASSERT_EQ(o.boxes.size(), 1u);
-    EXPECT_EQ(o.boxes[0].text, ("辞書のインデックス(" + path("d.YRI") + ")を作成しました\n"));
+    EXPECT_EQ(o.boxes[0].text, ("\x8E\xAB\x8F\x91\x82\xCC\x83\x43\x83\x93\x83\x66\x83\x62\x83\x4E\x83\x58(" + path("d.YRI") + ")\x82\xF0\x8D\xEC\x90\xAC\x82\xB5\x82\xDC\x82\xB5\x82\xBD\n")); // "辞書のインデックス(", ")を作成しました\n"
     EXPECT_EQ(o.boxes[0].caption, boxCaption);
     EXPECT_EQ(o.boxes[0].owner, owner);
     EXPECT_TRUE(o.boxes[0].ownerEnabled);
@@ -304,7 +304,7 @@ TEST_F(BuildDialogWine, EveryWayOfCancelling)
     // Enough lines for many pumps, so that a loaded machine's late message
     // still finds one after it.
     write_dictionary(30000, 2);
-    const std::string log = path("d.txt") + " 2 : 不正な行 bad000002 : " + std::string(86, 'x') + "\r\n";
+    const std::string log = path("d.txt") + " 2 : \x95\x73\x90\xB3\x82\xC8\x8D\x73 bad000002 : " + std::string(86, 'x') + "\r\n"; // " 2 : 不正な行 bad000002 : "
     for (Action action : {CANCEL_COMMAND, CLOSE, ESCAPE_KEY, ENTER_KEY, CLICK, DESTROY}) {
         Observed o;
         o.action = action;
@@ -337,14 +337,14 @@ TEST_F(BuildDialogWine, OutcomeMessages)
         int result;
         std::string message;
     } cases[] = {
-        {"■a : x\r\n", 'E', "", 1, "辞書のインデックス(" + path("d.YRI") + ")を作成しました\n"},
-        {"■b : x\r\n■a : y\r\n", 'E', "", 1,
-         "辞書のインデックス(" + path("d.YRI") + ")を作成しました\nエラー数 1個\n"},
+        {"\x81\xA1" "a : x\r\n", 'E', "", 1, "\x8E\xAB\x8F\x91\x82\xCC\x83\x43\x83\x93\x83\x66\x83\x62\x83\x4E\x83\x58(" + path("d.YRI") + ")\x82\xF0\x8D\xEC\x90\xAC\x82\xB5\x82\xDC\x82\xB5\x82\xBD\n"}, // "■a : x\r\n", "辞書のインデックス(", ")を作成しました\n"
+        {"\x81\xA1" "b : x\r\n\x81\xA1" "a : y\r\n", 'E', "", 1, // "■b : x\r\n■a : y\r\n"
+         "\x8E\xAB\x8F\x91\x82\xCC\x83\x43\x83\x93\x83\x66\x83\x62\x83\x4E\x83\x58(" + path("d.YRI") + ")\x82\xF0\x8D\xEC\x90\xAC\x82\xB5\x82\xDC\x82\xB5\x82\xBD\n\x83\x47\x83\x89\x81\x5B\x90\x94 1\x8C\xC2\n"}, // "辞書のインデックス(", ")を作成しました\nエラー数 1個\n"
         {many, 'E', "", 1,
-         "エラーが多数発生したため処理を中止しました。\n辞書がソートされているか、または「辞書のタイプ」が正しいか確認して下さい\n"},
-        {"", 'E', path("none\\d.YRI"), 0, path("none\\d.YRI") + " に書き込めません\n"},
-        {"■a : x\r\n", 'X', "", 0, path("d.txt") + " の「辞書のタイプ」が正しくありません\n"},
-        {"-", 'E', "", 0, path("d.txt") + " を使用できません\n"},
+         "\x83\x47\x83\x89\x81\x5B\x82\xAA\x91\xBD\x90\x94\x94\xAD\x90\xB6\x82\xB5\x82\xBD\x82\xBD\x82\xDF\x8F\x88\x97\x9D\x82\xF0\x92\x86\x8E\x7E\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42\n\x8E\xAB\x8F\x91\x82\xAA\x83\x5C\x81\x5B\x83\x67\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xE9\x82\xA9\x81\x41\x82\xDC\x82\xBD\x82\xCD\x81\x75\x8E\xAB\x8F\x91\x82\xCC\x83\x5E\x83\x43\x83\x76\x81\x76\x82\xAA\x90\xB3\x82\xB5\x82\xA2\x82\xA9\x8A\x6D\x94\x46\x82\xB5\x82\xC4\x89\xBA\x82\xB3\x82\xA2\n"}, // "エラーが多数発生したため処理を中止しました。\n辞書がソートされているか、または「辞書のタイプ」が正しいか確認して下さい\n"
+        {"", 'E', path("none\\d.YRI"), 0, path("none\\d.YRI") + " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\n"}, // " に書き込めません\n"
+        {"\x81\xA1" "a : x\r\n", 'X', "", 0, path("d.txt") + " \x82\xCC\x81\x75\x8E\xAB\x8F\x91\x82\xCC\x83\x5E\x83\x43\x83\x76\x81\x76\x82\xAA\x90\xB3\x82\xB5\x82\xAD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n"}, // "■a : x\r\n", " の「辞書のタイプ」が正しくありません\n"
+        {"-", 'E', "", 0, path("d.txt") + " \x82\xF0\x8E\x67\x97\x70\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n"}, // " を使用できません\n"
     };
     for (const Case &c : cases) {
         DeleteFileA(path("d.txt").c_str());
@@ -382,7 +382,7 @@ TEST_F(BuildDialogWine, OldIndexThatCannotBeWritten)
     EXPECT_EQ(build(o), 0);
     CloseHandle(holder);
     ASSERT_EQ(o.boxes.size(), 1u);
-    EXPECT_EQ(o.boxes[0].text, path("d.YRI") + " に書き込めません\n");
+    EXPECT_EQ(o.boxes[0].text, path("d.YRI") + " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\n"); // " に書き込めません\n"
     EXPECT_FALSE(o.boxes[0].dialogAlive);
     EXPECT_TRUE(o.boxes[0].ownerEnabled);
     EXPECT_TRUE(o.progress.empty()) << "the build ran: " << o.progress.back();
@@ -412,7 +412,7 @@ TEST_F(BuildDialogWine, WithoutADialogTheBuildStillRuns)
     EXPECT_EQ(o.dialog, nullptr);
     EXPECT_TRUE(exists("d.YRI"));
     ASSERT_EQ(o.boxes.size(), 1u);
-    EXPECT_EQ(o.boxes[0].text, ("辞書のインデックス(" + path("d.YRI") + ")を作成しました\n"));
+    EXPECT_EQ(o.boxes[0].text, ("\x8E\xAB\x8F\x91\x82\xCC\x83\x43\x83\x93\x83\x66\x83\x62\x83\x4E\x83\x58(" + path("d.YRI") + ")\x82\xF0\x8D\xEC\x90\xAC\x82\xB5\x82\xDC\x82\xB5\x82\xBD\n")); // "辞書のインデックス(", ")を作成しました\n"
     EXPECT_TRUE(o.boxes[0].ownerEnabled);
     EXPECT_TRUE(IsWindowEnabled(owner));
 }

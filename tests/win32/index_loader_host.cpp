@@ -82,7 +82,7 @@ protected:
         ASSERT_TRUE(SetCurrentDirectoryA("index_loader_host.tmp"));
         dictPath = full_path("dict.txt");
         indexPath = full_path("dict.YRI");
-        write_file(dictPath, "■take : A\r\n");
+        write_file(dictPath, "\x81\xA1take : A\r\n"); // "■take : A\r\n"
         dictTime = file_time(dictPath);
     }
 
@@ -102,9 +102,9 @@ protected:
     DicIndexImage *slot = nullptr;
 };
 
-const std::string unusable = " を使用できません";
-const std::string damaged = " が壊れています";
-const std::string updated = " が更新されています\nインデックスを作り直して下さい";
+const std::string unusable = " \x82\xF0\x8E\x67\x97\x70\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1"; // " を使用できません"
+const std::string damaged = " \x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7"; // " が壊れています"
+const std::string updated = " \x82\xAA\x8D\x58\x90\x56\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n\x83\x43\x83\x93\x83\x66\x83\x62\x83\x4E\x83\x58\x82\xF0\x8D\xEC\x82\xE8\x92\xBC\x82\xB5\x82\xC4\x89\xBA\x82\xB3\x82\xA2"; // " が更新されています\nインデックスを作り直して下さい"
 
 TEST_F(IndexLoaderHost, FailuresReachTheUserAsMessageBoxes)
 {
@@ -138,7 +138,7 @@ TEST_F(IndexLoaderHost, FailuresReachTheUserAsMessageBoxes)
         EXPECT_EQ(slot, nullptr);
         ASSERT_EQ(catcher.messages().size(), 1u);
         EXPECT_EQ(catcher.messages()[0].text, c.text);
-        EXPECT_EQ(catcher.messages()[0].caption, "ルクシオ");
+        EXPECT_EQ(catcher.messages()[0].caption, "\x83\x8B\x83\x4E\x83\x56\x83\x49"); // "ルクシオ"
         EXPECT_EQ(catcher.messages()[0].owner, popup.handle);
     }
 

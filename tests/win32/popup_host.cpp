@@ -36,7 +36,7 @@ std::string dictionary()
     if (path.empty()) {
         path = test_dir() + "\\eiwa.txt";
         FILE *file = fopen(path.c_str(), "wb");
-        fputs("■cat : 猫\tねこ\r\n■go : 行く\r\n■went : goの過去\r\n", file);
+        fputs("\x81\xA1" "cat : \x94\x4C\t\x82\xCB\x82\xB1\r\n\x81\xA1go : \x8D\x73\x82\xAD\r\n\x81\xA1went : go\x82\xCC\x89\xDF\x8B\x8E\r\n", file); // "■cat : 猫\tねこ\r\n■go : 行く\r\n■went : goの過去\r\n"
         fclose(file);
         MessageCatcher catcher;
         EXPECT_EQ(DicMakeIndex(nullptr, path.c_str(), (test_dir() + "\\eiwa.YRI").c_str(), 'E'), 1);
@@ -189,7 +189,7 @@ TEST_F(PopupWin32, ControlBytesReplacedInTheHostsBuffer)
     InitDictionary();
     ASSERT_EQ(start("cat", 200, 200), 1);
     // ■cat → 猫 ねこ, the tab of the definition now a space, and the separator.
-    EXPECT_STREQ(result.data(), "■cat → 猫 ねこ\n\x81\x40\x81\xAC\x81\xAC\x81\xAC 1 "
+    EXPECT_STREQ(result.data(), "\x81\xA1" "cat \x81\xA8 \x94\x4C \x82\xCB\x82\xB1\n\x81\x40\x81\xAC\x81\xAC\x81\xAC 1 " // "■cat → 猫 ねこ\n\x81\x40\x81\xAC\x81\xAC\x81\xAC 1 "
                                 "\x81\xAC\x81\xAC\x81\xAC\n");
 }
 
