@@ -15,11 +15,10 @@ typedef HWND DicWindow;
 typedef HFONT DicFont;
 typedef COLORREF DicColor;
 #else
-#include <stdint.h>
 #define DICAPI
 typedef struct DicWindowObject *DicWindow;
 typedef struct DicFontObject *DicFont;
-typedef uint32_t DicColor; /* 0x00BBGGRR */
+typedef unsigned int DicColor; /* 0x00BBGGRR; 32 bits on every system the library builds for */
 #endif
 
 /* Number of dictionary slots; slot i is shown to the user as dictionary i + 1. */
@@ -55,11 +54,9 @@ typedef struct DicSettings {
 } DicSettings;
 
 #if defined(_WIN32) && !defined(_WIN64)
-#ifdef __cplusplus
-static_assert(sizeof(DicSettings) == 96, "DicSettings is 24 words on Win32");
-#else
-_Static_assert(sizeof(DicSettings) == 96, "DicSettings is 24 words on Win32");
-#endif
+/* DicSettings is 24 words on Win32: an array of negative size otherwise. A
+ * typedef rather than static_assert, which C89 and C++98 do not have. */
+typedef char DicSettingsIs96Bytes[sizeof(DicSettings) == 96 ? 1 : -1];
 #endif
 
 #ifdef __cplusplus
