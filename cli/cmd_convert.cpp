@@ -6,6 +6,7 @@
 
 #include "cli.h"
 #include "convert.h"
+#include "files.h"
 #include "options.h"
 
 static const char convert_description[] =
@@ -61,6 +62,11 @@ int cmd_convert(int argc, char **argv)
         return status;
     if (!type.empty())
         options.type = type[0] & ~0x20;
+    for (const std::string &input : options.inputs)
+        if (const std::string problem = files::check_input(input); !problem.empty()) {
+            fprintf(stderr, "yrdic convert: %s\n", problem.c_str());
+            return 2;
+        }
 
     yrconv::ConvertResult result;
     try {

@@ -9,6 +9,7 @@
 
 #include "cli.h"
 #include "console.h"
+#include "files.h"
 #include "cp932_utf8.h"
 #include "options.h"
 #include "wfnsplit.h"
@@ -162,6 +163,10 @@ int cmd_index(int argc, char **argv)
         return usage_error(app, "no dictionary given");
     if (dict.empty())
         return usage_error(app, "the dictionary's name is empty");
+    if (const std::string problem = files::check_dictionary(dict); !problem.empty()) {
+        console::print(stderr, "yrdic: %s\n", problem.c_str());
+        return 2;
+    }
     const int type = typeName[0] & ~0x20;
     const bool haveOutput = outputOption->count() > 0;
 

@@ -1,11 +1,10 @@
-// yrdic lookup: looks words up in up to five dictionaries, through the
-// engine's complete look-up, or through DicStart with --classic.
+// yrdic lookup: looks words up in the dictionaries of --dict, or of the
+// user's config, through an engine.
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,22 +12,36 @@
 
 #include "cli.h"
 #include "console.h"
-#include "cp932_utf8.h"
+#include "files.h"
+#include "lookup_output.h"
+#include "messages.h"
 #include "options.h"
+#include "output.h"
 #include "wfnsplit.h"
 #include "yrdic.h"
 #include "yrdic_engine.h"
+#ifndef _WIN32
+#include "dict_config.h"
+#endif
 
 static const char lookup_description[] =
     "Looks each WORD up in the dictionaries, in the order given, and prints the\n"
-    "entries found, whole, each dictionary's share closed by a line with its number.\n"
-    "Every dictionary needs its index first: yrdic index --type TYPE DICT.";
+    "entries found, each dictionary's share closed by a line with its number.\n"
+    "Without --dict the dictionaries of the user's config are used (yrdic list);\n"
+    "a --dict dictionary needs its index first: yrdic index --type TYPE DICT.";
 
 static const char lookup_footer[] =
     "Words and text are UTF-8 unless --raw (on Windows, in the console's code page\n"
     "unless yrdic --utf8). With several words, or with --batch,\n"
-    "every result is followed by an empty line. Exit status: 0 when some text was\n"
-    "found, 1 when nothing was, 2 on an error (usage, or an index that cannot be used).\n"
+    "every result is followed by an empty line. --json writes one JSON document\n"
+    "a line per word: {\"word\", \"entries\": [{\"database\", \"dict\", \"headword\",\n"
+    "\"definition\", \"kind\", \"candidate\", \"reached\"}]}. In a --format TEMPLATE\n"
+    "(one line per entry; with --batch an empty line after each word's):\n"
+    "%w the word, %d the database, %i its number, %h the headword, %D the\n"
+    "definition, %c the form that found it, %r how it was reached (word, base-form,\n"
+    "redirect, prefix), %% a percent sign; \\t a tab, \\n a newline, \\\\ a backslash.\n"
+    "Exit status: 0 when some text was found, 1 when nothing was, 2 on an error\n"
+    "(usage, a dictionary or index that cannot be used, output that cannot be written).\n"
     "\n"
     "Examples:\n"
     "  yrdic index --type E samples/eiwa.txt\n"
@@ -36,7 +49,8 @@ static const char lookup_footer[] =
     "  yrdic lookup --dict samples/eiwa.txt --dict samples/names.txt Tokyo.\n"
     "  yrdic lookup --dict samples/phrases.txt --phrases --following off take\n"
     "  yrdic lookup --dict samples/eiwa.txt --prefix tak\n"
-    "  printf 'dogs\\nstopped\\n' | yrdic lookup --dict samples/eiwa.txt --batch\n";
+    "  printf 'dogs\\nstopped\\n' | yrdic lookup --dict samples/eiwa.txt --batch --json\n"
+    "  yrdic lookup --format '%h\\t%D' went\n";
 
 namespace {
 
@@ -49,19 +63,20 @@ struct Options {
     std::string following;
     bool raw = false;
     bool batch = false;
-    bool classic = false;
+    bool json = false;
+    std::string format;
     std::vector<std::string> words;
 };
 
-void show_message(void *, DicWindow, const char *text, const char *)
-{
-    // The results before it come first where both streams meet.
-    fflush(stdout);
-    std::string message = sjis_to_utf8(text);
-    while (!message.empty() && message.back() == '\n')
-        message.pop_back();
-    console::print(stderr, "yrdic: %s\n", message.c_str());
-}
+// A dictionary taken part in the look-ups.
+struct Source {
+    std::string database; // what --json and %d call it: its config name, or the --dict path
+    std::string given;    // the path as the user named it
+    std::string path;     // the path handed to the engine
+    int type = 'E';       // known for config dictionaries; --dict ones take the index's
+    bool inflect = true;
+    bool configured = false; // from the config: its index may be built here
+};
 
 // A number for --max, 1 to INT_MAX.
 const CLI::Validator whole_number(
@@ -76,9 +91,8 @@ const CLI::Validator whole_number(
     "");
 
 // Fills options from the arguments: -1 to go on, else the exit status.
-int parse(int argc, char **argv, Options &options)
+int parse(int argc, char **argv, Options &options, CLI::App &app)
 {
-    CLI::App app{lookup_description, "lookup"};
     describe_command(app, "usage: yrdic lookup [--dict DICT]... [options] [WORD...]", lookup_footer);
     bool noInflect = false;
     app.add_option("--dict", options.dicts,
@@ -101,21 +115,25 @@ int parse(int argc, char **argv, Options &options)
                  "words, following text and results as Shift-JIS bytes, unconverted");
     app.add_flag("--batch", options.batch,
                  "read the words from standard input, one a line");
-    app.add_flag("--classic", options.classic,
-                 "the library's DicStart look-up and text, byte for byte (a walk of 20 "
-                 "blocks, entries cut at 1000 bytes)");
+    app.add_flag("--json", options.json, "one JSON document a line per word, for programs");
+    app.add_option("--format", options.format, "one line per entry from TEMPLATE (placeholders below)")
+        ->type_name("TEMPLATE");
     app.add_option("WORD", options.words, "a word to look up")->type_name("");
     if (int status = parse_command(app, argc, argv); status >= 0)
         return status;
     options.inflect = !noInflect;
-    if (options.dicts.empty())
-        return usage_error(app, "no dictionary given (--dict DICT)");
     if (options.dicts.size() > YRDIC_SLOTS)
         return usage_error(app, "at most five dictionaries can be given with --dict");
     if (options.batch && !options.words.empty())
         return usage_error(app, "--batch reads the words from standard input; give no WORD");
     if (!options.batch && options.words.empty())
         return usage_error(app, "no word given (or --batch to read them from standard input)");
+    if (options.json && !options.format.empty())
+        return usage_error(app, "--json and --format are two ways of writing; give one");
+    if (options.json && options.raw)
+        return usage_error(app, "--json writes UTF-8; it cannot be given with --raw");
+    if (const std::string why = lookup_output::check_template(options.format); !why.empty())
+        return usage_error(app, why);
     return -1;
 }
 
@@ -127,25 +145,6 @@ std::string index_path_of(const std::string &dict)
         !join_path(path, drive, directory, name, ".YRI"))
         return "";
     return path;
-}
-
-void hint_index(const Options &options)
-{
-    fflush(stdout);
-    for (const std::string &dict : options.dicts) {
-        std::string index = index_path_of(dict);
-        if (!index.empty() && access(index.c_str(), F_OK) != 0) {
-            const std::string shown = console::utf8_from_argument(dict);
-            console::print(stderr,
-                           "yrdic: %s has no index; build it with: yrdic index --type TYPE %s\n"
-                           "       (TYPE is the dictionary's layout: E, F, P, S or T; see yrdic "
-                           "index --help)\n",
-                           shown.c_str(), shown.c_str());
-            return;
-        }
-    }
-    console::write(stderr,
-                   "yrdic: build the dictionary's index again with: yrdic index --type TYPE DICT\n");
 }
 
 // The path handed to the look-ups for dict: made absolute once here when its
@@ -163,10 +162,89 @@ std::string searched_path(const std::string &dict)
     return !index.empty() && access(index.c_str(), F_OK) == 0 ? full : dict;
 }
 
+void error_line(const std::string &text)
+{
+    output::flush(); // the results before it come first where both streams meet
+    std::string line = text;
+    while (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    console::print(stderr, "yrdic: %s\n", line.c_str());
+}
+
+template <typename... Args> std::string format(messages::Id id, Args... args)
+{
+    char text[8192];
+    snprintf(text, sizeof text, messages::text(id), args...);
+    return text;
+}
+
+// What went wrong with source's index (code), and the command that mends it.
+// Under a Japanese locale the engine's own message comes first.
+void report_index(yrdic_engine *engine, int code, const Source &source, bool raw)
+{
+    if (messages::japanese() && *yrdic_message(engine))
+        error_line(raw ? console::from_sjis(yrdic_message(engine)) : std::string(yrdic_message(engine)));
+    const std::string shown = console::utf8_from_argument(source.given);
+    if (code == YRDIC_INDEX_MISSING)
+        error_line(format(messages::NO_INDEX, shown.c_str(), shown.c_str()));
+    else if (code == YRDIC_INDEX_STALE)
+        error_line(format(messages::INDEX_STALE, shown.c_str(), shown.c_str()));
+    else
+        error_line(format(messages::INDEX_UNUSABLE, shown.c_str(), yrdic_code_name(code), shown.c_str()));
+}
+
+// A missing or out-of-date index of a configured dictionary is built again
+// when its folder can be written, with a line saying so.
+bool may_rebuild(int code, const Source &source)
+{
+    return source.configured && (code == YRDIC_INDEX_MISSING || code == YRDIC_INDEX_STALE) &&
+           files::folder_writable(source.path);
+}
+
+void say_rebuilt(const Source &source)
+{
+    const std::string shown = console::utf8_from_argument(source.given);
+    error_line(format(messages::INDEX_REBUILT, source.database.c_str(), shown.c_str()));
+}
+
+// The dictionaries of the user's config; false after a message when there
+// are none or the config cannot be read.
+bool configured_sources(std::vector<Source> &sources, const CLI::App &app, int &status)
+{
+#ifdef _WIN32
+    status = usage_error(app, "no dictionary given (--dict DICT)");
+    return false;
+#else
+    const std::string file = yrconfig::user_config_path();
+    std::vector<yrconfig::Section> sections;
+    std::string error;
+    if (!file.empty() && access(file.c_str(), F_OK) == 0 && !yrconfig::read_config(file, sections, error)) {
+        error_line(error);
+        status = 2;
+        return false;
+    }
+    if (sections.empty()) {
+        status = usage_error(app, format(messages::NO_CONFIG_DICTS, file.empty() ? "~/.config/yrdic/config" : file.c_str()));
+        return false;
+    }
+    for (const yrconfig::Section &section : sections) {
+        Source source;
+        source.database = section.name;
+        source.given = source.path = section.path;
+        source.type = section.type;
+        source.inflect = section.inflect;
+        source.configured = true;
+        sources.push_back(source);
+    }
+    return true;
+#endif
+}
+
 // The lines of standard input for --batch, as std::getline gives them.
 // Standard output is flushed before each wait for more input: a result is
 // out as soon as no further word is waiting, and words that come all at
-// once are answered in large pieces.
+// once are answered in large pieces. The input ends early when the output
+// cannot be written.
 class BatchInput {
 public:
     bool next(std::string &line)
@@ -183,7 +261,8 @@ public:
             position = filled = 0;
             if (atEnd)
                 return !line.empty();
-            fflush(stdout);
+            if (!output::flush())
+                return false;
             ssize_t n;
             do
                 n = read(STDIN_FILENO, buffer, sizeof buffer);
@@ -201,180 +280,141 @@ private:
     bool atEnd = false;
 };
 
-} // namespace
-
-namespace {
-
-// The look-up of one word: 1 when it found text, 0 when not, -1 when a
-// dictionary could not be used (its message has been shown).
-class Looker {
-public:
-    virtual ~Looker() = default;
-    virtual int look_up(const std::string &word, bool unwritable, std::string &text) = 0;
-};
-
-// DicStart's look-up and its text.
-class ClassicLooker : public Looker {
-public:
-    ClassicLooker(const Options &options, const std::vector<std::string> &searched,
-                  const std::string &following)
-        : following_(following), result_(YRDIC_RESULT_MAX), maxEntries_(options.maxEntries)
-    {
-        host_.message = show_message;
-        DicSetHost(&host_);
-        for (size_t i = 0; i < searched.size(); i++) {
-            settings_.dictPath[i] = searched[i].c_str();
-            settings_.inflect[i] = options.inflect;
-            settings_.enabled[i] = 1;
+int look_up_all(const Options &options, std::vector<Source> &sources)
+{
+    for (const Source &source : sources)
+        if (const std::string problem = files::check_dictionary(source.path); !problem.empty()) {
+            error_line(problem);
+            return 2;
         }
-        settings_.matchPhrases = options.phrases;
-        settings_.prefixFallback = options.prefix;
-    }
-    ~ClassicLooker() override
-    {
-        EndDictionary();
-        DicSetHost(nullptr);
-    }
-    int look_up(const std::string &word, bool, std::string &text) override
-    {
-        int ok = DicStart(word.c_str(), following_.c_str(), 0, 0, 0, maxEntries_, result_.data(),
-                          &settings_);
-        if (!ok && !settings_.indexOk)
-            return -1;
-        text = result_.data();
-        return !text.empty();
-    }
 
-private:
-    DicHost host_ = {};
-    DicSettings settings_ = {};
-    std::string following_;
-    std::vector<char> result_;
-    int maxEntries_;
-};
-
-// The engine's strategy over the whole index, with whole entries.
-class FullLooker : public Looker {
-public:
-    FullLooker(const Options &options, const std::string &following) : following_(following)
-    {
-        engine_ = yrdic_open(0);
-        lookup_.following = following_.c_str();
-        lookup_.matchPhrases = options.phrases;
-        lookup_.prefixFallback = options.prefix;
-        lookup_.maxEntries = options.maxEntries;
-        lookup_.mode = YRDIC_FULL;
+    yrdic_engine *engine = yrdic_open((options.raw ? 0 : YRDIC_UTF8) | messages::engine_flags());
+    if (!engine) {
+        error_line(messages::text(messages::NO_MEMORY));
+        return 2;
     }
-    ~FullLooker() override { yrdic_close(engine_); }
+    struct Closer {
+        yrdic_engine *engine;
+        ~Closer() { yrdic_close(engine); }
+    } closer{engine};
 
-    // Adds the dictionaries; false (the message shown) when one cannot be used.
-    bool add(const Options &options, const std::vector<std::string> &searched)
-    {
-        if (!engine_) {
-            console::write(stderr, "yrdic: out of memory\n");
-            return false;
+    std::vector<std::string> databases;
+    for (const Source &source : sources) {
+        const unsigned flags = source.inflect ? YRDIC_INFLECT : 0;
+        int code = yrdic_add(engine, source.path.c_str(), source.type, flags);
+        if (code != YRDIC_OK && may_rebuild(code, source)) {
+            code = yrdic_add(engine, source.path.c_str(), source.type, flags | YRDIC_BUILD);
+            if (code == YRDIC_OK)
+                say_rebuilt(source);
         }
-        for (const std::string &dict : searched)
-            if (yrdic_add(engine_, dict.c_str(), 0, options.inflect ? YRDIC_INFLECT : 0) != YRDIC_OK) {
-                show_message(nullptr, nullptr, yrdic_message(engine_), nullptr);
+        if (code != YRDIC_OK) {
+            report_index(engine, code, source, options.raw);
+            return 2;
+        }
+        databases.push_back(options.raw ? source.database : console::utf8_from_argument(source.database));
+    }
+
+    const std::string following = options.raw ? options.following : console::utf8_from_argument(options.following);
+    yrdic_options lookup = {};
+    lookup.following = following.c_str();
+    lookup.matchPhrases = options.phrases;
+    lookup.prefixFallback = options.prefix;
+    lookup.noInflect = !options.inflect;
+    lookup.maxEntries = options.maxEntries;
+    const bool separate = options.batch || options.words.size() > 1;
+    bool found = false;
+
+    // The word is in the engine's encoding; false when a dictionary could not be used.
+    auto look_up = [&](const std::string &word) {
+        const yrdic_record *records = nullptr;
+        int count = 0;
+        int code = yrdic_lookup(engine, word.c_str(), &lookup, &records, &count);
+        if (code != YRDIC_OK && code != YRDIC_NOT_FOUND) {
+            // The first dictionary that fails is the one to mend (or to rebuild, and look again).
+            for (size_t i = 0; i < sources.size(); i++) {
+                const int one = (int)i;
+                yrdic_options alone = lookup;
+                alone.dicts = &one;
+                alone.dictCount = 1;
+                const int failure = yrdic_lookup(engine, word.c_str(), &alone, nullptr, nullptr);
+                if (failure == YRDIC_OK || failure == YRDIC_NOT_FOUND)
+                    continue;
+                const int built = may_rebuild(failure, sources[i])
+                                      ? yrdic_build(engine, sources[i].path.c_str(), nullptr, sources[i].type,
+                                                    nullptr, nullptr, nullptr)
+                                      : failure;
+                if (built != YRDIC_OK && built != YRDIC_BUILT_WITH_ERRORS) {
+                    report_index(engine, failure, sources[i], options.raw);
+                    return false;
+                }
+                say_rebuilt(sources[i]);
+                break;
+            }
+            code = yrdic_lookup(engine, word.c_str(), &lookup, &records, &count);
+            if (code != YRDIC_OK && code != YRDIC_NOT_FOUND) {
+                error_line(yrdic_message(engine));
                 return false;
             }
-        return true;
-    }
-
-    int look_up(const std::string &word, bool unwritable, std::string &text) override
-    {
-        text.clear();
-        // No headword holds a character that Shift-JIS cannot write.
-        if (unwritable)
-            return 0;
-        int code = yrdic_lookup(engine_, word.c_str(), &lookup_, nullptr, nullptr);
-        if (code != YRDIC_OK && code != YRDIC_NOT_FOUND) {
-            show_message(nullptr, nullptr, yrdic_message(engine_), nullptr);
-            return -1;
         }
-        text = yrdic_text(engine_);
-        return !text.empty();
-    }
+        if (code == YRDIC_OK)
+            found = true;
+        std::string text;
+        if (options.json)
+            text = lookup_output::json_line(word, records, count, databases);
+        else if (!options.format.empty())
+            text = lookup_output::format_lines(options.format, word, records, count, databases);
+        else
+            text = yrdic_text(engine);
+        if (separate && !options.json)
+            text += '\n';
+        if (options.raw)
+            fwrite(text.data(), 1, text.size(), stdout);
+        else
+            console::write(stdout, text);
+        return true;
+    };
 
-private:
-    yrdic_engine *engine_;
-    yrdic_options lookup_ = {};
-    std::string following_;
-};
+    if (options.batch) {
+        static char buffer[1 << 16];
+        setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+        static BatchInput input;
+        std::string line;
+        while (input.next(line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!look_up(options.raw ? line : console::utf8_from_input(line)))
+                return 2;
+        }
+    } else {
+        for (const std::string &word : options.words) {
+            if (!look_up(options.raw ? word : console::utf8_from_argument(word)))
+                return 2;
+            if (!output::flush())
+                return 2;
+        }
+    }
+    return found ? 0 : 1;
+}
 
 } // namespace
 
 int cmd_lookup(int argc, char **argv)
 {
     Options options;
-    if (int status = parse(argc, argv, options); status >= 0)
+    CLI::App app{lookup_description, "lookup"};
+    if (int status = parse(argc, argv, options, app); status >= 0)
         return status;
-
-    std::vector<std::string> searched;
-    for (const std::string &dict : options.dicts)
-        searched.push_back(searched_path(dict));
-    const std::string following =
-        options.raw ? options.following : console::sjis_from_argument(options.following);
-
-    std::unique_ptr<Looker> looker;
-    if (options.classic) {
-        looker = std::make_unique<ClassicLooker>(options, searched, following);
-    } else {
-        auto full = std::make_unique<FullLooker>(options, following);
-        if (!full->add(options, searched)) {
-            hint_index(options);
-            return 2;
-        }
-        looker = std::move(full);
+    std::vector<Source> sources;
+    if (options.dicts.empty()) {
+        int status = 2;
+        if (!configured_sources(sources, app, status))
+            return status;
     }
-
-    const bool separate = options.batch || options.words.size() > 1;
-    bool found = false, failed = false;
-
-    // A word given as an argument, or read from standard input.
-    auto look_up = [&](const std::string &word, bool unwritable) {
-        std::string text;
-        int outcome = looker->look_up(word, unwritable, text);
-        if (outcome < 0) {
-            hint_index(options);
-            failed = true;
-            return;
-        }
-        if (!options.raw)
-            text = console::from_sjis(text);
-        if (outcome > 0)
-            found = true;
-        if (separate)
-            text += '\n';
-        fwrite(text.data(), 1, text.size(), stdout);
-    };
-
-    if (options.batch) {
-        static char output[1 << 16];
-        setvbuf(stdout, output, _IOFBF, sizeof output);
-        static BatchInput input;
-        std::string line;
-        while (!failed && input.next(line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            bool unwritable = false;
-            const std::string word = options.raw ? line : console::sjis_from_input(line, &unwritable);
-            look_up(word, unwritable);
-        }
-    } else {
-        for (const std::string &argument : options.words) {
-            bool unwritable = false;
-            const std::string word =
-                options.raw ? argument : console::sjis_from_argument(argument, &unwritable);
-            look_up(word, unwritable);
-            if (failed)
-                break;
-        }
+    for (const std::string &dict : options.dicts) {
+        Source source;
+        source.database = source.given = dict;
+        source.path = searched_path(dict);
+        sources.push_back(source);
     }
-
-    looker.reset();
-    if (failed)
-        return 2;
-    return found ? 0 : 1;
+    return look_up_all(options, sources);
 }

@@ -4,6 +4,7 @@
 
 #include "cli.h"
 #include "dict_sort.h"
+#include "files.h"
 #include "layout.h"
 #include "options.h"
 #include "safe_write.h"
@@ -32,6 +33,10 @@ int cmd_sort(int argc, char **argv)
     app.add_option("DICT", dict, "the dictionary text file")->type_name("")->required();
     if (int status = parse_command(app, argc, argv); status >= 0)
         return status;
+    if (const std::string problem = files::check_dictionary(dict); !problem.empty()) {
+        fprintf(stderr, "yrdic sort: %s\n", problem.c_str());
+        return 2;
+    }
     const int t = type[0] & ~0x20;
     const std::string target = output.empty() ? dict : output;
     try {

@@ -84,6 +84,7 @@ std::string sjis_from_input(std::string_view text, bool *unwritable)
     return convert(text, input_page(), SHIFT_JIS, unwritable);
 }
 std::string utf8_from_argument(std::string_view text) { return convert(text, GetACP(), UTF8); }
+std::string utf8_from_input(std::string_view text) { return convert(text, input_page(), UTF8); }
 std::string from_sjis(std::string_view text) { return convert(text, SHIFT_JIS, output_page()); }
 static std::string from_utf8(std::string_view text) { return convert(text, UTF8, output_page()); }
 #else
@@ -98,6 +99,7 @@ std::string sjis_from_argument(std::string_view text, bool *unwritable)
 }
 std::string sjis_from_input(std::string_view text, bool *unwritable) { return sjis_from_argument(text, unwritable); }
 std::string utf8_from_argument(std::string_view text) { return std::string(text); }
+std::string utf8_from_input(std::string_view text) { return std::string(text); }
 std::string from_sjis(std::string_view text) { return sjis_to_utf8(text); }
 static std::string from_utf8(std::string_view text) { return std::string(text); }
 #endif

@@ -25,8 +25,9 @@ void use_utf8();
 std::string sjis_from_argument(std::string_view text, bool *unwritable = nullptr);
 std::string sjis_from_input(std::string_view text, bool *unwritable = nullptr);
 
-// An argument (a path) in UTF-8, to be shown inside the program's text.
+// An argument (a path, a word) or a line of standard input in UTF-8.
 std::string utf8_from_argument(std::string_view text);
+std::string utf8_from_input(std::string_view text);
 
 // Dictionary text as it is to be written.
 std::string from_sjis(std::string_view text);

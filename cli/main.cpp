@@ -8,6 +8,7 @@
 
 #include "cli.h"
 #include "console.h"
+#include "output.h"
 #include "yrdic.h"
 #include "yrdic_version.h"
 
@@ -35,7 +36,7 @@ const Command commands[] = {
 std::string usage()
 {
     std::string text = "usage: yrdic [--utf8] COMMAND [ARGS...]\n"
-                       "       yrdic --version | --help\n"
+                       "       yrdic -V | --version | -h | --help\n"
                        "\n"
                        "  --utf8   read and write UTF-8 (on Windows, instead of the console's code page)\n"
                        "\n"
@@ -76,12 +77,12 @@ int main(int argc, char **argv)
     app.prefix_command(); // the first argument that is no option of its own is the command
     app.set_help_flag("-h,--help");
     bool version = false;
-    app.add_flag("--version", version);
+    app.add_flag("-V,--version", version);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &) {
         console::write(stdout, usage());
-        return 0;
+        return output::finish(0);
     } catch (const CLI::ParseError &error) {
         return usage_error(error.what());
     }
@@ -89,14 +90,14 @@ int main(int argc, char **argv)
         char engine[YRDIC_VERSION_MAX];
         DicVersion(engine);
         printf("yrdic %s (%s)\n", YRDIC_VERSION_TEXT, engine);
-        return 0;
+        return output::finish(0);
     }
     const int first = argc - (int)app.remaining_size();
     if (first >= argc)
         return usage_error("no command given");
     for (const Command &command : commands) {
         if (!strcmp(argv[first], command.name))
-            return command.run(argc - first, argv + first);
+            return output::finish(command.run(argc - first, argv + first));
     }
     return usage_error(std::string(argv[first][0] == '-' ? "unknown option '" : "unknown command '") +
                        argv[first] + "'");

@@ -30,9 +30,17 @@ target_include_directories(yrdic_convert PUBLIC convert)
 target_link_libraries(yrdic_convert PUBLIC yrdic_core ZLIB::ZLIB)
 target_compile_options(yrdic_convert PRIVATE ${YRDIC_WARNINGS})
 
+find_package(nlohmann_json 3 REQUIRED)
+
+# The dictionaries' config file, read by yrdic serve --config and by the
+# commands of the user's own dictionaries (lookup, list, add, remove).
+add_library(yrdic_config STATIC config/dict_config.cpp)
+target_include_directories(yrdic_config PUBLIC config)
+target_compile_options(yrdic_config PRIVATE ${YRDIC_WARNINGS})
+
 file(GLOB YRDIC_CLI_SOURCES CONFIGURE_DEPENDS cli/*.cpp)
 add_executable(yrdic_cli ${YRDIC_CLI_SOURCES})
-target_link_libraries(yrdic_cli PRIVATE yrdic_core yrdic_convert yrdic_version)
+target_link_libraries(yrdic_cli PRIVATE yrdic_core yrdic_convert yrdic_config yrdic_version nlohmann_json::nlohmann_json)
 target_compile_options(yrdic_cli PRIVATE ${YRDIC_WARNINGS})
 set_target_properties(yrdic_cli PROPERTIES OUTPUT_NAME yrdic)
 
@@ -45,7 +53,7 @@ find_package(Threads REQUIRED)
 file(GLOB YRDIC_SERVER_SOURCES CONFIGURE_DEPENDS server/*.cpp)
 add_library(yrdic_server STATIC ${YRDIC_SERVER_SOURCES})
 target_include_directories(yrdic_server PUBLIC server)
-target_link_libraries(yrdic_server PUBLIC yrdic_core yrdic_version Threads::Threads)
+target_link_libraries(yrdic_server PUBLIC yrdic_core yrdic_config yrdic_version Threads::Threads)
 # The regular expression strategies match with RE2: linear time, whatever the pattern.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)

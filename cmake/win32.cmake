@@ -48,15 +48,19 @@ endif()
 # yrdic.exe: the command line tool for Windows consoles, with the commands
 # that build there (index and lookup; the readers behind sort and convert
 # need iconv, zlib and POSIX file calls, and serve POSIX signals). CLI11 is
-# header-only: its headers are reached through a folder of their own, so
-# that the host's other headers stay out of the cross build.
+# header-only, as is nlohmann/json: their headers are reached through a
+# folder of their own, so that the host's other headers stay out of the
+# cross build.
 find_path(YRDIC_CLI11_DIR CLI/CLI.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(cli11 ${CMAKE_BINARY_DIR}/cli11)
 file(MAKE_DIRECTORY ${cli11})
 file(CREATE_LINK ${YRDIC_CLI11_DIR}/CLI ${cli11}/CLI SYMBOLIC)
-add_executable(yrdic_cli ${CMAKE_SOURCE_DIR}/cli/main.cpp ${CMAKE_SOURCE_DIR}/cli/options.cpp
-               ${CMAKE_SOURCE_DIR}/cli/console.cpp ${CMAKE_SOURCE_DIR}/cli/cmd_index.cpp
-               ${CMAKE_SOURCE_DIR}/cli/cmd_lookup.cpp)
+find_path(YRDIC_JSON_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(CREATE_LINK ${YRDIC_JSON_DIR}/nlohmann ${cli11}/nlohmann SYMBOLIC)
+set(YRDIC_CLI_PARTS main options console messages output files cmd_index cmd_lookup lookup_output)
+list(TRANSFORM YRDIC_CLI_PARTS PREPEND ${CMAKE_SOURCE_DIR}/cli/)
+list(TRANSFORM YRDIC_CLI_PARTS APPEND .cpp)
+add_executable(yrdic_cli ${YRDIC_CLI_PARTS})
 target_include_directories(yrdic_cli SYSTEM PRIVATE ${cli11})
 target_compile_definitions(yrdic_cli PRIVATE YRDIC_STATIC_LIBRARY)
 target_link_libraries(yrdic_cli PRIVATE yrdic_core yrdic_version)

@@ -1,7 +1,8 @@
 #include "options.h"
 
-#include <fstream>
 #include <set>
+
+#include "dict_config.h"
 
 namespace yrserve {
 
@@ -11,35 +12,8 @@ bool operator==(const DbSettings &a, const DbSettings &b)
            a.inflect == b.inflect;
 }
 
-namespace {
-
-bool valid_type(const std::string &t)
-{
-    return t.size() == 1 && std::string("EFPST").find(t[0]) != std::string::npos;
-}
-
-// A database name must be an atom a client can send unquoted, and not one of
-// the names that stand for several databases.
-bool valid_name(const std::string &name)
-{
-    if (name.empty() || name == "*" || name == "!")
-        return false;
-    for (unsigned char c : name)
-        if (c <= ' ' || c == 0x7F || c == '"' || c == '\'' || c == '\\')
-            return false;
-    return true;
-}
-
-std::string trim(const std::string &s)
-{
-    std::size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos)
-        return std::string();
-    std::size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
-
-} // namespace
+using yrconfig::valid_name;
+using yrconfig::valid_type;
 
 bool parse_db_settings(const std::string &text, DbSettings &settings, std::string &error)
 {
@@ -71,75 +45,18 @@ bool parse_db_settings(const std::string &text, DbSettings &settings, std::strin
 
 bool read_config(const std::string &file, std::vector<DbSettings> &out, std::string &error)
 {
-    std::ifstream in(file);
-    if (!in) {
-        error = "cannot read the config file " + file;
+    std::vector<yrconfig::Section> sections;
+    if (!yrconfig::read_config(file, sections, error))
         return false;
+    for (const yrconfig::Section &section : sections) {
+        DbSettings settings;
+        settings.name = section.name;
+        settings.path = section.path;
+        settings.type = section.type;
+        settings.description = section.description;
+        settings.inflect = section.inflect;
+        out.push_back(settings);
     }
-    std::string dir;
-    std::size_t slash = file.rfind('/');
-    if (slash != std::string::npos)
-        dir = file.substr(0, slash + 1);
-    std::vector<DbSettings> read;
-    std::string text;
-    int number = 0;
-    auto fail = [&](const std::string &why) {
-        error = file + ":" + std::to_string(number) + ": " + why;
-        return false;
-    };
-    auto complete = [&]() {
-        if (!read.empty() && read.back().path.empty()) {
-            error = file + ": database " + read.back().name + " has no path";
-            return false;
-        }
-        return true;
-    };
-    while (std::getline(in, text)) {
-        number++;
-        std::string line = trim(text);
-        if (line.empty() || line[0] == '#' || line[0] == ';')
-            continue;
-        if (line[0] == '[') {
-            if (line.back() != ']')
-                return fail("a section is [NAME]");
-            if (!complete())
-                return false;
-            DbSettings settings;
-            settings.name = trim(line.substr(1, line.size() - 2));
-            if (!valid_name(settings.name))
-                return fail("a database name has no spaces, quotes or control characters");
-            settings.description = settings.name;
-            read.push_back(settings);
-            continue;
-        }
-        std::size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            return fail("a setting is KEY = VALUE");
-        if (read.empty())
-            return fail("a setting before the first [NAME]");
-        std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
-        DbSettings &settings = read.back();
-        if (key == "path") {
-            if (value.empty())
-                return fail("an empty path");
-            settings.path = value[0] == '/' ? value : dir + value;
-        } else if (key == "type") {
-            if (!valid_type(value))
-                return fail("the type is one of E F P S T");
-            settings.type = value[0];
-        } else if (key == "description") {
-            settings.description = value;
-        } else if (key == "inflect") {
-            if (value != "yes" && value != "no")
-                return fail("inflect is yes or no");
-            settings.inflect = value == "yes";
-        } else {
-            return fail("unknown setting '" + key + "' (path, type, description, inflect)");
-        }
-    }
-    if (!complete())
-        return false;
-    out.insert(out.end(), read.begin(), read.end());
     return true;
 }
 

@@ -63,6 +63,9 @@ protected:
         ASSERT_NE(mkdtemp(name), nullptr);
         dir = name;
         dict = dir + "/eiwa.txt";
+        // The user's own config stays out of the tests; messages in English.
+        setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
         std::ofstream(dict, std::ios::binary)
             << "\x81\xA1" "cat : \x94\x4C\r\n\x81\xA1" "dog : \x8C\xA2\r\n\x81\xA1" "dog : \x8E\x94\x82\xA2\x8C\xA2\r\n\x81\xA1go : \x8D\x73\x82\xAD\r\n\x81\xA1take : \x8E\xE6\x82\xE9\r\n\x81\xA1take off : \x97\xA3\x97\xA4\x82\xB7\x82\xE9\r\n" // "■cat : 猫\r\n■dog : 犬\r\n■dog : 飼い犬\r\n■go : 行く\r\n■take : 取る\r\n■take off : 離陸する\r\n"
                "\x81\xA1taken : take\x82\xCC\x89\xDF\x8B\x8E\x95\xAA\x8E\x8C\r\n\x81\xA1went : go\x82\xCC\x89\xDF\x8B\x8E\r\n"; // "■taken : takeの過去分詞\r\n■went : goの過去\r\n"
@@ -77,10 +80,10 @@ protected:
 
     // Runs the command in the directory cwd, or where the tests run.
     Outcome run(const std::vector<std::string> &args, const std::string &input = "",
-                const std::string &cwd = "")
+                const std::string &cwd = "", const std::string &locale = "C.UTF-8")
     {
         std::ofstream(dir + "/in", std::ios::binary) << input;
-        std::string command = (cwd.empty() ? "" : "cd " + quote(cwd) + " && ") +
+        std::string command = (cwd.empty() ? "" : "cd " + quote(cwd) + " && ") + "LC_ALL=" + locale + " " +
                               quote(yrdic_command()) + " lookup";
         for (const std::string &arg : args)
             command += " " + quote(arg);
@@ -253,7 +256,8 @@ TEST_F(CliLookupTest, BatchNoticesARewriteBetweenEveryTwoWords)
         }
     }
     EXPECT_EQ(session.finish(), 2);
-    EXPECT_NE(slurp(dir + "/err").find(dict + u8" が更新されています"), std::string::npos) << slurp(dir + "/err");
+    EXPECT_NE(slurp(dir + "/err").find(dict + " has changed since its index was built"), std::string::npos)
+        << slurp(dir + "/err");
 }
 
 TEST_F(CliLookupTest, MissingIndexIsAnErrorWithAHint)
@@ -263,8 +267,15 @@ TEST_F(CliLookupTest, MissingIndexIsAnErrorWithAHint)
     Outcome r = run({"--dict", dict, "--dict", other, "cat"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(other + " has no index; build it with: yrdic index --type TYPE " + other),
+              std::string::npos)
+        << r.err;
+
+    // Under a Japanese locale, the library's message and the hint in Japanese.
+    r = run({"--dict", dict, "--dict", other, "cat"}, "", "", "ja_JP.UTF-8");
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(dir + u8"/other.YRI を使用できません"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("yrdic index --type TYPE " + other), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(other + u8" にはインデックスがありません"), std::string::npos) << r.err;
 
     // In a batch the first failure ends the run.
     r = run({"--dict", other, "--batch"}, "cat\ndog\n");

@@ -53,7 +53,7 @@ run "" lookup --dict eiwa.txt zzz
 expect "nothing found" 1 ""
 cp eiwa.txt other.txt
 run "" lookup --dict other.txt went
-expect "no index" 2 "" "other.txt has no index"
+expect "no index" 2 "" "$(sjis "other.txt にはインデックスがありません")"
 run "" index --type X eiwa.txt
 expect "usage error" 2 "" "yrdic index:"
 printf '\x81\xa1b : x\r\n\x81\xa1a : y\r\n' >unsorted.txt

@@ -1,0 +1,56 @@
+// Checks of the files named on the command line.
+#include "files.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "console.h"
+#include "messages.h"
+
+namespace files {
+
+namespace {
+
+std::string failure(const std::string &path, const std::string &why)
+{
+    const std::string shown = console::utf8_from_argument(path);
+    char text[4096];
+    snprintf(text, sizeof text, messages::text(messages::FILE_ERROR), shown.c_str(), why.c_str());
+    return text;
+}
+
+std::string check(const std::string &path, bool emptyAllowed)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0)
+        return failure(path, messages::reason(errno));
+    if (S_ISDIR(status.st_mode))
+        return failure(path, messages::text(messages::IS_FOLDER));
+    if (!S_ISREG(status.st_mode))
+        return failure(path, messages::text(messages::NOT_REGULAR));
+    if (FILE *file = fopen(path.c_str(), "rb"))
+        fclose(file);
+    else
+        return failure(path, messages::reason(errno));
+    if (status.st_size == 0 && !emptyAllowed)
+        return failure(path, messages::text(messages::EMPTY_FILE));
+    return "";
+}
+
+} // namespace
+
+std::string check_dictionary(const std::string &path) { return check(path, false); }
+
+std::string check_input(const std::string &path) { return check(path, true); }
+
+bool folder_writable(const std::string &path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return access(folder.c_str(), W_OK) == 0;
+}
+
+} // namespace files

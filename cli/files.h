@@ -1,0 +1,23 @@
+// The checks a file named on the command line gets before any work starts,
+// so that a folder, a device or a missing file is refused at once with the
+// file named and the system's reason.
+#ifndef YRDIC_CLI_FILES_H
+#define YRDIC_CLI_FILES_H
+
+#include <string>
+
+namespace files {
+
+// "" when path is a regular, non-empty file that can be opened for
+// reading; otherwise the message "PATH: REASON" (PATH as shown to the user).
+std::string check_dictionary(const std::string &path);
+
+// As check_dictionary, but an empty file is allowed (an input to convert or sort).
+std::string check_input(const std::string &path);
+
+// True when a file can be created in the folder that holds path.
+bool folder_writable(const std::string &path);
+
+} // namespace files
+
+#endif
