@@ -163,7 +163,8 @@ int cmd_index(int argc, char **argv)
         return usage_error(app, "no dictionary given");
     if (dict.empty())
         return usage_error(app, "the dictionary's name is empty");
-    if (const std::string problem = files::check_dictionary(dict); !problem.empty()) {
+    // A file that is missing or cannot be opened the engine names with its reason.
+    if (const std::string problem = files::check_dictionary(dict); !problem.empty() && files::exists(dict)) {
         console::print(stderr, "yrdic: %s\n", problem.c_str());
         return 2;
     }

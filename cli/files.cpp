@@ -29,6 +29,9 @@ std::string check(const std::string &path, bool emptyAllowed)
         return failure(path, messages::reason(errno));
     if (S_ISDIR(status.st_mode))
         return failure(path, messages::text(messages::IS_FOLDER));
+    // A pipe is read as a stream, as a build may read one; opening it here would wait for its writer.
+    if (S_ISFIFO(status.st_mode))
+        return "";
     if (!S_ISREG(status.st_mode))
         return failure(path, messages::text(messages::NOT_REGULAR));
     if (FILE *file = fopen(path.c_str(), "rb"))
@@ -45,6 +48,12 @@ std::string check(const std::string &path, bool emptyAllowed)
 std::string check_dictionary(const std::string &path) { return check(path, false); }
 
 std::string check_input(const std::string &path) { return check(path, true); }
+
+bool exists(const std::string &path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0;
+}
 
 bool folder_writable(const std::string &path)
 {

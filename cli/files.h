@@ -9,11 +9,16 @@
 namespace files {
 
 // "" when path is a regular, non-empty file that can be opened for
-// reading; otherwise the message "PATH: REASON" (PATH as shown to the user).
+// reading, or a named pipe; otherwise the message "PATH: REASON" (PATH as
+// shown to the user): a folder, a device or a socket, an empty file, one
+// that is missing or cannot be read.
 std::string check_dictionary(const std::string &path);
 
 // As check_dictionary, but an empty file is allowed (an input to convert or sort).
 std::string check_input(const std::string &path);
+
+// True when path names something (a file, a folder, a device).
+bool exists(const std::string &path);
 
 // True when a file can be created in the folder that holds path.
 bool folder_writable(const std::string &path);

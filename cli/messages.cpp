@@ -1,14 +1,9 @@
 // The command line's message table: English and Japanese side by side.
 #include "messages.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "yrdic_engine.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace messages {
 
@@ -47,32 +42,17 @@ const Text table[MESSAGE_COUNT] = {
     {"out of memory", "メモリが足りません"},
 };
 
-bool locale_names_japanese()
-{
-    // The first of these that is set and not empty decides, as setlocale reads them.
-    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char *value = getenv(name);
-        if (value && *value)
-            return !strncmp(value, "ja", 2) && (value[2] == '_' || value[2] == '.' || !value[2]);
-    }
-#ifdef _WIN32
-    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
-#else
-    return false;
-#endif
-}
-
 } // namespace
 
 bool japanese()
 {
-    static const bool chosen = locale_names_japanese();
+    static const bool chosen = yrdic_locale_is_japanese() == 1;
     return chosen;
 }
 
 const char *text(Id id) { return japanese() ? table[id].japanese : table[id].english; }
 
-unsigned engine_flags() { return 0; }
+unsigned engine_flags() { return japanese() ? 0 : YRDIC_ENGLISH; }
 
 std::string reason(int error) { return strerror(error); }
 

@@ -29,7 +29,8 @@ enum Id {
     MESSAGE_COUNT
 };
 
-// True when the locale (LC_ALL, LC_MESSAGES, LANG) is Japanese.
+// True when the locale is Japanese, as the engine decides it (LC_ALL,
+// LC_MESSAGES, LANG; on Windows also the ANSI code page).
 bool japanese();
 
 // The text of id in the chosen language, a printf format as the comment of

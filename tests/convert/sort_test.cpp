@@ -157,7 +157,7 @@ TEST_F(SortCommand, ReplacesTheDictionaryOrWritesTheOutput)
     } failures[] = {
         {{"sort", dict}, "--type"},
         {{"sort", "--type", "X", dict}, "--type"},
-        {{"sort", "--type", "E", file("none.txt")}, file("none.txt") + ": cannot be opened"},
+        {{"sort", "--type", "E", file("none.txt")}, file("none.txt") + ": No such file or directory"},
         {{"sort", "--type", "E", "--output", file("no/such/dir.txt"), dict}, "cannot create"},
     };
     for (const Failure &f : failures) {
