@@ -2,10 +2,21 @@
 #ifndef YRDIC_CLI_H
 #define YRDIC_CLI_H
 
+#include <string>
+
 int cmd_index(int argc, char **argv);
 int cmd_lookup(int argc, char **argv);
 int cmd_sort(int argc, char **argv);
 int cmd_convert(int argc, char **argv);
 int cmd_serve(int argc, char **argv);
+int cmd_list(int argc, char **argv);
+int cmd_add(int argc, char **argv);
+int cmd_remove(int argc, char **argv);
+
+// Adds the dictionary path to the user's config under name, of type (as the
+// index found says, unless typeGiven), and builds its index when it is
+// missing, out of date or of another type; prints what it did. The exit
+// status: 0 added, 2 not (after a message).
+int add_dictionary(const std::string &name, const std::string &path, int type, bool typeGiven);
 
 #endif

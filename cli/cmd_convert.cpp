@@ -29,6 +29,8 @@ static const char convert_footer[] =
     "Example:\n"
     "  yrdic convert --from dictd /usr/share/dictd/freedict-eng-jpn.index --output eng-jpn.txt\n"
     "  yrdic lookup --dict eng-jpn.txt biggest\n"
+    "  yrdic convert --from dictd /usr/share/dictd/freedict-eng-jpn.index --output eng-jpn.txt --add eng-jpn\n"
+    "  yrdic lookup biggest\n"
     "\n"
     "Exit status: 0 converted (and indexed), 1 indexed with errors, 2 not converted\n"
     "(usage, input that cannot be read or is malformed, --strict and a character\n"
@@ -38,7 +40,9 @@ int cmd_convert(int argc, char **argv)
 {
     CLI::App app{convert_description, "convert"};
     describe_command(app,
-                     "usage: yrdic convert --from FORMAT [--type T] [--encoding NAME] INPUT... --output OUT [--no-index] [--strict]",
+                     "usage: yrdic convert --from FORMAT [--type T] [--encoding NAME] INPUT... --output OUT [--no-index] [--strict]
+"
+                     "                     [--add NAME]",
                      convert_footer);
     yrconv::ConvertOptions options;
     std::string type;
@@ -57,11 +61,16 @@ int cmd_convert(int argc, char **argv)
     app.add_flag("--no-index", noIndex, "do not build the index");
     app.add_flag("--strict", options.strict,
                  "a character without a Shift-JIS form is an error, even one that could be transliterated");
+    std::string addName;
+    app.add_option("--add", addName, "add the dictionary to your config under NAME (see yrdic add)")
+        ->type_name("NAME");
     app.add_option("INPUT", options.inputs, "the input files")->type_name("")->required();
     if (int status = parse_command(app, argc, argv); status >= 0)
         return status;
     if (!type.empty())
         options.type = type[0] & ~0x20;
+    if (noIndex && !addName.empty())
+        return usage_error(app, "--add needs the index that --no-index leaves out");
     for (const std::string &input : options.inputs)
         if (const std::string problem = files::check_input(input); !problem.empty()) {
             fprintf(stderr, "yrdic convert: %s\n", problem.c_str());
@@ -97,5 +106,10 @@ int cmd_convert(int argc, char **argv)
     for (std::string &a : args)
         indexArgv.push_back(&a[0]);
     indexArgv.push_back(nullptr);
-    return cmd_index((int)args.size(), indexArgv.data());
+    const int indexed = cmd_index((int)args.size(), indexArgv.data());
+    if (indexed == 2 || addName.empty())
+        return indexed;
+    fflush(stdout);
+    const int added = add_dictionary(addName, options.output, result.type, true);
+    return added ? added : indexed;
 }

@@ -30,6 +30,9 @@ const Command commands[] = {
     {"sort", cmd_sort, "put a dictionary in the order that its index needs"},
     {"convert", cmd_convert, "make a dictionary from dictd, StarDict, EDICT, tab or UTF-8 files"},
     {"serve", cmd_serve, "serve the dictionaries to DICT clients (dict, GoldenDict)"},
+    {"list", cmd_list, "list the dictionaries of your config, which lookup uses without --dict"},
+    {"add", cmd_add, "add a dictionary to your config (and index it)"},
+    {"remove", cmd_remove, "take a dictionary out of your config"},
 #endif
 };
 

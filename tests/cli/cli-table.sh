@@ -32,7 +32,7 @@ check() {
 }
 # Each situation: yrdic, then the peer in the same situation.
 to_full() { "$@" >/dev/full; }
-to_closed_pipe() { (trap '' PIPE; "$@" | true; exit "${PIPESTATUS[0]}"); }
+to_closed_pipe() { (trap "" PIPE; { sleep 0.2; "$@"; } | true; exit "${PIPESTATUS[0]}"); }
 many_words() { yes went | head -n 20000; }
 to_head() { many_words | "$@" | head -n 1 >/dev/null; return "${PIPESTATUS[1]}"; }
 
@@ -135,6 +135,37 @@ expected=$(printf '1|went|goの過去|word|went|%%\t.\n1|go|行く|redirect|went
 [ "$got" = "$expected" ] || { echo "FAIL --format: '$got'" >&2; status=1; }
 run "$yrdic" lookup --dict "$dict" --format '%q' went
 check "an unknown placeholder" 2 "unknown placeholder %q"
+
+# The user's dictionaries: added, listed, used without --dict, an index out
+# of date rebuilt with a line saying so, removed.
+config=$XDG_CONFIG_HOME/yrdic/config
+cp "$samples/names.txt" "$work/names.txt"
+run "$yrdic" list
+check "list of no config" 0 "no dictionaries in $config"
+(cd "$work" && "$yrdic" add eiwa eiwa.txt >/dev/null) || { echo "FAIL add eiwa" >&2; status=1; }
+run "$yrdic" add names "$work/names.txt" --type F
+check "add, with its index built" 0 ""
+run "$yrdic" add eiwa "$work/names.txt"
+check "add of a name in use" 2 "a dictionary is already named eiwa in $config"
+run "$yrdic" add other "$work/folder"
+check "add of a folder" 2 "$work/folder: Is a directory"
+listed=$("$yrdic" list | awk 'NR > 1 { print $1, $2, $3, $4, $5 }')
+expected=$(printf 'eiwa E 40 current %s
+names F 18 current %s' "$work/eiwa.txt" "$work/names.txt")
+[ "$listed" = "$expected" ] || { echo "FAIL list: '$listed'" >&2; status=1; }
+got=$("$yrdic" lookup --format '%d %h' Tokyo went)
+[ "$got" = "$(printf 'names Tokyo\n\neiwa went\neiwa go\n')" ] || { echo "FAIL lookup without --dict: '$got'" >&2; status=1; }
+printf '\x81\xa1zzz : new\r\n' >>"$work/eiwa.txt"
+touch -d '+1 minute' "$work/eiwa.txt"
+[ "$("$yrdic" list | awk '$1 == "eiwa" { print $4, $5, $6, $7 }')" = "out of date $work/eiwa.txt" ] ||
+  { echo "FAIL list of an index out of date" >&2; status=1; }
+run "$yrdic" lookup zzz
+check "an index out of date, rebuilt" 0 "yrdic: eiwa: indexed $work/eiwa.txt again"
+run "$yrdic" remove names
+check "remove" 0 ""
+run "$yrdic" remove names
+check "remove of an unknown name" 2 "no dictionary is named names in $config"
+[ "$(grep -c '^\[' "$config")" = 1 ] || { echo "FAIL the config after remove: $(cat "$config")" >&2; status=1; }
 
 [ $status -ne 0 ] || echo "every invocation ended as expected"
 exit $status
