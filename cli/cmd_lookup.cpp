@@ -35,11 +35,14 @@ static const char lookup_footer[] =
     "unless yrdic --utf8). With several words, or with --batch,\n"
     "every result is followed by an empty line. --json writes one JSON document\n"
     "a line per word: {\"word\", \"entries\": [{\"database\", \"dict\", \"headword\",\n"
-    "\"definition\", \"kind\", \"candidate\", \"reached\"}]}. In a --format TEMPLATE\n"
-    "(one line per entry; with --batch an empty line after each word's):\n"
+    "\"definition\", \"kind\", \"candidate\", \"reached\", \"rule\", \"cut\"}], \"cut\"}, where\n"
+    "cut lists the limits that cut an entry or the look-up (headword, definition,\n"
+    "result, walk, max). In a --format TEMPLATE (one line per entry; with --batch\n"
+    "an empty line after each word's):\n"
     "%w the word, %d the database, %i its number, %h the headword, %D the\n"
-    "definition, %c the form that found it, %r how it was reached (word, base-form,\n"
-    "redirect, prefix), %% a percent sign; \\t a tab, \\n a newline, \\\\ a backslash.\n"
+    "definition, %c the form that found it, %r how it was reached (word, case,\n"
+    "base-form, redirect, trim, prefix, phrase), %% a percent sign; \\t a tab,\n"
+    "\\n a newline, \\\\ a backslash.\n"
     "Exit status: 0 when some text was found, 1 when nothing was, 2 on an error\n"
     "(usage, a dictionary or index that cannot be used, output that cannot be written).\n"
     "\n"
@@ -360,7 +363,7 @@ int look_up_all(const Options &options, std::vector<Source> &sources)
             found = true;
         std::string text;
         if (options.json)
-            text = lookup_output::json_line(word, records, count, databases);
+            text = lookup_output::json_line(word, records, count, yrdic_cuts(engine), databases);
         else if (!options.format.empty())
             text = lookup_output::format_lines(options.format, word, records, count, databases);
         else

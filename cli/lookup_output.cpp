@@ -7,12 +7,6 @@
 
 namespace lookup_output {
 
-const char placeholders_help[] =
-    "%w the word looked up, %d the database (its name, or the --dict path), %i its\n"
-    "number (1 for the first), %h the headword, %D the definition, %c the form\n"
-    "that found it, %r how it was reached (word, base-form, redirect, prefix),\n"
-    "%% a percent sign; \\t a tab, \\n a newline, \\\\ a backslash.";
-
 namespace {
 
 const char *kind_name(int kind)
@@ -27,19 +21,21 @@ const char *kind_name(int kind)
     }
 }
 
-// How the entry was reached: through a past-tense reference, listed by the
-// prefix, by the word itself (as typed, or with only ASCII letters' case changed),
-// else by another form of it (a base form, a trailing period dropped).
-const char *reached(const std::string &word, const yrdic_record &record)
+const char *reached(const yrdic_record &record)
 {
-    if (record.kind == YRDIC_REDIRECTED)
-        return "redirect";
-    if (record.kind == YRDIC_LISTED)
-        return "prefix";
-    const char *a = word.c_str(), *b = record.candidate;
-    while (*a && (*a | 0x20) == (*b | 0x20) && (((*a | 0x20) >= 'a' && (*a | 0x20) <= 'z') || *a == *b))
-        a++, b++;
-    return !*a && !*b ? "word" : "base-form";
+    static const char *const names[] = {"word", "case", "base-form", "redirect", "trim", "prefix", "phrase"};
+    return record.reached >= 0 && record.reached < (int)(sizeof names / sizeof *names) ? names[record.reached] : "";
+}
+
+// The names of the limits in cut, in the order of their flags.
+nlohmann::json cut_names(unsigned cut)
+{
+    static const char *const names[] = {"headword", "definition", "result", "walk", "max"};
+    nlohmann::json list = nlohmann::json::array();
+    for (unsigned i = 0; i < sizeof names / sizeof *names; i++)
+        if (cut & (1u << i))
+            list.push_back(names[i]);
+    return list;
 }
 
 std::string database_of(const yrdic_record &record, const std::vector<std::string> &databases)
@@ -64,7 +60,7 @@ std::string check_template(const std::string &format)
     return "";
 }
 
-std::string json_line(const std::string &word, const yrdic_record *records, int count,
+std::string json_line(const std::string &word, const yrdic_record *records, int count, unsigned cuts,
                       const std::vector<std::string> &databases)
 {
     nlohmann::json entries = nlohmann::json::array();
@@ -76,9 +72,11 @@ std::string json_line(const std::string &word, const yrdic_record *records, int 
                            {"definition", record.definition},
                            {"kind", kind_name(record.kind)},
                            {"candidate", record.candidate},
-                           {"reached", reached(word, record)}});
+                           {"reached", reached(record)},
+                           {"rule", record.rule ? record.rule : ""},
+                           {"cut", cut_names(record.cut)}});
     }
-    const nlohmann::json document = {{"word", word}, {"entries", entries}};
+    const nlohmann::json document = {{"word", word}, {"entries", entries}, {"cut", cut_names(cuts)}};
     return document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
@@ -106,7 +104,7 @@ std::string format_lines(const std::string &format, const std::string &word, con
             case 'h': out += record.headword; break;
             case 'D': out += record.definition; break;
             case 'c': out += record.candidate; break;
-            case 'r': out += reached(word, record); break;
+            case 'r': out += reached(record); break;
             default: out += next; break;
             }
         }

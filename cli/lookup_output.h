@@ -10,16 +10,14 @@
 
 namespace lookup_output {
 
-// The placeholders of a --format template, for the help and the man page.
-extern const char placeholders_help[];
-
 // "" when the template is one that format_lines can fill; otherwise why not.
 std::string check_template(const std::string &format);
 
-// One JSON document on one line, ending in a newline: the word and its
-// entries, each with its database (databases[record.dict]). Text is UTF-8;
-// bytes that are not become U+FFFD.
-std::string json_line(const std::string &word, const yrdic_record *records, int count,
+// One JSON document on one line, ending in a newline: the word, its entries
+// (each with its database, databases[record.dict], how it was reached and
+// the limits that cut it) and the limits that cut the look-up (cuts, as
+// yrdic_cuts gives them). Text is UTF-8; bytes that are not become U+FFFD.
+std::string json_line(const std::string &word, const yrdic_record *records, int count, unsigned cuts,
                       const std::vector<std::string> &databases);
 
 // format filled in once per record, each followed by a newline.
