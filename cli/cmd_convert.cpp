@@ -40,8 +40,7 @@ int cmd_convert(int argc, char **argv)
 {
     CLI::App app{convert_description, "convert"};
     describe_command(app,
-                     "usage: yrdic convert --from FORMAT [--type T] [--encoding NAME] INPUT... --output OUT [--no-index] [--strict]
-"
+                     "usage: yrdic convert --from FORMAT [--type T] [--encoding NAME] INPUT... --output OUT [--no-index] [--strict]\n"
                      "                     [--add NAME]",
                      convert_footer);
     yrconv::ConvertOptions options;

@@ -1,5 +1,6 @@
 // yrdic lookup: looks words up in the dictionaries of --dict, or of the
-// user's config, through an engine.
+// user's config, through an engine: the strategy over the whole index with
+// whole entries, or DicStart's look-up and text with --classic.
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -26,7 +27,7 @@
 
 static const char lookup_description[] =
     "Looks each WORD up in the dictionaries, in the order given, and prints the\n"
-    "entries found, each dictionary's share closed by a line with its number.\n"
+    "entries found, whole, each dictionary's share closed by a line with its number.\n"
     "Without --dict the dictionaries of the user's config are used (yrdic list);\n"
     "a --dict dictionary needs its index first: yrdic index --type TYPE DICT.";
 
@@ -66,6 +67,7 @@ struct Options {
     std::string following;
     bool raw = false;
     bool batch = false;
+    bool classic = false;
     bool json = false;
     std::string format;
     std::vector<std::string> words;
@@ -76,7 +78,7 @@ struct Source {
     std::string database; // what --json and %d call it: its config name, or the --dict path
     std::string given;    // the path as the user named it
     std::string path;     // the path handed to the engine
-    int type = 'E';       // known for config dictionaries; --dict ones take the index's
+    int type = 'E';       // the config's type; a --dict one takes the type its index records
     bool inflect = true;
     bool configured = false; // from the config: its index may be built here
 };
@@ -118,6 +120,9 @@ int parse(int argc, char **argv, Options &options, CLI::App &app)
                  "words, following text and results as Shift-JIS bytes, unconverted");
     app.add_flag("--batch", options.batch,
                  "read the words from standard input, one a line");
+    app.add_flag("--classic", options.classic,
+                 "the library's DicStart look-up and text, byte for byte (a walk of 20 "
+                 "blocks, entries cut at 1000 bytes)");
     app.add_flag("--json", options.json, "one JSON document a line per word, for programs");
     app.add_option("--format", options.format, "one line per entry from TEMPLATE (placeholders below)")
         ->type_name("TEMPLATE");
@@ -304,7 +309,7 @@ int look_up_all(const Options &options, std::vector<Source> &sources)
     std::vector<std::string> databases;
     for (const Source &source : sources) {
         const unsigned flags = source.inflect ? YRDIC_INFLECT : 0;
-        int code = yrdic_add(engine, source.path.c_str(), source.type, flags);
+        int code = yrdic_add(engine, source.path.c_str(), source.configured ? source.type : 0, flags);
         if (code != YRDIC_OK && may_rebuild(code, source)) {
             code = yrdic_add(engine, source.path.c_str(), source.type, flags | YRDIC_BUILD);
             if (code == YRDIC_OK)
@@ -324,6 +329,8 @@ int look_up_all(const Options &options, std::vector<Source> &sources)
     lookup.prefixFallback = options.prefix;
     lookup.noInflect = !options.inflect;
     lookup.maxEntries = options.maxEntries;
+    // The programs' look-up: the strategy over the whole index, whole entries.
+    lookup.mode = options.classic ? YRDIC_CLASSIC : YRDIC_FULL;
     const bool separate = options.batch || options.words.size() > 1;
     bool found = false;
 

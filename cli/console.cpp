@@ -38,21 +38,14 @@ unsigned input_page()
 
 // Shift-JIS and UTF-8 convert as everywhere else in the project; any other
 // code page goes through UTF-16 with Windows' own tables.
-std::string convert(std::string_view text, unsigned from, unsigned to, bool *unwritable = nullptr)
+std::string convert(std::string_view text, unsigned from, unsigned to)
 {
-    if (unwritable)
-        *unwritable = false;
     if (from == to || text.empty())
         return std::string(text);
     if (from == SHIFT_JIS && to == UTF8)
         return sjis_to_utf8(text);
-    if (from == UTF8 && to == SHIFT_JIS) {
-        Cp932Issues issues;
-        std::string out = utf8_to_sjis(text, &issues);
-        if (unwritable)
-            *unwritable = issues.unmappable != 0;
-        return out;
-    }
+    if (from == UTF8 && to == SHIFT_JIS)
+        return utf8_to_sjis(text);
     const int length = (int)text.size();
     const int wide = MultiByteToWideChar(from, 0, text.data(), length, nullptr, 0);
     std::vector<wchar_t> utf16(wide > 0 ? wide : 1);
@@ -61,10 +54,7 @@ std::string convert(std::string_view text, unsigned from, unsigned to, bool *unw
     const char *replacement = to == UTF8 ? nullptr : "?";
     const int n = WideCharToMultiByte(to, 0, utf16.data(), wide, nullptr, 0, replacement, nullptr);
     std::string out(n > 0 ? n : 0, '\0');
-    BOOL replaced = FALSE;
-    WideCharToMultiByte(to, 0, utf16.data(), wide, &out[0], n, replacement, to == UTF8 ? nullptr : &replaced);
-    if (unwritable)
-        *unwritable = replaced != FALSE;
+    WideCharToMultiByte(to, 0, utf16.data(), wide, &out[0], n, replacement, nullptr);
     return out;
 }
 #endif
@@ -75,29 +65,12 @@ namespace console {
 
 #ifdef _WIN32
 void use_utf8() { utf8Streams = true; }
-std::string sjis_from_argument(std::string_view text, bool *unwritable)
-{
-    return convert(text, GetACP(), SHIFT_JIS, unwritable);
-}
-std::string sjis_from_input(std::string_view text, bool *unwritable)
-{
-    return convert(text, input_page(), SHIFT_JIS, unwritable);
-}
 std::string utf8_from_argument(std::string_view text) { return convert(text, GetACP(), UTF8); }
 std::string utf8_from_input(std::string_view text) { return convert(text, input_page(), UTF8); }
 std::string from_sjis(std::string_view text) { return convert(text, SHIFT_JIS, output_page()); }
 static std::string from_utf8(std::string_view text) { return convert(text, UTF8, output_page()); }
 #else
 void use_utf8() {}
-std::string sjis_from_argument(std::string_view text, bool *unwritable)
-{
-    Cp932Issues issues;
-    std::string out = utf8_to_sjis(text, &issues);
-    if (unwritable)
-        *unwritable = issues.unmappable != 0;
-    return out;
-}
-std::string sjis_from_input(std::string_view text, bool *unwritable) { return sjis_from_argument(text, unwritable); }
 std::string utf8_from_argument(std::string_view text) { return std::string(text); }
 std::string utf8_from_input(std::string_view text) { return std::string(text); }
 std::string from_sjis(std::string_view text) { return sjis_to_utf8(text); }

@@ -19,12 +19,6 @@ namespace console {
 // Standard input and output in UTF-8 from now on (the option --utf8).
 void use_utf8();
 
-// A word given as an argument, or a line read from standard input, in
-// Shift-JIS. *unwritable, when given, is set when a character had no
-// Shift-JIS form (and so became '?').
-std::string sjis_from_argument(std::string_view text, bool *unwritable = nullptr);
-std::string sjis_from_input(std::string_view text, bool *unwritable = nullptr);
-
 // An argument (a path, a word) or a line of standard input in UTF-8.
 std::string utf8_from_argument(std::string_view text);
 std::string utf8_from_input(std::string_view text);
