@@ -232,6 +232,10 @@ TEST_F(CliLookupTest, BatchNoticesARewriteBetweenEveryTwoWords)
     const std::string index = dir + "/eiwa.YRI";
     const auto base = fs::last_write_time(dict);
     Session session({"--dict", dict, "--batch"}, dir + "/err");
+    // The command opens its dictionaries as it starts: the rewrites wait until it has answered once.
+    session.send("cat\n");
+    const std::string cat = u8"■cat → 猫\n　〓〓〓 1 〓〓〓\n\n";
+    ASSERT_EQ(session.read_until(cat), cat);
     for (int round = 1; round <= 6; round++) {
         SCOPED_TRACE(round);
         const std::string definition = "def" + std::to_string(round);
