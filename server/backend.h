@@ -29,6 +29,10 @@ struct Entry {
     std::string candidate;  // the form looked up that found it
     std::string headword;   // as the dictionary has it
     std::string definition;
+    int kind = 1;           // yrdic_kind: an entry (1) or one reached by a redirect (3)
+    int reached = 0;        // yrdic_reach
+    std::string rule = {};  // the rule that gave the candidate
+    unsigned cut = 0;       // YRDIC_CUT_* flags
 };
 
 // What an index check tells about a database.
@@ -44,11 +48,15 @@ class Backend {
 public:
     virtual ~Backend() = default;
 
-    // The entries of db for word by the look-up strategy (inflect: base forms and
-    // redirect as db.settings says; false: the word and its case variants only), at
-    // most max, in answer order.
+    // DEFINE's entries of db for word, at most max: first those whose headword is
+    // word (as db compares), then those the look-up strategy reaches from it (case
+    // variants, a trimmed period; with inflect also base forms and redirects), each
+    // once, whole; never one of a shorter headword that word begins with.
     virtual Outcome lookup(const Database &db, const std::string &word, bool inflect, int max,
                            std::vector<Entry> &out) = 0;
+
+    // The entries of db whose headword is word, as db compares, at most max.
+    virtual Outcome exact(const Database &db, const std::string &word, int max, std::vector<Entry> &out) = 0;
 
     // The headwords of db that begin with prefix, in dictionary order, at most max.
     virtual Outcome list(const Database &db, const std::string &prefix, int max,

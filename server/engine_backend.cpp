@@ -1,6 +1,7 @@
 #include "engine_backend.h"
 
 #include <filesystem>
+#include <set>
 #include <unordered_map>
 
 #include "query.h"
@@ -64,6 +65,25 @@ bool ends_in(const std::string &headword, const std::string &tail, bool fold)
     return true;
 }
 
+Entry entry_of(const yrdic_record &r, const std::string &tail)
+{
+    return Entry{r.candidate + tail, r.headword, r.definition, r.kind, r.reached, r.rule ? r.rule : "", r.cut};
+}
+
+// The entries whose headword is word as the dictionary compares, whole, at most max.
+Outcome exact_entries(yrdic_engine *engine, const std::string &word, int max, std::vector<Entry> &out)
+{
+    yrdic_options options{};
+    options.mode = YRDIC_EXACT;
+    options.maxEntries = max;
+    const yrdic_record *records = nullptr;
+    int count = 0;
+    int code = yrdic_lookup(engine, word.c_str(), &options, &records, &count);
+    for (int i = 0; i < count && int(out.size()) < max; i++)
+        out.push_back(entry_of(records[i], ""));
+    return outcome_of(code);
+}
+
 unsigned add_flags(const DbSettings &settings)
 {
     return settings.inflect ? YRDIC_INFLECT : 0;
@@ -71,6 +91,18 @@ unsigned add_flags(const DbSettings &settings)
 
 class EngineBackend : public Backend {
 public:
+    Outcome exact(const Database &db, const std::string &word, int max, std::vector<Entry> &out) override
+    {
+        Outcome failure = Outcome::unusable;
+        yrdic_engine *engine = engine_for(db, failure);
+        if (!engine)
+            return failure;
+        Outcome outcome = exact_entries(engine, word, max, out);
+        if (outcome == Outcome::stale || outcome == Outcome::unusable)
+            out.clear();
+        return outcome;
+    }
+
     Outcome lookup(const Database &db, const std::string &word, bool inflect, int max,
                    std::vector<Entry> &out) override
     {
@@ -78,13 +110,26 @@ public:
         yrdic_engine *engine = engine_for(db, failure);
         if (!engine)
             return failure;
+        // First the entries of the word's own headword: never one of a shorter
+        // headword that a Japanese word begins with (日本 for 日本語).
+        Outcome outcome = exact_entries(engine, word, max, out);
+        if (outcome == Outcome::stale || outcome == Outcome::unusable) {
+            out.clear();
+            return outcome;
+        }
+        std::set<std::pair<std::string, std::string>> seen;
+        for (const Entry &e : out)
+            seen.emplace(e.headword, e.definition);
+
+        // Then what the look-up reaches from the word: case variants, base forms,
+        // redirects, a trimmed period. A phrase ("take off", as MATCH lists it) is
+        // its first word followed by the text after it: the look-up finds the phrase
+        // entries of the first word (and of its base forms) whose next word begins
+        // so, and those whose headword ends in the same words are kept.
         yrdic_options options{};
+        options.mode = YRDIC_FULL;
         options.noInflect = !inflect;
         options.maxEntries = max;
-        // A phrase ("take off", as MATCH lists it) is its first word followed by
-        // the text after it: the look-up finds the phrase entries of the first
-        // word (and of its base forms) whose next word begins so, and those whose
-        // headword ends in the same words are kept.
         std::size_t space = word.find(' ');
         std::string first = word.substr(0, space), tail, next;
         if (space != std::string::npos) {
@@ -100,16 +145,20 @@ public:
         int code = yrdic_lookup(engine, first.c_str(), &options, &records, &count);
         for (int i = 0; i < count && int(out.size()) < max; i++) {
             const yrdic_record &r = records[i];
-            if (r.kind != YRDIC_ENTRY && r.kind != YRDIC_REDIRECTED)
+            // The word's own headword came above; a Japanese word's shorter ones never do.
+            if ((r.kind != YRDIC_ENTRY && r.kind != YRDIC_REDIRECTED) || (r.reached == YRDIC_BY_WORD && tail.empty()))
                 continue;
             std::string headword = r.headword;
             if (space != std::string::npos && !ends_in(headword, tail, fold))
                 continue;
-            out.push_back(Entry{r.candidate + tail, headword, r.definition});
+            if (seen.emplace(headword, r.definition).second)
+                out.push_back(entry_of(r, tail));
         }
-        if (space != std::string::npos && out.empty() && code == YRDIC_OK)
-            code = YRDIC_NOT_FOUND;
-        Outcome outcome = outcome_of(code);
+        if (code == YRDIC_NOT_FOUND && !out.empty())
+            code = YRDIC_OK;
+        outcome = outcome_of(code);
+        if (outcome == Outcome::found && out.empty())
+            outcome = Outcome::not_found;
         if (outcome == Outcome::stale || outcome == Outcome::unusable)
             out.clear();
         return outcome;

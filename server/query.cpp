@@ -69,12 +69,14 @@ Outcome search(Backend &backend, Database &db, const Request &request, const Str
     } else {
         if (word.empty())
             return Outcome::not_found;
-        bool lemma = name == "lemma";
         std::vector<Entry> entries;
-        outcome = backend.lookup(db, word, lemma && db.settings.inflect, max, entries);
+        if (name == "lemma")
+            outcome = backend.lookup(db, word, db.settings.inflect, max, entries);
+        else
+            outcome = backend.exact(db, word, max, entries);
         std::set<std::string> seen;
         for (const Entry &e : entries)
-            if ((lemma || e.candidate == word) && seen.insert(e.headword).second)
+            if (seen.insert(e.headword).second)
                 words.push_back(e.headword);
     }
     if (outcome == Outcome::stale || outcome == Outcome::unusable)

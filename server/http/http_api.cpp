@@ -130,14 +130,13 @@ std::optional<ApiAnswer> outcome_failure(const ApiOutcome &outcome, ApiDictionar
 {
     if (!outcome.problem.empty())
         return error(400, "invalid regular expression: " + outcome.problem);
-    if (outcome.code == YRDIC_OK || outcome.code == YRDIC_NOT_FOUND)
+    // A word with a character that Shift-JIS lacks is in no dictionary: not found, not refused.
+    if (outcome.code == YRDIC_OK || outcome.code == YRDIC_NOT_FOUND || outcome.code == YRDIC_BAD_ENCODING)
         return std::nullopt;
     const auto &all = dicts.dicts();
     std::string name = outcome.dict >= 0 && outcome.dict < static_cast<int>(all.size())
                            ? all[outcome.dict].name
                            : std::string("a dictionary");
-    if (outcome.code == YRDIC_BAD_ENCODING)
-        return error(400, "the text holds characters that the dictionaries cannot hold");
     if (outcome.code == YRDIC_MISUSE)
         return error(400, "the word cannot be looked up (too long?)");
     // The engine's own message names the file; the answer names only the database.
@@ -148,6 +147,23 @@ std::optional<ApiAnswer> outcome_failure(const ApiOutcome &outcome, ApiDictionar
     return answer;
 }
 
+const char *reach_name(int reached)
+{
+    static const char *const names[] = {"word", "case", "base", "redirect", "trim", "prefix", "phrase"};
+    return reached >= 0 && reached < 7 ? names[reached] : "word";
+}
+
+// The names of the limits in a record's cut flags, in the flags' order.
+json cut_names(unsigned cut)
+{
+    static const char *const names[] = {"headword", "definition", "result", "walk", "max"};
+    json list = json::array();
+    for (int i = 0; i < 5; i++)
+        if (cut & (1u << i))
+            list.push_back(names[i]);
+    return list;
+}
+
 json records_json(const std::vector<ApiRecord> &records, ApiDictionaries &dicts)
 {
     json list = json::array();
@@ -156,7 +172,10 @@ json records_json(const std::vector<ApiRecord> &records, ApiDictionaries &dicts)
                         {"kind", kind_name(r.kind)},
                         {"candidate", r.candidate},
                         {"headword", r.headword},
-                        {"definition", r.definition}});
+                        {"definition", r.definition},
+                        {"reached", reach_name(r.reached)},
+                        {"rule", r.rule},
+                        {"cut", cut_names(r.cut)}});
     return list;
 }
 
@@ -175,6 +194,7 @@ ApiAnswer api_lookup(Params &p, ApiDictionaries &dicts)
     query.dicts = p.dict_list();
     query.phrases = p.flag("phrases");
     query.prefix = p.flag("prefix");
+    query.exact = p.flag("exact");
     query.maxEntries = p.number("max", 1, mostEntries);
     if (p.failure)
         return *p.failure;

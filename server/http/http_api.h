@@ -24,6 +24,7 @@ struct ApiLookup {
     std::vector<int> dicts; // numbers in ApiDictionaries::dicts(); empty: all
     bool phrases = false;
     bool prefix = false;
+    bool exact = false;     // DEFINE's entries: the word's own headword's, then those it reaches
     int maxEntries = 0;     // 0: the engine's default
 };
 
@@ -31,6 +32,9 @@ struct ApiRecord {
     int dict = 0;           // a number in ApiDictionaries::dicts()
     int kind = 0;           // yrdic_kind
     std::string candidate, headword, definition;
+    unsigned cut = 0;       // YRDIC_CUT_* flags
+    int reached = 0;        // yrdic_reach
+    std::string rule = {};  // the rule that gave the candidate; "" for none
 };
 
 struct ApiMatch {

@@ -90,6 +90,8 @@ ApiOutcome ServerDictionaries::lookup(const ApiLookup &query, std::vector<ApiRec
         if (state == yrserve::DbState::unusable)
             return {YRDIC_UNUSABLE, d};
     }
+    if (query.exact)
+        return define(query, chosen, records);
     ThreadEngine &te = threadEngine;
     if (!te.current(list_) && !te.open(list_))
         return {YRDIC_NO_MEMORY, -1};
@@ -104,6 +106,7 @@ ApiOutcome ServerDictionaries::lookup(const ApiLookup &query, std::vector<ApiRec
         numbers.push_back(te.numbers[d]);
     }
     yrdic_options options = {};
+    options.mode = YRDIC_FULL;
     options.following = query.following.c_str();
     options.matchPhrases = query.phrases;
     options.prefixFallback = query.prefix;
@@ -118,8 +121,9 @@ ApiOutcome ServerDictionaries::lookup(const ApiLookup &query, std::vector<ApiRec
         code = YRDIC_NOT_FOUND;
     if (code == YRDIC_OK || code == YRDIC_NOT_FOUND) {
         for (int i = 0; i < count; ++i)
-            records.push_back({te.database(found[i].dict), found[i].kind, found[i].candidate,
-                               found[i].headword, found[i].definition});
+            records.push_back({te.database(found[i].dict), found[i].kind, found[i].candidate, found[i].headword,
+                               found[i].definition, found[i].cut, found[i].reached,
+                               found[i].rule ? found[i].rule : ""});
         return {code, -1};
     }
     // The first database that fails alone is the one the look-up stopped at.
@@ -135,6 +139,25 @@ ApiOutcome ServerDictionaries::lookup(const ApiLookup &query, std::vector<ApiRec
         code = YRDIC_INDEX_STALE;
     }
     return {code, failed};
+}
+
+ApiOutcome ServerDictionaries::define(const ApiLookup &query, const std::vector<int> &chosen,
+                                      std::vector<ApiRecord> &records)
+{
+    int max = query.maxEntries > 0 ? query.maxEntries : 100;
+    for (int d : chosen) {
+        const auto &db = (*list_)[d];
+        std::vector<yrserve::Entry> entries;
+        yrserve::Outcome outcome = backend_.lookup(*db, query.word, db->settings.inflect, max, entries);
+        if (outcome == yrserve::Outcome::stale || outcome == yrserve::Outcome::unusable) {
+            server_.registry().on_stale(db);
+            return {outcome == yrserve::Outcome::stale ? YRDIC_INDEX_STALE : YRDIC_UNUSABLE, d};
+        }
+        for (auto &e : entries)
+            records.push_back({d, e.kind, std::move(e.candidate), std::move(e.headword), std::move(e.definition), e.cut,
+                               e.reached, std::move(e.rule)});
+    }
+    return {records.empty() ? YRDIC_NOT_FOUND : YRDIC_OK, -1};
 }
 
 ApiOutcome ServerDictionaries::match(const std::string &word, const std::string &strategy,

@@ -24,6 +24,9 @@ public:
     bool has_strategy(const std::string &strategy) const override;
 
 private:
+    // lookup() with query.exact: DEFINE's entries of each database, through the worker's backend.
+    ApiOutcome define(const ApiLookup &query, const std::vector<int> &chosen, std::vector<ApiRecord> &records);
+
     yrserve::Server &server_;
     yrserve::Backend &backend_;
     std::shared_ptr<const yrserve::DbList> list_;

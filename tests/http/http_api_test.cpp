@@ -33,7 +33,10 @@ public:
         for (int d : order)
             for (const auto &h : headwords[d]) {
                 bool hit = h.substr(0, h.find(' ')) == q.word || (japanese && q.word.compare(0, h.size(), h) == 0);
-                if (hit)
+                if (hit && h.find(' ') != std::string::npos) // a phrase, as the engine says it reached one
+                    records.push_back({d, YRDIC_ENTRY, q.word, h, "<b>" + h + "</b>",
+                                       YRDIC_CUT_DEFINITION | YRDIC_CUT_MAX, YRDIC_BY_PHRASE, "-s"});
+                else if (hit)
                     records.push_back({d, YRDIC_ENTRY, q.word, h, "<b>" + h + "</b>"});
             }
         return outcome;
@@ -79,8 +82,10 @@ TEST(Api, LookupPassesTheQueryOn)
     EXPECT_FALSE(q.prefix);
     EXPECT_EQ(q.maxEntries, 7);
     json expected = json::parse(R"({"word":"take","records":[
-        {"dict":"eiwa","kind":"entry","candidate":"take","headword":"take","definition":"<b>take</b>"},
-        {"dict":"eiwa","kind":"entry","candidate":"take","headword":"take off","definition":"<b>take off</b>"}]})");
+        {"dict":"eiwa","kind":"entry","candidate":"take","headword":"take","definition":"<b>take</b>",
+         "reached":"word","rule":"","cut":[]},
+        {"dict":"eiwa","kind":"entry","candidate":"take","headword":"take off","definition":"<b>take off</b>",
+         "reached":"phrase","rule":"-s","cut":["definition","max"]}]})");
     EXPECT_EQ(body(a), expected);
 }
 
@@ -133,7 +138,7 @@ TEST(Api, OutcomesBecomeStatuses)
         bool retry;
     } cases[] = {
         {YRDIC_OK, 200, false},           {YRDIC_NOT_FOUND, 200, false},   {YRDIC_INDEX_STALE, 503, true},
-        {YRDIC_INDEX_MISSING, 503, false}, {YRDIC_UNUSABLE, 503, false},   {YRDIC_BAD_ENCODING, 400, false},
+        {YRDIC_INDEX_MISSING, 503, false}, {YRDIC_UNUSABLE, 503, false},   {YRDIC_BAD_ENCODING, 200, false},
         {YRDIC_MISUSE, 400, false},
     };
     for (const auto &c : cases)

@@ -9,6 +9,8 @@ Starts the server on copies of the sample dictionaries and checks:
   - faults: connections opened and dropped, clients that stop reading, one
     over the connection limit, memory at the end against after warm-up;
   - a dictionary saved again while clients look words up in it and in another;
+  - whole definitions of an entry longer than a line, quoted headwords from
+    MATCH to DEFINE, a Japanese word's own headword only;
   - the log's levels (a line per connection at info) and its journal form;
   - SIGHUP, SIGTERM and the start-up errors (exit 2).
 --full runs the load and faults at their full sizes (200 clients x 500
@@ -265,6 +267,43 @@ def rebuild_while_looking_up(yrdic, dicts):
         check("index of eiwa ready" in f.read(), "rebuild: the log says the index was rebuilt")
 
 
+def whole_definitions(yrdic):
+    """An entry longer than a dictionary line (the converter continues it on
+    further lines) comes back whole from DEFINE, its text lines wrapped at
+    character boundaries within 1000 bytes; a headword with spaces and quotes
+    round-trips from MATCH to DEFINE; a Japanese word defines its own headword
+    only."""
+    long_text = "".join("%d番目の長い定義、" % i for i in range(700))  # about 9000 bytes of UTF-8
+    tab = os.path.join(tmp, "long.tab")
+    with open(tab, "w", encoding="utf-8") as f:
+        f.write("long word\t%s\n" % long_text)
+        f.write('say "hi" there\tquoted\n')
+        f.write("日本\tJapan\n日本語\tJapanese\n")
+    out = os.path.join(tmp, "long.txt")
+    subprocess.run([yrdic, "convert", "--from", "tab", tab, "--output", out], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+    server = Server(yrdic, ["--dict", "long=%s" % out], os.path.join(tmp, "long.log"))
+    try:
+        answer = converse(server.port, b'define long "long word"\r\n').decode("utf-8")
+        lines = answer.split("\r\n")
+        check(lines[0].startswith("150 1 "), "whole definitions: one definition: %r" % lines[0])
+        body = lines[3:lines.index(".")]
+        check(all(len(l.encode()) <= 1000 for l in body), "whole definitions: lines within 1000 bytes")
+        check("".join(body).replace(" ", "") == long_text.replace(" ", "") or
+              "".join(l.strip() for l in body) == long_text, "whole definitions: the whole text, in order")
+        match = converse(server.port, b"match long word there\r\n").decode("utf-8")
+        listed = match.split("\r\n")[1] if match.startswith("152 ") else ""
+        check(listed == 'long "say \\"hi\\" there"', "quoted headword listed: %r" % match)
+        again = converse(server.port, ("define " + listed + "\r\n").encode()).decode("utf-8")
+        check(again.startswith("150 1 ") and '151 "say \\"hi\\" there" long' in again,
+              "quoted headword defined as listed: %r" % again[:200])
+        nihongo = converse(server.port, "define long 日本語\r\n".encode()).decode("utf-8")
+        check(nihongo.startswith("150 1 ") and "Japanese" in nihongo and "Japan\r\n" not in nihongo,
+              "日本語 defines its own headword only: %r" % nihongo)
+    finally:
+        server.stop()
+
+
 def log_levels(yrdic, dicts):
     """info: a line per connection, none per command; debug adds those; error
     and warn say nothing of clients; under systemd, journal priorities."""
@@ -426,6 +465,7 @@ def main():
 
         rebuild_while_looking_up(yrdic, dicts)
         log_levels(yrdic, dicts)
+        whole_definitions(yrdic)
         signals(yrdic, dicts)
         start_errors(yrdic, dicts)
     finally:

@@ -55,6 +55,19 @@ public:
         return out.empty() ? Outcome::not_found : Outcome::found;
     }
 
+    Outcome exact(const Database &db, const std::string &word, int max, std::vector<Entry> &out) override
+    {
+        std::lock_guard<std::mutex> lock(data_->mutex);
+        Outcome state = check(db.settings.path);
+        if (state != Outcome::found)
+            return state;
+        bool folds = folds_case(db.settings.type);
+        for (const auto &[headword, definition] : data_->dicts[db.settings.path])
+            if (fold(headword, folds) == fold(word, folds) && int(out.size()) < max)
+                out.push_back(Entry{word, headword, definition});
+        return out.empty() ? Outcome::not_found : Outcome::found;
+    }
+
     Outcome list(const Database &db, const std::string &prefix, int max, std::vector<std::string> &out) override
     {
         std::this_thread::sleep_for(data_->list_time);

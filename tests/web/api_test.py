@@ -16,25 +16,28 @@ YRDIC, SAMPLES = sys.argv[1], sys.argv[2]
 APP = "http://app.example"
 
 
-def rec(dict, kind, candidate, headword, definition=""):
-    return {"dict": dict, "kind": kind, "candidate": candidate, "headword": headword, "definition": definition}
+def rec(dict, kind, candidate, headword, definition="", reached=None, rule="", cut=()):
+    if reached is None:
+        reached = {"listed": "prefix", "redirected": "redirect"}.get(kind, "word")
+    return {"dict": dict, "kind": kind, "candidate": candidate, "headword": headword, "definition": definition,
+            "reached": reached, "rule": rule, "cut": list(cut)}
 
 
 LOOKUPS = [
     ({"word": "went", "dict": "eiwa"},
      [rec("eiwa", "entry", "went", "went", "goの過去"), rec("eiwa", "redirected", "go", "go", "行く")]),
-    ({"word": "dogs", "dict": "eiwa"}, [rec("eiwa", "entry", "dog", "dog", "犬")]),
+    ({"word": "dogs", "dict": "eiwa"}, [rec("eiwa", "entry", "dog", "dog", "犬", "base")]),
     ({"word": "Went.", "dict": "eiwa"},
-     [rec("eiwa", "entry", "Went", "went", "goの過去"), rec("eiwa", "redirected", "go", "go", "行く")]),
+     [rec("eiwa", "entry", "Went", "went", "goの過去", "trim"), rec("eiwa", "redirected", "go", "go", "行く")]),
     ({"word": "take", "following": "off", "phrases": "1", "dict": "eiwa"},
      [rec("eiwa", "entry", "take", "take", "取る、持っていく"),
-      rec("eiwa", "entry", "take", "take off", "離陸する；（服を）脱ぐ")]),
+      rec("eiwa", "entry", "take", "take off", "離陸する；（服を）脱ぐ", "phrase")]),
     ({"word": "take", "following": "off", "phrases": "0", "dict": "eiwa"},
      [rec("eiwa", "entry", "take", "take", "取る、持っていく")]),
     ({"word": "take", "following": "off", "phrases": "1", "dict": "phrases"},
-     [rec("phrases", "entry", "take", "take off", "離陸する；脱ぐ")]),
+     [rec("phrases", "entry", "take", "take off", "離陸する；脱ぐ", "phrase")]),
     ({"word": "china", "dict": "names"},
-     [rec("names", "entry", "china", "china", "陶磁器、瀬戸物"), rec("names", "entry", "China", "China", "中国")]),
+     [rec("names", "entry", "china", "china", "陶磁器、瀬戸物"), rec("names", "entry", "China", "China", "中国", "case")]),
     ({"word": "window", "dict": ["terms", "eiwa"]},
      [rec("terms", "entry", "window", "window", "ウィンドウ"), rec("eiwa", "entry", "window", "window", "窓")]),
     ({"word": "window"},
@@ -45,12 +48,24 @@ LOOKUPS = [
      [rec("eiwa", "listed", "tak", "take", "取る、持っていく"), rec("eiwa", "listed", "tak", "taken", "takeの過去分詞")]),
     ({"word": "tak", "dict": "eiwa"}, []),
     ({"word": "犬", "dict": "waei"}, [rec("waei", "entry", "犬", "犬", "dog")]),
+    # exact=1: the word's own headword, then what its base forms and redirects reach; never a shorter one
+    ({"word": "日本語", "dict": "waei", "exact": "1"}, [rec("waei", "entry", "日本語", "日本語", "the Japanese language")]),
+    ({"word": "went", "dict": "eiwa", "exact": "1"},
+     [rec("eiwa", "entry", "went", "went", "goの過去"), rec("eiwa", "redirected", "go", "go", "行く")]),
+    ({"word": "dogs", "dict": "eiwa", "exact": "1"}, [rec("eiwa", "entry", "dog", "dog", "犬", "base")]),
+    ({"word": "take off", "dict": "eiwa", "exact": "1"},
+     [rec("eiwa", "entry", "take off", "take off", "離陸する；（服を）脱ぐ")]),
+    # any UTF-8: a character that Shift-JIS has no form for is in no dictionary
+    ({"word": "\U0001F600"}, []),
+    ({"word": "caf\u00e9\U0001F600", "dict": "eiwa", "exact": "1"}, []),
 ]
 
 LONGEST = [
     ("日本語を勉強する", "日本語", [rec("waei", "entry", "日本語", "日本語", "the Japanese language")]),
     ("本を読む", "本", [rec("waei", "entry", "本", "本", "book")]),
     ("をする", "", []),
+    ("日本語\U0001F600", "日本語", [rec("waei", "entry", "日本語", "日本語", "the Japanese language")]),
+    ("\U0001F600日本語", "", []),
 ]
 
 
