@@ -142,12 +142,19 @@ typedef enum yrdic_mode {
     YRDIC_CLASSIC = 0, /* DicStart's strategy and limits: its records and its text byte for
                           byte (a walk of 20 blocks, fields and definitions cut at 1000
                           bytes, the text limit) */
-    YRDIC_FULL = 1,    /* DicStart's strategy (case variants, base forms, the past-tense
-                          redirect, the period and apostrophe passes, phrases, the prefix
-                          fallback, a Japanese word matching the headwords it begins with)
-                          with its walk over the whole index, whole entries, and the entries
-                          of the word's own headword among them: those of YRDIC_EXACT that
-                          the strategy did not reach come after its records, within
+    YRDIC_FULL = 1,    /* the programs' strategy over the whole index, whole entries: in
+                          each dictionary the entries of the word's own headword first (all
+                          of those of YRDIC_EXACT), then (types F and P) its case variants;
+                          with YRDIC_INFLECT, an English word's base forms by WordNet's
+                          exception lists and rules (children: child, went: go, dogs: dog;
+                          rule "noun.exc", "-s"), each as a whole headword, and the word a
+                          past-tense reference of its entries names (went: goの過去), or a
+                          Japanese word's dictionary forms (食べられなかった: 食べる; rule
+                          "られる+ない+かった"); when nothing is found, the word less its
+                          trailing periods, then the parts of a possessive, a contraction
+                          or a hyphenated word (children's, don't: do and not, well-known),
+                          then, for Japanese text, the headwords it begins with; phrases
+                          (matchPhrases) and the prefix fallback as DicStart's; within
                           maxEntries records per dictionary */
     YRDIC_EXACT = 2,   /* only the entries of the headwords equal to the word (at most
                           maxEntries per dictionary), found by bisection over the
@@ -200,11 +207,13 @@ enum {
 /* How a record's entry was reached. */
 typedef enum yrdic_reach {
     YRDIC_BY_WORD = 0,      /* its headword is the word as given (for a Japanese word in
-                               YRDIC_CLASSIC and YRDIC_FULL, a beginning of it) */
+                               YRDIC_CLASSIC, and in YRDIC_FULL when neither it nor a
+                               dictionary form of it is a headword, a beginning of it) */
     YRDIC_BY_CASE = 1,      /* a case variant of the word (types F and P) */
     YRDIC_BY_BASE_FORM = 2, /* a base form of the word */
     YRDIC_BY_REDIRECT = 3,  /* a past-tense reference of an entry found (kind YRDIC_REDIRECTED) */
-    YRDIC_BY_TRIM = 4,      /* the word less a trailing period, or cut at an apostrophe */
+    YRDIC_BY_TRIM = 4,      /* the word less a trailing period, or cut at an apostrophe;
+                               YRDIC_FULL: also a part of a contraction or hyphenated word */
     YRDIC_BY_PREFIX = 5,    /* listed: its headword begins with the word (kind YRDIC_LISTED) */
     YRDIC_BY_PHRASE = 6     /* a phrase headword whose first word is the word (matchPhrases) */
 } yrdic_reach;
@@ -225,7 +234,9 @@ typedef struct yrdic_record {
     const char *definition; /* the entry's text; "" for a listed headword */
     unsigned cut;           /* YRDIC_CUT_* flags of the limits that cut this record; 0: whole */
     int reached;            /* yrdic_reach */
-    const char *rule;       /* the rule that gave the candidate ("-s"); "" otherwise */
+    const char *rule;       /* YRDIC_FULL: the rule that gave the candidate, for a base form
+                               ("noun.exc", "-s", "ます+ました") or a trimmed word (".", "'s",
+                               "n't", "-"); "" otherwise */
 } yrdic_record;
 
 /* Looks word up in the chosen dictionaries, in options->mode.
@@ -238,6 +249,23 @@ typedef struct yrdic_record {
  * character. */
 int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_options *options,
                  const yrdic_record **records, int *count);
+
+/* The longest start of text that a chosen dictionary holds as a headword,
+ * as it stands or, in a dictionary added with YRDIC_INFLECT, as the
+ * dictionary form that a Japanese conjugation comes from (食べられなかった:
+ * 食べる; 行きました: 行く): the starts of text up to its first control
+ * character, at most YRDIC_LONGEST_CHARS characters, are tried from the
+ * longest down, and the first that finds entries ends the search. Its
+ * entries come back whole, as YRDIC_EXACT gives them, in the order of the
+ * dictionaries: reached YRDIC_BY_WORD (the start itself), or
+ * YRDIC_BY_BASE_FORM with the conjugations undone as the rule, innermost
+ * first ("られる+ない+かった"). *matched, when not null, is that start's
+ * length in bytes of text (0 when nothing was found). Of options only dicts,
+ * dictCount and maxEntries (per dictionary) are used. Same return and
+ * lifetime as yrdic_lookup. */
+#define YRDIC_LONGEST_CHARS 32
+int yrdic_longest(yrdic_engine *engine, const char *text, const yrdic_options *options,
+                  const yrdic_record **records, int *count, size_t *matched);
 
 /* The OR of the YRDIC_CUT_* flags of the engine's latest look-up or
  * listing: of its records, and of the limits that left entries out. */

@@ -170,6 +170,7 @@ struct yrdic_engine {
     int recordDict;
     int recordKind;
     int recordReach;
+    const char *recordRule; /* the rule of what the scans find now; "" for none */
     /* The mode of the latest look-up (yrdic_mode), the YRDIC_CUT_* flags
      * it has met, and, for whole entries, that the latest record's line
      * was full, so that the next line of the same headword continues it. */

@@ -1,11 +1,13 @@
 // A program's look-ups: DicStart's strategy over the chosen dictionaries,
-// with records, and the prefix listing of one dictionary.
+// with records, the longest headword at the start of a text, and the prefix
+// listing of one dictionary.
 #include <stdlib.h>
 #include <string.h>
 
 #include "block_scanner.h"
 #include "complete_search.h"
 #include "engine.h"
+#include "full_strategy.h"
 #include "index_loader.h"
 #include "index_search.h"
 #include "lookup_driver.h"
@@ -123,18 +125,12 @@ extern "C" int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_
         if (engine->mode == YRDIC_EXACT || engine->mode == YRDIC_PREFIX) {
             used = search_dictionary(engine, number, given, options, after);
         } else {
-            const int known = engine->recordCount;
+            // The programs' strategy gives the entries of the word's own
+            // headword first, wherever they stand (lookup_word_full).
             engine->recordOpen = 0;
             used = look_up_dictionary(engine, number, dict.indexPath, &dict.image,
                                       dict.inflect && !options->noInflect, given, following,
                                       engine->activeSettings.prefixFallback);
-            // The entries of the word's own headword, wherever the strategy
-            // left them, within maxEntries.
-            const int room = engine->maxEntries - (engine->recordCount - known);
-            if (used && engine->mode == YRDIC_FULL && room > 0) {
-                engine->recordOpen = 0;
-                exact_search(engine, dict.image, given, known, room);
-            }
         }
         if (!used) {
             code = engine->errcode != YRDIC_OK ? engine->errcode : YRDIC_UNUSABLE;
@@ -147,6 +143,83 @@ extern "C" int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_
         return end_results(engine, engine->errcode = YRDIC_NO_MEMORY, records, count);
     }
     if (code == YRDIC_OK && engine->recordCount == 0 && !engine->resultText[0])
+        code = YRDIC_NOT_FOUND;
+    return end_results(engine, code, records, count);
+}
+
+/* The bytes of the first n characters of UTF-8 text. */
+static size_t utf8_prefix(const char *text, int n)
+{
+    const unsigned char *p = (const unsigned char *)text;
+    for (; n > 0 && *p; n--)
+        p += *p < 0xC0 ? 1 : *p < 0xE0 ? 2 : *p < 0xF0 ? 3 : 4;
+    return (size_t)((const char *)p - text);
+}
+
+extern "C" int yrdic_longest(yrdic_engine *engine, const char *text, const yrdic_options *options,
+                             const yrdic_record **records, int *count, size_t *matched)
+{
+    if (records)
+        *records = nullptr;
+    if (count)
+        *count = 0;
+    if (matched)
+        *matched = 0;
+    if (!engine || !text)
+        return YRDIC_MISUSE;
+    static const yrdic_options defaults = {};
+    if (!options)
+        options = &defaults;
+    if (!begin_results(engine))
+        return YRDIC_NO_MEMORY;
+    if (options->dicts) {
+        for (int i = 0; i < options->dictCount; i++)
+            if (options->dicts[i] < 0 || options->dicts[i] >= engine->dictCount)
+                return end_results(engine, engine->errcode = YRDIC_MISUSE, records, count);
+    }
+    int unwritable;
+    const char *given = dic_take_word(engine, text, 0, &unwritable);
+    if (!given)
+        return end_results(engine, engine->errcode, records, count);
+
+    // Where each of the first characters ends, up to a control character.
+    size_t ends[YRDIC_LONGEST_CHARS];
+    int chars = 0;
+    for (size_t at = 0; chars < YRDIC_LONGEST_CHARS && given[at] && (unsigned char)given[at] >= 0x20;) {
+        at += is_sjis_lead((unsigned char)given[at]) && given[at + 1] ? 2 : 1;
+        if (at > YRDIC_WORD_MAX)
+            break;
+        ends[chars++] = at;
+    }
+    const int dictCount = options->dicts ? options->dictCount : engine->dictCount;
+    engine->mode = YRDIC_EXACT;
+    engine->maxEntries = options->maxEntries > 0 ? options->maxEntries : DEFAULT_MAX_ENTRIES;
+    int code = YRDIC_OK;
+    char start[YRDIC_WORD_MAX + 1];
+    scan_begin_call(engine);
+    for (int i = 0; i < dictCount && code == YRDIC_OK; i++) {
+        DicEngineDict &dict = engine->dicts[options->dicts ? options->dicts[i] : i];
+        if (load_index(engine, dict.indexPath, &dict.image) != 1)
+            code = engine->errcode != YRDIC_OK ? engine->errcode : YRDIC_UNUSABLE;
+    }
+    for (int n = chars; n > 0 && code == YRDIC_OK && engine->recordCount == 0; n--) {
+        memcpy(start, given, ends[n - 1]);
+        start[ends[n - 1]] = '\0';
+        for (int i = 0; i < dictCount; i++) {
+            const int number = options->dicts ? options->dicts[i] : i;
+            engine->recordDict = number;
+            lookup_japanese_forms(engine, engine->dicts[number].image, start,
+                                  engine->dicts[number].inflect, YRDIC_BY_WORD, "", engine->recordCount);
+        }
+        if (engine->recordCount && matched)
+            *matched = engine->flags & YRDIC_UTF8 ? utf8_prefix(text, n) : ends[n - 1];
+    }
+    scan_end_call(engine);
+    if (!records_text(engine)) {
+        engine->resultText = nullptr;
+        return end_results(engine, engine->errcode = YRDIC_NO_MEMORY, records, count);
+    }
+    if (code == YRDIC_OK && engine->recordCount == 0)
         code = YRDIC_NOT_FOUND;
     return end_results(engine, code, records, count);
 }

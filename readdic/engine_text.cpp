@@ -113,6 +113,8 @@ int dic_give_results(yrdic_engine *engine)
         record.candidate = givenCandidate;
         record.headword = give(record.headword, &at, end);
         record.definition = give(record.definition, &at, end);
+        if (record.rule[0])
+            record.rule = give(record.rule, &at, end);
     }
     engine->textOut = give(text, &at, end);
     return 1;

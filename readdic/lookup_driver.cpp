@@ -4,6 +4,7 @@
 
 #include "block_scanner.h"
 #include "engine.h"
+#include "full_strategy.h"
 #include "index_loader.h"
 #include "lookup_driver.h"
 #include "lookup_strategy.h"
@@ -37,7 +38,10 @@ int look_up_dictionary(yrdic_engine *engine, int dict, const char *indexPath, Di
     char *text = engine->resultText;
     size_t before = strlen(text);
     engine->recordDict = dict;
-    lookup_word(engine, *slot, inflect, word, following, prefixFallback);
+    if (engine->mode == YRDIC_FULL)
+        lookup_word_full(engine, *slot, inflect, word, following, prefixFallback);
+    else
+        lookup_word(engine, *slot, inflect, word, following, prefixFallback);
     size_t after = strlen(text);
     if (after > before)
         plat_format(text + after, dic_separator_format, dict + 1);

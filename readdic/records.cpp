@@ -32,6 +32,7 @@ void clear_records(yrdic_engine *engine)
     engine->recordBytesUsed = 0;
     engine->recordKind = YRDIC_ENTRY;
     engine->recordReach = YRDIC_BY_WORD;
+    engine->recordRule = noRule;
     engine->recordOpen = 0;
     engine->cuts = 0;
 }
@@ -62,6 +63,8 @@ static int room_for_bytes(yrdic_engine *engine, size_t need)
         r.candidate = grown + (r.candidate - old);
         r.headword = grown + (r.headword - old);
         r.definition = grown + (r.definition - old);
+        if (r.rule != noRule)
+            r.rule = grown + (r.rule - old);
     }
     if (old != engine->ownRecordBytes)
         free(old);
@@ -110,8 +113,10 @@ static int add_record(yrdic_engine *engine, int listed, const char *candidate, c
     const yrdic_record *last = engine->recordCount ? &engine->records[engine->recordCount - 1] : nullptr;
     int shared = last && strcmp(last->candidate, candidate) == 0;
     size_t candidateLength = shared ? 0 : strlen(candidate) + 1;
+    const char *rule = engine->recordRule ? engine->recordRule : noRule;
+    size_t ruleLength = rule[0] ? strlen(rule) + 1 : 0;
     if (!room_for_record(engine) ||
-        !room_for_bytes(engine, candidateLength + headwordLength + definitionLength + 2))
+        !room_for_bytes(engine, candidateLength + headwordLength + definitionLength + ruleLength + 2))
         return 0;
     yrdic_record record;
     record.dict = engine->recordDict;
@@ -122,7 +127,8 @@ static int add_record(yrdic_engine *engine, int listed, const char *candidate, c
     record.definition = keep(engine, definition, definitionLength);
     record.cut = cut;
     record.reached = reached;
-    record.rule = noRule;
+    // A rule may be made for one look-up (a chain of conjugations), so it is kept too.
+    record.rule = ruleLength ? keep(engine, rule, ruleLength - 1) : noRule;
     engine->records[engine->recordCount++] = record;
     engine->cuts |= cut;
     return 1;

@@ -94,7 +94,9 @@ TEST(CompleteLookup, FindsWhatTheTwentyBlockWalkMisses)
         unsigned cuts;
     } cases[] = {
         {"\x93\xFA\x96\x7B\x8C\xEA", YRDIC_CLASSIC, {"\x93\xFA"}, YRDIC_CUT_WALK}, // "日本語", "日"
-        {"\x93\xFA\x96\x7B\x8C\xEA", YRDIC_FULL, {"\x93\xFA", "\x93\xFA\x96\x7B", "\x93\xFA\x96\x7B\x8C\xEA"}, 0}, // "日本語", "日", "日本", "日本語"
+        // the word's own headword: the shorter ones it begins with are no form of it
+        {"\x93\xFA\x96\x7B\x8C\xEA", YRDIC_FULL, {"\x93\xFA\x96\x7B\x8C\xEA"}, 0}, // "日本語", "日本語"
+        {"\x93\xFA\x96\x7B\x8C\xEA\x82\xF0", YRDIC_FULL, {"\x93\xFA", "\x93\xFA\x96\x7B", "\x93\xFA\x96\x7B\x8C\xEA"}, 0}, // "日本語を", "日", "日本", "日本語"
         {"\x93\xFA\x96\x7B\x8C\xEA", YRDIC_EXACT, {"\x93\xFA\x96\x7B\x8C\xEA"}, 0}, // "日本語", "日本語"
         {"\x93\xFA\x96\x7B", YRDIC_EXACT, {"\x93\xFA\x96\x7B"}, 0}, // "日本", "日本"
         {"\x93\xFA", YRDIC_EXACT, {"\x93\xFA"}, 0}, // "日", "日"
@@ -279,9 +281,22 @@ TEST(CompleteLookup, ExactFindsEveryHeadwordOfTheSamplesAndNoOther)
     }
 }
 
-// Over the samples, the strategy without its limits gives what DicStart's
-// gives where that was not cut, and after it at most the word's own entries.
-TEST(CompleteLookup, FullIsTheClassicLookUpAndTheWordsOwnEntries)
+// A record with its own copies of the strings, which the engine's next call reuses.
+struct Kept {
+    int dict, reached;
+    std::string headword, definition;
+};
+
+bool same_entry(const Kept &a, const yrdic_record &b)
+{
+    return a.dict == b.dict && a.headword == b.headword && a.definition == b.definition;
+}
+
+// Over the samples, the programs' strategy finds what DicStart's finds as
+// the word itself, its case variants, the redirect, the phrases and the
+// listing of a word found nowhere; the word's own entries come first in
+// each dictionary, and every base form says its rule.
+TEST(CompleteLookup, FullKeepsTheClassicFindsOfTheWordWithItsOwnEntriesFirst)
 {
     fixture::TempDir dir;
     yrdic_engine *engine = yrdic_open(0);
@@ -310,28 +325,40 @@ TEST(CompleteLookup, FullIsTheClassicLookUpAndTheWordsOwnEntries)
                 const yrdic_record *records;
                 int count;
                 yrdic_lookup(engine, word.c_str(), &options, &records, &count);
-                std::vector<yrdic_record> classic(records, records + count);
+                std::vector<Kept> classic;
+                for (int i = 0; i < count; i++)
+                    classic.push_back({records[i].dict, records[i].reached, records[i].headword, records[i].definition});
                 if (yrdic_cuts(engine))
                     continue;
                 options.mode = YRDIC_FULL;
                 ASSERT_NE(yrdic_lookup(engine, word.c_str(), &options, &records, &count), YRDIC_MISUSE);
-                ASSERT_GE((size_t)count, classic.size());
-                size_t k = 0;
-                for (int i = 0; i < count; i++) {
-                    if (k < classic.size() && classic[k].dict == records[i].dict &&
-                        std::string(classic[k].headword) == records[i].headword &&
-                        std::string(classic[k].definition) == records[i].definition &&
-                        classic[k].kind == records[i].kind) {
-                        k++;
-                        continue;
+                std::vector<yrdic_record> full(records, records + count);
+                const bool listedOnly = std::all_of(full.begin(), full.end(),
+                                                    [](const yrdic_record &r) { return r.kind == YRDIC_LISTED; });
+                for (const Kept &c : classic) {
+                    const char type = samples[c.dict].type;
+                    const bool kept = (c.reached == YRDIC_BY_WORD && compare(type, builder_headword(type, c.headword), word) == 0) ||
+                                      c.reached == YRDIC_BY_CASE || c.reached == YRDIC_BY_REDIRECT ||
+                                      c.reached == YRDIC_BY_PHRASE || (c.reached == YRDIC_BY_PREFIX && listedOnly);
+                    if (kept) {
+                        EXPECT_TRUE(std::any_of(full.begin(), full.end(), [&](const yrdic_record &f) { return same_entry(c, f); }))
+                            << c.headword << " reached " << c.reached;
                     }
-                    // Not the classic look-up's: one of the word's own headword.
-                    const char type = samples[records[i].dict].type;
-                    EXPECT_EQ(compare(type, builder_headword(type, records[i].headword), word), 0)
-                        << records[i].headword;
-                    EXPECT_EQ(records[i].reached, YRDIC_BY_WORD);
                 }
-                EXPECT_EQ(k, classic.size());
+                for (size_t i = 0; i < full.size(); i++) {
+                    const char type = samples[full[i].dict].type;
+                    if (full[i].reached == YRDIC_BY_BASE_FORM) {
+                        EXPECT_STRNE(full[i].rule, "") << full[i].headword;
+                    }
+                    if (compare(type, builder_headword(type, full[i].headword), word) != 0)
+                        continue;
+                    for (size_t j = 0; j < i; j++) {
+                        if (full[j].dict == full[i].dict) {
+                            EXPECT_EQ(compare(type, builder_headword(type, full[j].headword), word), 0)
+                                << full[j].headword << " before the word's own " << full[i].headword;
+                        }
+                    }
+                }
             }
     yrdic_close(engine);
 }
@@ -348,13 +375,14 @@ TEST(CompleteLookup, RecordsSayHowTheyWereReached)
         const char *word;
         int matchPhrases, prefixFallback;
         std::vector<std::pair<std::string, int>> records;
+        const char *rule; // of the first record, the programs' strategy (DicStart's: none)
     } cases[] = {
-        {"dogs", 0, 0, {{"dog", YRDIC_BY_BASE_FORM}}},
-        {"Dog", 0, 0, {{"dog", YRDIC_BY_CASE}}},
-        {"dog.", 0, 0, {{"dog", YRDIC_BY_TRIM}}},
-        {"went", 0, 0, {{"went", YRDIC_BY_WORD}, {"go", YRDIC_BY_REDIRECT}}},
-        {"take", 1, 0, {{"take", YRDIC_BY_WORD}, {"take off", YRDIC_BY_PHRASE}}},
-        {"ta", 0, 1, {{"take", YRDIC_BY_PREFIX}, {"tall", YRDIC_BY_PREFIX}}},
+        {"dogs", 0, 0, {{"dog", YRDIC_BY_BASE_FORM}}, "-s"},
+        {"Dog", 0, 0, {{"dog", YRDIC_BY_CASE}}, ""},
+        {"dog.", 0, 0, {{"dog", YRDIC_BY_TRIM}}, "."},
+        {"went", 0, 0, {{"went", YRDIC_BY_WORD}, {"go", YRDIC_BY_REDIRECT}}, ""},
+        {"take", 1, 0, {{"take", YRDIC_BY_WORD}, {"take off", YRDIC_BY_PHRASE}}, ""},
+        {"ta", 0, 1, {{"take", YRDIC_BY_PREFIX}, {"tall", YRDIC_BY_PREFIX}}, ""},
     };
     for (int mode : {YRDIC_CLASSIC, YRDIC_FULL})
         for (const Case &c : cases) {
@@ -369,7 +397,7 @@ TEST(CompleteLookup, RecordsSayHowTheyWereReached)
             std::vector<std::pair<std::string, int>> got;
             for (int i = 0; i < count; i++) {
                 got.push_back({records[i].headword, records[i].reached});
-                EXPECT_STREQ(records[i].rule, "");
+                EXPECT_STREQ(records[i].rule, i || mode == YRDIC_CLASSIC ? "" : c.rule);
             }
             EXPECT_EQ(got, c.records);
         }
