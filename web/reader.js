@@ -342,7 +342,12 @@
 
   const plain = (w) => w.toLowerCase().replace(/\u2019/g, "'").replace(/\.$/, '');
   const sameWord = (a, b) => plain(a) === plain(b);
-  const REACH_RANK = { word: 0, case: 0, trim: 0, base: 1, redirect: 2, phrase: 3, prefix: 4 };
+  const REACH_RANK = { word: 0, case: 0, trim: 0, base: 1, 'base-form': 1, redirect: 2, phrase: 3, prefix: 4 };
+
+  // Whether the server cut a record's headword or definition: its "cut" as
+  // the names of the limits or as their flags.
+  const cutShort = (r) => (Array.isArray(r.cut) ? r.cut.some((c) => c === 'headword' || c === 'definition')
+                                                : (r.cut & 3) !== 0);
 
   // How a record was reached from the word: the server's "reached" when it
   // says, else read from its kind and candidate.
@@ -417,7 +422,7 @@
         heads.set(r, head);
         entry.append(head);
         if (r.definition) entry.append(' ', element('span', 'yr-def', r.definition));
-        if (Array.isArray(r.cut) ? r.cut.length : r.cut) {
+        if (cutShort(r)) {
           const cut = element('span', 'yr-cut', '…');
           cut.title = 'cut short';
           entry.append(' ', cut);

@@ -242,8 +242,8 @@ class Reader(unittest.TestCase):
               const answer = await fetched(url, options);
               if (!String(url).startsWith('/api/lookup?')) return answer;
               const body = await answer.json();
-              const how = {went: ['redirect', '', 0], go: ['word', 'went→go', 2]};
-              for (const r of body.records) [r.reached, r.rule, r.cut] = how[r.headword] || ['word', '', 0];
+              const how = {went: ['redirect', '', ['max']], go: ['word', 'went→go', ['definition']]};
+              for (const r of body.records) [r.reached, r.rule, r.cut] = how[r.headword] || ['word', '', []];
               return new Response(JSON.stringify(body), {status: answer.status});
             };""")
         self.assertEqual(self.hover("went"), "eiwa\nwent → go\ngo 行く …\nwent goの過去")
