@@ -274,11 +274,11 @@
     return body;
   }
 
-  function lookupParams(word, following, phrases) {
+  function lookupParams(word, following) {
     return {
       word,
       following,
-      phrases: (phrases || $('phrases').checked) ? '1' : '0',
+      phrases: $('phrases').checked ? '1' : '0',
       prefix: $('prefix').checked ? '1' : '0',
     };
   }
@@ -313,26 +313,22 @@
     highlight('yrdic-word', node, start, end);
   }
 
-  // A headword of the popup, exactly: the look-up of its first word with the
-  // rest as the following text (take off), or of a Japanese headword as it
-  // stands (or as the start of a text, for one followed by its reading:
-  // 日本 【にほん】); of what that finds, the entries under this very headword
-  // and those its base forms and redirects reach, never another headword
-  // that the word itself found (日本 for 日本語, take for take off).
+  // A headword of the popup, exactly: the server's exact look-up of it (the
+  // entries under this very headword, a phrase's with its spaces, then those
+  // its base forms and redirects reach, never a shorter headword: 日本 for
+  // 日本語, take for take off); a Japanese headword that is not found so
+  // (followed by its reading: 日本 【にほん】) as the start of a text.
   async function lookUpHeadword(headword) {
     const mine = ++generation;
-    const japanese = japaneseChar.test(headword);
-    const [word, ...rest] = japanese ? [headword] : headword.split(/\s+/);
-    const own = (r) => sameWord(r.headword, headword);
     try {
-      let body = await ask('lookup', { ...lookupParams(word, rest.join(' '), rest.length > 0), prefix: '0' });
+      let body = await ask('lookup', { word: headword, exact: '1' });
       if (mine !== generation) return;
-      if (japanese && !body.records.some(own)) {
+      if (!body.records.length && japaneseChar.test(headword)) {
         body = await ask('longest', { text: headword });
         if (mine !== generation) return;
+        body.records = body.records.filter((r) => sameWord(r.headword, headword));
       }
-      const exact = body.records.filter((r) => own(r) || ['base', 'redirect'].includes(reachOf(word, r)));
-      showRecords(headword, exact.some(own) ? exact : body.records);
+      showRecords(headword, body.records);
     } catch (e) {
       if (e.name !== 'AbortError' && mine === generation) showError(e.message);
     }
@@ -342,33 +338,17 @@
 
   const plain = (w) => w.toLowerCase().replace(/\u2019/g, "'").replace(/\.$/, '');
   const sameWord = (a, b) => plain(a) === plain(b);
-  const REACH_RANK = { word: 0, case: 0, trim: 0, base: 1, 'base-form': 1, redirect: 2, phrase: 3, prefix: 4 };
+  const REACH_RANK = { word: 0, case: 0, trim: 0, base: 1, redirect: 2, phrase: 3, prefix: 4 };
+  const cutShort = (r) => r.cut.some((c) => c === 'headword' || c === 'definition');
 
-  // Whether the server cut a record's headword or definition: its "cut" as
-  // the names of the limits or as their flags.
-  const cutShort = (r) => (Array.isArray(r.cut) ? r.cut.some((c) => c === 'headword' || c === 'definition')
-                                                : (r.cut & 3) !== 0);
-
-  // How a record was reached from the word: the server's "reached" when it
-  // says, else read from its kind and candidate.
-  function reachOf(word, r) {
-    if (r.reached) return r.reached;
-    if (r.kind === 'listed') return 'prefix';
-    if (r.kind === 'redirected') return 'redirect';
-    const candidate = r.candidate || word;
-    const after = plain(r.headword).startsWith(`${plain(candidate)} `) ? plain(r.headword).slice(candidate.length + 1) : '';
-    if (/^[a-z0-9]/.test(after)) return 'phrase';   // take off for take, not 日本 【にほん】 for 日本
-    return sameWord(candidate, word) ? 'word' : 'base';
-  }
-
-  // The best first: the word's own entries, then those of its base forms,
-  // then redirects, then the rest; among equals, the dictionaries' order and
-  // then the server's.
-  function ranked(word, records) {
+  // The best first, by how the server says each was reached: the word's own
+  // entries, then those of its base forms, then redirects, then the rest;
+  // among equals, the dictionaries' order and then the server's.
+  function ranked(records) {
     const dictOrder = new Map();
     for (const r of records) if (!dictOrder.has(r.dict)) dictOrder.set(r.dict, dictOrder.size);
     return records
-      .map((r, i) => ({ r, i, rank: REACH_RANK[reachOf(word, r)] ?? 3 }))
+      .map((r, i) => ({ r, i, rank: REACH_RANK[r.reached] ?? 3 }))
       .sort((a, b) => a.rank - b.rank || dictOrder.get(a.r.dict) - dictOrder.get(b.r.dict) || a.i - b.i)
       .map((x) => x.r);
   }
@@ -383,7 +363,7 @@
   }
 
   function showRecords(word, records) {
-    listing = { word, records: ranked(word, records), all: false };
+    listing = { word, records: ranked(records), all: false };
     render(popup.contains(document.activeElement) ? 0 : -1);
   }
 
@@ -408,7 +388,7 @@
       for (const r of list) {
         if (r.candidate && r.candidate !== candidate) {
           candidate = r.candidate;
-          if (!sameWord(candidate, word) && !['phrase', 'prefix'].includes(reachOf(word, r))) {
+          if (!sameWord(candidate, word) && !['phrase', 'prefix'].includes(r.reached)) {
             const line = element('div', 'yr-cand', `${word} → `);
             line.append(element('b', '', candidate));
             if (r.rule) line.title = r.rule;

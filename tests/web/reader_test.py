@@ -231,10 +231,10 @@ class Reader(unittest.TestCase):
         self.assertEqual(self.driver.find_elements("css selector", "#popup .yr-more"), [])
         self.assert_inside_viewport()
 
-    def test_the_servers_reach_rule_and_cut_when_given(self):
-        """Records that say how they were reached are ranked by that, not by their kind and
-        candidate; a rule titles the line of its candidate, a cut record ends in an ellipsis.
-        The answers are rewritten in the page, as a server that sends those fields would."""
+    def test_how_records_were_reached_orders_them(self):
+        """Records are ranked by how the server says they were reached, whatever its order;
+        a rule titles the line of its candidate, a cut definition ends in an ellipsis (the
+        samples have neither, so the answers are rewritten in the page)."""
         self.read(PARAGRAPH)
         self.driver.execute_script("""
             const fetched = window.fetch;
