@@ -26,9 +26,9 @@ def rec(dict, kind, candidate, headword, definition="", reached=None, rule="", c
 LOOKUPS = [
     ({"word": "went", "dict": "eiwa"},
      [rec("eiwa", "entry", "went", "went", "goの過去"), rec("eiwa", "redirected", "go", "go", "行く")]),
-    ({"word": "dogs", "dict": "eiwa"}, [rec("eiwa", "entry", "dog", "dog", "犬", "base")]),
+    ({"word": "dogs", "dict": "eiwa"}, [rec("eiwa", "entry", "dog", "dog", "犬", "base", "-s")]),
     ({"word": "Went.", "dict": "eiwa"},
-     [rec("eiwa", "entry", "Went", "went", "goの過去", "trim"), rec("eiwa", "redirected", "go", "go", "行く")]),
+     [rec("eiwa", "entry", "Went", "went", "goの過去", "trim", "."), rec("eiwa", "redirected", "go", "go", "行く")]),
     ({"word": "take", "following": "off", "phrases": "1", "dict": "eiwa"},
      [rec("eiwa", "entry", "take", "take", "取る、持っていく"),
       rec("eiwa", "entry", "take", "take off", "離陸する；（服を）脱ぐ", "phrase")]),
@@ -52,7 +52,7 @@ LOOKUPS = [
     ({"word": "日本語", "dict": "waei", "exact": "1"}, [rec("waei", "entry", "日本語", "日本語", "the Japanese language")]),
     ({"word": "went", "dict": "eiwa", "exact": "1"},
      [rec("eiwa", "entry", "went", "went", "goの過去"), rec("eiwa", "redirected", "go", "go", "行く")]),
-    ({"word": "dogs", "dict": "eiwa", "exact": "1"}, [rec("eiwa", "entry", "dog", "dog", "犬", "base")]),
+    ({"word": "dogs", "dict": "eiwa", "exact": "1"}, [rec("eiwa", "entry", "dog", "dog", "犬", "base", "-s")]),
     ({"word": "take off", "dict": "eiwa", "exact": "1"},
      [rec("eiwa", "entry", "take off", "take off", "離陸する；（服を）脱ぐ")]),
     # any UTF-8: a character that Shift-JIS has no form for is in no dictionary
