@@ -7,6 +7,8 @@
 #include "cli.h"
 #include "convert.h"
 #include "files.h"
+#include "interrupt.h"
+#include "safe_write.h"
 #include "options.h"
 
 static const char convert_description[] =
@@ -34,7 +36,8 @@ static const char convert_footer[] =
     "\n"
     "Exit status: 0 converted (and indexed), 1 indexed with errors, 2 not converted\n"
     "(usage, input that cannot be read or is malformed, --strict and a character\n"
-    "without a Shift-JIS form; no output is written then) or not indexed.\n";
+    "without a Shift-JIS form; no output is written then) or not indexed; 130 after\n"
+    "Ctrl-C and 143 after SIGTERM (its temporary files removed).\n";
 
 int cmd_convert(int argc, char **argv)
 {
@@ -78,6 +81,12 @@ int cmd_convert(int argc, char **argv)
 
     yrconv::ConvertResult result;
     try {
+        // A signal ends the conversion with its temporary files removed;
+        // the index step after it stops as yrdic index does.
+        interrupt::Guard guard;
+        for (const std::string &written : {options.output, yrconv::meta_path_for(options.output),
+                                           yrconv::log_path_for(options.output)})
+            interrupt::remove_on_signal(yrconv::temporary_path(written));
         result = yrconv::convert_dictionary(options);
     } catch (const std::exception &e) {
         fprintf(stderr, "yrdic convert: %s\n", e.what());

@@ -1,5 +1,4 @@
 // yrdic index: builds a dictionary's index file through an engine of its own.
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "cli.h"
 #include "console.h"
 #include "files.h"
+#include "interrupt.h"
 #include "cp932_utf8.h"
 #include "options.h"
 #include "wfnsplit.h"
@@ -40,17 +40,10 @@ static const char index_footer[] =
     "\n"
     "Exit status: 0 built without errors, 1 built with errors (see the log), 2 not\n"
     "built (usage, a dictionary that cannot be read, an index that cannot be\n"
-    "written, too many errors, or cancelled with Ctrl-C).\n";
+    "written, too many errors), 130 after Ctrl-C and 143 after SIGTERM (no index\n"
+    "written; an index that was there is left as it was).\n";
 
 namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void on_interrupt(int)
-{
-    interrupted = 1;
-    std::signal(SIGINT, SIG_DFL); // a second Ctrl-C ends the program at once
-}
 
 struct Build {
     std::string dict;
@@ -121,7 +114,7 @@ int on_progress(void *context, int percent, int errors)
         build.progressShown = true;
         build.lastPercent = percent;
     }
-    return interrupted;
+    return interrupt::signal() != 0;
 }
 
 // dict's drive and directory joined with name and extension (dict's own name
@@ -187,11 +180,17 @@ int cmd_index(int argc, char **argv)
     }
     yrdic_set_reporter(engine, on_message, &build);
     build.showProgress = isatty(STDERR_FILENO);
-    interrupted = 0;
-    auto previous = std::signal(SIGINT, on_interrupt);
-    const int code = yrdic_build(engine, dict.c_str(), build.index.c_str(), type, on_progress, &build,
-                                 nullptr);
-    std::signal(SIGINT, previous);
+    // The log that a build rewrites is put back as it was when the build is interrupted.
+    const bool hadLog = files::exists(log);
+    const std::string oldLog = hadLog ? files::read_small(log) : "";
+    int code, caught;
+    {
+        // Ctrl-C or SIGTERM cancels the build at its next step; the engine
+        // removes its temporary file and leaves the old index as it was.
+        interrupt::Guard guard(true);
+        code = yrdic_build(engine, dict.c_str(), build.index.c_str(), type, on_progress, &build, nullptr);
+        caught = interrupt::signal();
+    }
     yrdic_close(engine);
     clear_progress(build);
 
@@ -212,6 +211,13 @@ int cmd_index(int argc, char **argv)
     if ((withErrors || code == YRDIC_TOO_MANY_ERRORS || code == YRDIC_CANCELLED) && non_empty_file(log))
         console::print(stderr, "yrdic: the errors are listed in %s\n",
                        console::utf8_from_argument(log).c_str());
+    if (code == YRDIC_CANCELLED && caught) {
+        if (!hadLog)
+            remove(log.c_str());
+        else
+            files::write_small(log, oldLog);
+        return interrupt::status_after(caught);
+    }
     if (!built)
         return 2;
     return withErrors ? 1 : 0;

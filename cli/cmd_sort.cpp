@@ -5,6 +5,7 @@
 #include "cli.h"
 #include "dict_sort.h"
 #include "files.h"
+#include "interrupt.h"
 #include "layout.h"
 #include "options.h"
 #include "safe_write.h"
@@ -18,7 +19,9 @@ static const char sort_description[] =
     "replaced, through a temporary file beside it, once the sorted text is on the\n"
     "disk: a crash or a full disk leaves the old file or the new one, never a part.";
 
-static const char sort_footer[] = "Exit status: 0 sorted, 2 not (usage, a file that cannot be read or written).\n";
+static const char sort_footer[] =
+    "Exit status: 0 sorted, 2 not (usage, a file that cannot be read or written),\n"
+    "130 after Ctrl-C and 143 after SIGTERM (the files left as they were).\n";
 
 int cmd_sort(int argc, char **argv)
 {
@@ -39,6 +42,9 @@ int cmd_sort(int argc, char **argv)
     }
     const int t = type[0] & ~0x20;
     const std::string target = output.empty() ? dict : output;
+    // A signal ends the sort with its temporary file removed and DICT (or OUT) as it was.
+    interrupt::Guard guard;
+    interrupt::remove_on_signal(yrconv::temporary_path(target));
     try {
         const std::string text = yrconv::read_file(dict);
         const std::vector<std::string_view> lines = yrconv::split_lines(text);

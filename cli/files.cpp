@@ -49,6 +49,26 @@ std::string check_dictionary(const std::string &path) { return check(path, false
 
 std::string check_input(const std::string &path) { return check(path, true); }
 
+std::string read_small(const std::string &path)
+{
+    std::string text;
+    if (FILE *file = fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;)
+            text.append(buffer, n);
+        fclose(file);
+    }
+    return text;
+}
+
+void write_small(const std::string &path, const std::string &text)
+{
+    if (FILE *file = fopen(path.c_str(), "wb")) {
+        fwrite(text.data(), 1, text.size(), file);
+        fclose(file);
+    }
+}
+
 bool exists(const std::string &path)
 {
     struct stat status;

@@ -20,6 +20,10 @@ std::string check_input(const std::string &path);
 // True when path names something (a file, a folder, a device).
 bool exists(const std::string &path);
 
+// The whole of a small file ("" when it cannot be read), and writing one back.
+std::string read_small(const std::string &path);
+void write_small(const std::string &path, const std::string &text);
+
 // True when a file can be created in the folder that holds path.
 bool folder_writable(const std::string &path);
 

@@ -18,9 +18,11 @@ std::string reason(int error) { return error ? std::string(" (") + strerror(erro
 
 } // namespace
 
+std::string temporary_path(const std::string &path) { return path + "." + std::to_string(getpid()) + ".tmp"; }
+
 std::string write_file_safely(const std::string &path, std::string_view data)
 {
-    const std::string temp = path + "." + std::to_string(getpid()) + ".tmp";
+    const std::string temp = temporary_path(path);
     FILE *f = plat_files.open(temp.c_str(), "wb");
     if (!f)
         return "cannot create " + temp + reason(errno);

@@ -15,6 +15,10 @@ namespace yrconv {
 // table.
 std::string write_file_safely(const std::string &path, std::string_view data);
 
+// The temporary file that write_file_safely(path, ...) writes in this
+// process, so that a program can remove it when a signal ends it.
+std::string temporary_path(const std::string &path);
+
 } // namespace yrconv
 
 #endif

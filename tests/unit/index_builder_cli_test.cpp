@@ -191,7 +191,7 @@ TEST_F(IndexBuilderCli, CtrlCCancels)
     int status;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(WEXITSTATUS(status), 130); // 128 + SIGINT, as a shell reports Ctrl-C
     EXPECT_FALSE(fs::exists(file("d.YRI")));
     EXPECT_FALSE(fs::exists(file("d.YRI.tmp")));
 }
