@@ -58,6 +58,8 @@ target_link_libraries(yrdic_server PUBLIC yrdic_core yrdic_config yrdic_version 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 target_link_libraries(yrdic_server PRIVATE PkgConfig::RE2)
+find_package(nlohmann_json 3 REQUIRED)
+target_link_libraries(yrdic_server PRIVATE nlohmann_json::nlohmann_json)
 target_compile_options(yrdic_server PRIVATE ${YRDIC_WARNINGS})
 target_link_libraries(yrdic_cli PRIVATE yrdic_server)
 

@@ -31,22 +31,26 @@ std::string host_name()
     return out.empty() ? "localhost" : out;
 }
 
+// "eiwa (its index is being rebuilt), names (cannot be used now)": the databases left out and why.
+std::string left_out_text(const Result &result)
+{
+    std::string out;
+    for (const auto &l : result.left_out)
+        out += (out.empty() ? "" : ", ") + l.db +
+               (l.rebuilding ? " (its index is being rebuilt)" : " (cannot be used now, see the server's log)");
+    return out;
+}
+
 std::string unavailable_line(const Result &result)
 {
-    std::string names;
-    for (const std::string &n : result.left_out)
-        names += (names.empty() ? "" : ", ") + n;
-    return "420 database " + names + " is being rebuilt or unusable, try again shortly\r\n";
+    return "420 database " + left_out_text(result) + ", try again shortly\r\n";
 }
 
 std::string done_line(const Result &result)
 {
     if (result.left_out.empty())
         return "250 ok\r\n";
-    std::string names;
-    for (const std::string &n : result.left_out)
-        names += (names.empty() ? "" : ", ") + n;
-    return "250 ok (not searched, being rebuilt or unusable: " + names + ")\r\n";
+    return "250 ok (not searched: " + left_out_text(result) + ")\r\n";
 }
 
 // text with its control bytes as spaces, at most 200 bytes: a reason on a status line.
@@ -157,6 +161,17 @@ std::string show_info(const DbReport &r, bool mime)
         if (layout[0] == r.type)
             type = layout;
     std::string body = "============ " + r.name + " ============\n" + r.description + "\n\n";
+    if (r.described) {
+        // Never the sources: they are paths.
+        if (!r.about.name.empty())
+            body += "name: " + r.about.name + "\n";
+        if (!r.about.url.empty())
+            body += "url: " + r.about.url + "\n";
+        if (!r.about.licence.empty())
+            body += "licence: " + r.about.licence + "\n";
+        if (!r.about.format.empty())
+            body += "converted from: " + r.about.format + "\n";
+    }
     body += "type: " + type + "\n";
     body += std::string("English base forms and past-tense redirect: ") + (r.inflect ? "on" : "off") + "\n";
     if (r.state == DbState::ready) {
@@ -169,6 +184,8 @@ std::string show_info(const DbReport &r, bool mime)
         body += r.state == DbState::rebuilding ? "state: the index is being rebuilt\n"
                                                : "state: unusable (see the server's log)\n";
     }
+    if (r.described && !r.about.description.empty())
+        body += "\n" + r.about.description + "\n";
     std::string out = "112 database information follows\r\n";
     append_text(out, body, mime);
     return out + "250 ok\r\n";

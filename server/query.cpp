@@ -119,7 +119,7 @@ Result run_query(Backend &backend, const Registry &registry, const Request &requ
         if (state != DbState::ready) {
             if (state == DbState::unusable && registry.on_stale)
                 registry.on_stale(db); // tried again, at most so often
-            result.left_out.push_back(db->settings.name);
+            result.left_out.push_back({db->settings.name, state == DbState::rebuilding});
             waiting = waiting || state == DbState::rebuilding || !all;
             continue;
         }
@@ -134,7 +134,7 @@ Result run_query(Backend &backend, const Registry &registry, const Request &requ
         if (outcome == Outcome::stale || outcome == Outcome::unusable) {
             if (registry.on_stale)
                 registry.on_stale(db);
-            result.left_out.push_back(db->settings.name);
+            result.left_out.push_back({db->settings.name, outcome == Outcome::stale});
             waiting = true;
             continue;
         }

@@ -37,7 +37,11 @@ struct Result {
         unavailable    // every database asked for is being rebuilt or unusable
     } status = no_match;
     std::vector<Answer> answers;          // DEFINE: one per entry; MATCH: one per headword
-    std::vector<std::string> left_out;    // databases of "*" or "!" that were left out
+    struct LeftOut {
+        std::string db;
+        bool rebuilding; // its index is being rebuilt (else it cannot be used now)
+    };
+    std::vector<LeftOut> left_out;        // databases that were left out, and why
     std::string problem;                  // bad_pattern: what is wrong with it
 };
 

@@ -194,6 +194,7 @@ void Server::report(const std::string &name, std::function<void(std::optional<Db
                 IndexInfo index = db->index();
                 report->blocks = index.blocks;
                 report->index_time = index.index_time;
+                report->described = read_metadata(db->settings.path, report->about);
                 if (report->state == DbState::ready) {
                     if (auto table = headword_table(backend, *db)) {
                         report->entries = table->entries();

@@ -44,6 +44,7 @@
 
 #include "backend.h"
 #include "log.h"
+#include "metadata.h"
 #include "metrics.h"
 #include "options.h"
 #include "query.h"
@@ -84,6 +85,8 @@ struct DbReport {
     bool counted = false;
     std::uint32_t blocks = 0;
     std::uint32_t index_time = 0; // MS-DOS form, local time
+    bool described = false;       // about holds the dictionary's metadata file
+    Metadata about;
 };
 
 class Server {

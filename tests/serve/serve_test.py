@@ -297,6 +297,9 @@ def whole_definitions(yrdic):
         again = converse(server.port, ("define " + listed + "\r\n").encode()).decode("utf-8")
         check(again.startswith("150 1 ") and '151 "say \\"hi\\" there" long' in again,
               "quoted headword defined as listed: %r" % again[:200])
+        info = converse(server.port, b"show info long\r\n").decode("utf-8")
+        check(info.startswith("112 ") and "converted from: tab\r\n" in info and tmp not in info,
+              "SHOW INFO: the converter's metadata, no path: %r" % info)
         nihongo = converse(server.port, "define long 日本語\r\n".encode()).decode("utf-8")
         check(nihongo.startswith("150 1 ") and "Japanese" in nihongo and "Japan\r\n" not in nihongo,
               "日本語 defines its own headword only: %r" % nihongo)

@@ -108,12 +108,12 @@ TEST(DictLimits, AStaleDatabaseAnswers420WhileRebuiltAndTheOthersKeepAnswering)
         data->stale.insert("a.txt");
     }
     std::string first = fake::exchange(server.port(), "define testa apple\r\n");
-    EXPECT_EQ(first, "420 database testa is being rebuilt or unusable, try again shortly\r\n");
+    EXPECT_EQ(first, "420 database testa (its index is being rebuilt), try again shortly\r\n");
     EXPECT_EQ(fake::exchange(server.port(), "define * apple\r\n"),
               "150 1 definitions retrieved\r\n151 \"apple\" testb \"Test B\"\r\napple\r\n  lower b\r\n.\r\n"
-              "250 ok (not searched, being rebuilt or unusable: testa)\r\n");
+              "250 ok (not searched: testa (its index is being rebuilt))\r\n");
     EXPECT_EQ(fake::exchange(server.port(), "match * exact apple\r\n"),
-              "152 1 matches found\r\ntestb \"apple\"\r\n.\r\n250 ok (not searched, being rebuilt or unusable: testa)\r\n");
+              "152 1 matches found\r\ntestb \"apple\"\r\n.\r\n250 ok (not searched: testa (its index is being rebuilt))\r\n");
     std::this_thread::sleep_for(1000ms);
     EXPECT_EQ(fake::exchange(server.port(), "define testa apple\r\n"), apple_a);
     EXPECT_EQ(data->builds.load(), 1);
