@@ -25,6 +25,15 @@ int ends_on_boundary(const char *text, size_t length, const DicConjugationRule &
            sjis_byte_part(text, (int)(length - from)) == 1;
 }
 
+/* No verb or adjective ends in a small っ and one more kana (行っる, なかっる:
+ * the past rules of other verb classes applied to a godan's った); a て
+ * form on the way may (持って). */
+int impossible_form(const char *form, size_t length)
+{
+    return length >= 4 && memcmp(form + length - 4, "\x82\xC1", 2) == 0 && sjis_byte_part(form, (int)(length - 4)) == 1 &&
+           is_sjis_lead((unsigned char)form[length - 2]);
+}
+
 /* rules = name, then "+" and the chain so far (the innermost rule comes first). */
 int chain(char *out, const char *name, const char *rest)
 {
@@ -70,6 +79,8 @@ extern "C" int japanese_dictionary_forms(const char *text, DicDictionaryForm *fo
             Step &next = walk[steps];
             memcpy(next.form, current.form, kept);
             memcpy(next.form + kept, rule.to, (size_t)rule.toLength + 1);
+            if ((rule.output & DIC_CLASS_DICTIONARY) && impossible_form(next.form, kept + (size_t)rule.toLength))
+                continue;
             next.wordClass = rule.output;
             next.depth = current.depth + 1;
             if (!chain(next.rules, rule.name, current.rules))
