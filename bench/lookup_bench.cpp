@@ -24,6 +24,7 @@
 #include "index_search.h"
 #include "readdic.h"
 #include "yrdic.h"
+#include "yrdic_engine.h"
 
 namespace {
 
@@ -64,6 +65,34 @@ void look_up(benchmark::State &state, const char *dictionary)
 
 void BM_DicStartLarge(benchmark::State &state) { look_up(state, "large.txt"); }
 void BM_DicStartSmall(benchmark::State &state) { look_up(state, "small.txt"); }
+
+// One yrdic_lookup per iteration on the large dictionary in the given mode,
+// the words in turn, from an engine of its own (inflections on).
+void engine_look_up(benchmark::State &state, int mode)
+{
+    yrdic_engine *engine = yrdic_open(0);
+    if (yrdic_add(engine, data("large.txt").c_str(), 'E', YRDIC_INFLECT) != YRDIC_OK) {
+        state.SkipWithError("the dictionary's index cannot be used");
+        yrdic_close(engine);
+        return;
+    }
+    yrdic_options options = {};
+    options.mode = mode;
+    size_t next = 0, found = 0;
+    for (auto _ : state) {
+        const yrdic_record *records;
+        int count;
+        found += yrdic_lookup(engine, words[next].c_str(), &options, &records, &count) == YRDIC_OK;
+        next = (next + 1) % words.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["found"] = benchmark::Counter((double)found / (double)state.iterations());
+    yrdic_close(engine);
+}
+
+void BM_EngineClassic(benchmark::State &state) { engine_look_up(state, YRDIC_CLASSIC); }
+void BM_EngineFull(benchmark::State &state) { engine_look_up(state, YRDIC_FULL); }
+void BM_EngineExact(benchmark::State &state) { engine_look_up(state, YRDIC_EXACT); }
 
 // A fresh load: the slot is emptied before every load, as after a change of
 // the index file.
@@ -149,6 +178,9 @@ void BM_FindStartBisect(benchmark::State &state) { choose_start(state, find_star
 
 BENCHMARK(BM_DicStartLarge);
 BENCHMARK(BM_DicStartSmall);
+BENCHMARK(BM_EngineClassic);
+BENCHMARK(BM_EngineFull);
+BENCHMARK(BM_EngineExact);
 BENCHMARK(BM_IndexLoadFresh);
 BENCHMARK(BM_IndexFileRead);
 BENCHMARK(BM_KeyOrderNote);
@@ -230,5 +262,9 @@ int main(int argc, char **argv)
                 "BM_DicStartSmall", 1.5);
     print_ratio(reporter, "fresh index load / reading the index file once", "BM_IndexLoadFresh",
                 "BM_IndexFileRead", 2.0);
+    print_ratio(reporter, "exact look-up / the classic strategy, per word", "BM_EngineExact",
+                "BM_EngineClassic", 1.0);
+    print_ratio(reporter, "the strategy over the whole index / classic, per word", "BM_EngineFull",
+                "BM_EngineClassic", 2.0);
     return 0;
 }

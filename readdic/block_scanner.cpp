@@ -341,6 +341,14 @@ int sorts_after_headword(char dictType, const char *line, const char *word)
     return passes_quickly(dictType, (const unsigned char *)line, quickWord, &decided);
 }
 
+void scan_quick_word(const char *word, unsigned char *copy) { quick_word(word, copy); }
+
+int scan_passes_quickly(char dictType, const char *line, const unsigned char *quickWord)
+{
+    uint8_t decided;
+    return passes_quickly(dictType, (const unsigned char *)line, quickWord, &decided);
+}
+
 // How far two quick words agree.
 static int common_bytes(const unsigned char *a, const unsigned char *b)
 {

@@ -48,6 +48,12 @@ int list_block(yrdic_engine *engine, const DicIndexImage *image, const char *pre
  * up to 72 bytes past the end of line, as the block buffer allows. */
 int sorts_after_headword(char dictType, const char *line, const char *word);
 
+/* sorts_after_headword for many lines and one word: the word's first
+ * bytes as the pass reads them, made once into copy (DIC_QUICK_BYTES + 8
+ * bytes), then each line. */
+void scan_quick_word(const char *word, unsigned char *copy);
+int scan_passes_quickly(char dictType, const char *line, const unsigned char *quickWord);
+
 /* Between these two calls (one look-up call) the dictionary file stays open
  * and the blocks read are kept; outside them every scan opens and reads
  * anew. */

@@ -64,16 +64,16 @@ char *after_line(const Walk &w, char *lineEnd)
     return lineEnd + 1;
 }
 
-// The walk's next entry; 0 at the end. quickWord (the word, when it is all
-// single-byte word bytes, else null) lets lines whose headword it sorts
-// after pass without a closer look: such a headword differs from it.
-int next_entry(Walk &w, Entry &e, const char *quickWord)
+// The walk's next entry; 0 at the end. quickWord (made by scan_quick_word
+// from the word's quick_run, or null) lets lines whose headword the word
+// sorts after pass without a closer look.
+int next_entry(Walk &w, Entry &e, const unsigned char *quickWord)
 {
     for (;;) {
         if (w.position >= w.end && !next_block(w))
             return 0;
         char *line = w.position;
-        if (quickWord && sorts_after_headword(w.dictType, line, quickWord)) {
+        if (quickWord && scan_passes_quickly(w.dictType, line, quickWord)) {
             w.position = after_line(w, scan_line_end(line));
             if (w.dictType == 'P' && w.position < w.end)
                 w.position = after_line(w, scan_line_end(w.position));
@@ -170,13 +170,17 @@ int sorts_past(char dictType, Entry &e, const char *sortForm, long n)
     return past;
 }
 
-// The word can use the quick pass: single-byte word bytes only.
-int quick_word(const char *word)
+// The bytes of the word that the quick pass can decide by: its leading
+// run of single-byte word bytes. Where the pass finds the word sorting
+// after a line's headword, one of these bytes differs from the headword's
+// byte there, or the headword's word run ends where the word's goes on:
+// the headword is another.
+size_t quick_run(const char *word)
 {
-    for (const unsigned char *p = (const unsigned char *)word; *p; p++)
-        if (*p >= 0x80 || !is_word_byte(*p))
-            return 0;
-    return *word != '\0';
+    size_t n = 0;
+    while ((unsigned char)word[n] < 0x80 && is_word_byte((unsigned char)word[n]))
+        n++;
+    return n;
 }
 
 int same_field(const yrdic_record &record, const Entry &e)
@@ -216,7 +220,16 @@ int exact_search(yrdic_engine *engine, const DicIndexImage *image, const char *w
     if (!*word || !image->numEntries || !sort_form_of(dictType, word, sortForm, e.headword))
         return 0;
     Walk w = {engine, image, dictType, first_block(image, sortForm) - 1, nullptr, nullptr};
-    const char *quick = quick_word(word) ? word : nullptr;
+    unsigned char quickWord[DIC_QUICK_BYTES + 8];
+    const unsigned char *quick = nullptr;
+    if (size_t run = quick_run(word)) {
+        char runBytes[DIC_QUICK_BYTES + 1];
+        run = run < (size_t)DIC_QUICK_BYTES ? run : (size_t)DIC_QUICK_BYTES;
+        memcpy(runBytes, word, run);
+        runBytes[run] = '\0';
+        scan_quick_word(runBytes, quickWord);
+        quick = quickWord;
+    }
     const int knownEnd = engine->recordCount;
     int cursor = known, added = 0, open = NONE, openRecord = -1;
     while (next_entry(w, e, quick)) {

@@ -239,7 +239,8 @@ const Sample samples[] = {
 // The headword of a record's field, cut as the builder cuts it.
 std::string builder_headword(char type, const std::string &field)
 {
-    std::string line = (type == 'E' || type == 'F' ? "\x81\xA1" : "") + field;
+    // A space after the mark: a field may begin with a digit.
+    std::string line = (type == 'E' || type == 'F' ? "\x81\xA1 " : "") + field;
     std::vector<char> headword(line.size() + 1);
     int sortLength;
     line_headword(type, line.c_str(), headword.data(), &sortLength);
