@@ -10,6 +10,7 @@
 #include "console.h"
 #include "files.h"
 #include "interrupt.h"
+#include "messages.h"
 #include "cp932_utf8.h"
 #include "options.h"
 #include "wfnsplit.h"
@@ -49,7 +50,6 @@ struct Build {
     std::string dict;
     std::string index;
     std::vector<std::string> messages; // Shift-JIS, as the library shows them
-    bool japanese = false;             // the library's messages and the progress line
     bool progressShown = false;
     bool showProgress = false;
     int lastPercent = -1;
@@ -106,7 +106,7 @@ int on_progress(void *context, int percent, int errors)
 {
     Build &build = *static_cast<Build *>(context);
     if (build.showProgress && percent >= 0 && percent != build.lastPercent) {
-        if (build.japanese)
+        if (messages::japanese())
             console::print(stderr, "\r%3d%% 処理中　エラー %d個", percent, errors);
         else
             console::print(stderr, "\r%3d%% read, %d errors", percent, errors);
@@ -165,7 +165,6 @@ int cmd_index(int argc, char **argv)
     const bool haveOutput = outputOption->count() > 0;
 
     Build build;
-    build.japanese = yrdic_locale_is_japanese();
     build.dict = dict;
     build.index = haveOutput ? output : beside(dict, nullptr, ".YRI");
     if (build.index.empty())
@@ -173,7 +172,7 @@ int cmd_index(int argc, char **argv)
                                     " is too long; name it with --output");
     const std::string log = beside(dict, "YMKDIC", ".LOG");
 
-    yrdic_engine *engine = yrdic_open(build.japanese ? 0 : YRDIC_ENGLISH);
+    yrdic_engine *engine = yrdic_open(messages::engine_flags());
     if (!engine) {
         console::write(stderr, "yrdic: out of memory\n");
         return 2;
