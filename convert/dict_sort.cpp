@@ -1,5 +1,5 @@
-// Sorting a dictionary by the builder's own rules: its reading of a line's
-// headword and its order of sort forms.
+// Sorting a dictionary by the builder's reading of a line's headword and the
+// engine's order of headwords (yrdic_compare).
 #include "dict_sort.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 
 #include "sort_rules.h"
 #include "wstr.h"
+#include "yrdic_engine.h"
 
 namespace yrconv {
 
@@ -21,7 +22,6 @@ struct Unit {
     uint64_t prefix; // the first bytes of its sort form as the order sees them, for a quick test
     size_t first;    // its first line
     size_t count;    // its lines: the comments before it, then the entry
-    size_t form;     // its sort form in the key store, NUL-terminated
     size_t headword; // its headword in the key store, NUL-terminated
 };
 
@@ -67,7 +67,7 @@ std::vector<size_t> sort_order(const std::vector<std::string_view> &lines, int t
     std::vector<Unit> units;
     std::string line, headword;
     // Whether the type's order ignores case, as the order itself tells.
-    const bool folds = compare_sort_forms(type, "a", "A") == 0;
+    const bool folds = yrdic_compare(type, "a", "A") == 0;
     size_t pendingFirst = 0; // the first line not yet in a unit
     size_t i = 0;
     for (; i + step <= lines.size(); i += step) {
@@ -80,12 +80,13 @@ std::vector<size_t> sort_order(const std::vector<std::string_view> &lines, int t
         DicLineKind kind = line_headword(type, line.c_str(), &headword[0], &sortLength);
         if (kind == DIC_LINE_MARKED || headword[0] == 0)
             continue; // travels with the entry that follows
+        // The order's first part (yrdic_compare): the sort form, or the
+        // whole headword where that is empty.
+        if (sortLength == 0)
+            sortLength = (int)strlen(headword.c_str());
         const char saved = headword[(size_t)sortLength];
         headword[(size_t)sortLength] = 0;
-        Unit unit{order_prefix(headword.c_str(), folds), pendingFirst, i + step - pendingFirst, keys.size(), 0};
-        keys.append(headword.data(), (size_t)sortLength);
-        keys += '\0';
-        unit.headword = keys.size();
+        Unit unit{order_prefix(headword.c_str(), folds), pendingFirst, i + step - pendingFirst, keys.size()};
         headword[(size_t)sortLength] = saved;
         keys.append(headword.c_str());
         keys += '\0';
@@ -96,10 +97,7 @@ std::vector<size_t> sort_order(const std::vector<std::string_view> &lines, int t
     std::stable_sort(units.begin(), units.end(), [&](const Unit &a, const Unit &b) {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
-        int order = compare_sort_forms(type, store + a.form, store + b.form);
-        if (order == 0)
-            order = compare_sort_forms(type, store + a.headword, store + b.headword);
-        return order < 0;
+        return yrdic_compare(type, store + a.headword, store + b.headword) < 0;
     });
     std::vector<size_t> order;
     order.reserve(lines.size());

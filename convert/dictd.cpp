@@ -115,7 +115,9 @@ std::string written_headword(std::string_view key, std::string_view body)
             for (size_t space = piece.find(' '), n = 0; space != std::string::npos && n < 6; space = piece.find(' ', space + 1), n++)
                 candidates.push_back(trimmed(piece.substr(0, space)));
             for (const std::string &candidate : candidates)
-                if (!candidate.empty() && candidate.size() <= 200 && letters(candidate) == want)
+                // gcide writes pronunciations as \Ab*bre"vi*ate\: never a headword.
+                if (!candidate.empty() && candidate.size() <= 200 && candidate.find_first_of("\\*{}") == std::string::npos &&
+                    letters(candidate) == want)
                     return candidate;
         }
     }

@@ -177,6 +177,14 @@ void write_entry(Converted &out, int type, const std::string &headword, const Sj
     Sjis head = to_sjis(headword, notes);
     std::string prefix;
     if (type == 'E' || type == 'F') {
+        // A headword ends at its first ':', ',' or ';': one at its start
+        // (":-)", a „ written as ",,") would leave it empty, unfindable.
+        const size_t start = head.text.find_first_not_of(":,; ");
+        if (start && start != std::string::npos) {
+            notes.push_back("the ':', ',' or ';' that began the headword left out: a headword of type " +
+                            std::string(1, (char)type) + " ends at the first");
+            head.text.erase(0, start);
+        }
         if (first && headword.find(':') != std::string::npos)
             notes.push_back("the headword holds ':', which ends a headword of type " + std::string(1, (char)type));
         // Right after the mark, '-' or a digit would make the line a comment.

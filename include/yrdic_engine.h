@@ -243,7 +243,9 @@ typedef struct yrdic_record {
  * *records (in the order of the result text) and *count stay valid until
  * the engine's next call. YRDIC_OK when something was found, YRDIC_NOT_FOUND
  * when nothing was (also for a word of a YRDIC_UTF8 engine that holds a
- * character Shift-JIS has no form for: no headword can hold it), else the
+ * character Shift-JIS has no form for and no transliteration gives one: no
+ * headword can hold it; on Linux a word such as "Straße" is looked up as
+ * "Strasse", the form the converter writes it in), else the
  * code of the first dictionary that could not be used (the records of those
  * before it are kept). The following text is taken up to its first such
  * character. */
@@ -294,6 +296,22 @@ int yrdic_list(yrdic_engine *engine, int dict, const char *prefix, int max,
  * walk. YRDIC_OK or the code of a failure. */
 typedef int (*yrdic_visitor)(void *context, const char *headword);
 int yrdic_each_headword(yrdic_engine *engine, int dict, yrdic_visitor visit, void *context);
+
+/* The order of the headwords of a dictionary of type dictType ('E' 'F' 'P'
+ * 'S' 'T'), as yrdic_each_headword gives them (Shift-JIS): negative, 0 or
+ * positive as a's entries must come before, may stand on either side of,
+ * or must come after b's for the index builder's sort check to pass and the
+ * modes other than YRDIC_CLASSIC to find every headword, with the block
+ * keys rising. Headwords compare first by their sort forms (types E and F:
+ * the leading run of letters, digits, '[' and double-byte characters, so
+ * that "a-b" comes before "aa"; a headword of symbols alone, which has none,
+ * by its own bytes, where its block key stands: "!" before "1541", "~#"
+ * after "zoo"; the other types: the whole headword), then whole; ASCII case
+ * is ignored in types E, S and T. A program that writes a dictionary sorts
+ * its entries by it, keeping the file order of those that compare equal (an
+ * entry's continuation lines among them); the modes other than
+ * YRDIC_CLASSIC search by the same rule. */
+int yrdic_compare(int dictType, const char *a, const char *b);
 
 #ifdef __cplusplus
 }

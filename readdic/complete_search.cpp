@@ -116,15 +116,20 @@ int next_entry(Walk &w, Entry &e, const unsigned char *quickWord)
 int sort_form_of(char dictType, const char *word, char *sortForm, char *scratch)
 {
     size_t length = strlen(word);
-    if (length + 3 > (size_t)DIC_LINE_BUFFER)
+    if (length + 4 > (size_t)DIC_LINE_BUFFER)
         return 0;
     char line[DIC_LINE_BUFFER];
+    // The mark and a space, as a dictionary writes a headword that begins
+    // with '-' or a digit, which right after the mark would make a comment.
     int marked = dictType == 'E' || dictType == 'F';
     if (marked)
-        memcpy(line, "\x81\xA1", 2);
-    memcpy(line + (marked ? 2 : 0), word, length + 1);
+        memcpy(line, "\x81\xA1 ", 3);
+    memcpy(line + (marked ? 3 : 0), word, length + 1);
     int sortLength;
     line_headword(dictType, line, scratch, &sortLength);
+    // A headword of symbols alone stands by its own bytes (yrdic_compare).
+    if (sortLength == 0)
+        sortLength = (int)strlen(scratch);
     memcpy(sortForm, scratch, (size_t)sortLength);
     sortForm[sortLength] = '\0';
     return 1;
@@ -159,14 +164,15 @@ int compare_headwords(char dictType, const char *a, const char *b, long n)
 // anywhere.
 int sorts_past(char dictType, Entry &e, const char *sortForm, long n)
 {
-    char saved = e.headword[e.sortLength];
-    e.headword[e.sortLength] = '\0';
+    const size_t formLength = e.sortLength ? (size_t)e.sortLength : strlen(e.headword);
+    char saved = e.headword[formLength];
+    e.headword[formLength] = '\0';
     int past = compare_headwords(dictType, e.headword, sortForm, n) > 0;
     if (dictType == 'T' && past)
         past = (n < 0 ? strcmp(e.headword, sortForm) : strncmp(e.headword, sortForm, (size_t)n)) > 0;
     if (past && (dictType == 'E' || dictType == 'F') && has_digit(e.headword))
         past = 0;
-    e.headword[e.sortLength] = saved;
+    e.headword[formLength] = saved;
     return past;
 }
 

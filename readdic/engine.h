@@ -223,9 +223,11 @@ const char *dic_take_string(yrdic_engine *engine, const char *text, int slot);
 
 /* A program's word or other text to look up, in Shift-JIS, as
  * dic_take_string gives it (slot 0, 1 or 2), but for the characters that
- * Shift-JIS has no form for: the text ends before the first of them and
- * *unwritable is set, so that no look-up matches it as '?'. Every word a
- * program looks up is converted here. */
+ * Shift-JIS has no form for: transliterated as the converter writes them
+ * (translit.h; native builds), so that Straße finds the entry written
+ * Strasse; where a rule gives one of them no form, the text ends before the
+ * first of them and *unwritable is set, so that no look-up matches it as
+ * '?'. Every word a program looks up is converted here. */
 const char *dic_take_word(yrdic_engine *engine, const char *text, int slot, int *unwritable);
 
 /* For a YRDIC_UTF8 engine, the records' strings and the result text

@@ -6,6 +6,7 @@
 #include "cp932_utf8.h"
 #include "engine.h"
 #include "readdic.h"
+#include "translit.h"
 
 int dic_take_text(yrdic_engine *engine, const char *text, char *out, size_t size)
 {
@@ -54,6 +55,29 @@ const char *dic_take_string(yrdic_engine *engine, const char *text, int slot)
     return engine->taken[slot];
 }
 
+/* The word text (length bytes of UTF-8) transliterated (translit.h) and in
+ * Shift-JIS in the engine's slot: 1 when every character then has a form,
+ * 0 (the slot unchanged but for its size) when one has none or memory runs out. */
+static int transliterate_word(yrdic_engine *engine, const char *text, size_t length, int slot)
+{
+    TranslitCounts counts;
+    size_t n = translit_for_cp932(text, length, nullptr, 0, &counts);
+    if (counts.noRule || !counts.transliterated)
+        return 0;
+    char *plain = (char *)malloc(n + 1);
+    if (!plain)
+        return 0;
+    translit_for_cp932(text, length, plain, n + 1, nullptr);
+    int ok = reserve(&engine->taken[slot], &engine->takenSize[slot], UTF8_TO_CP932_MAX(n) + 1);
+    if (ok) {
+        Cp932Issues issues;
+        utf8_to_cp932(plain, n, engine->taken[slot], engine->takenSize[slot], &issues);
+        ok = !issues.unmappable && !issues.malformed;
+    }
+    free(plain);
+    return ok;
+}
+
 const char *dic_take_word(yrdic_engine *engine, const char *text, int slot, int *unwritable)
 {
     *unwritable = 0;
@@ -70,8 +94,11 @@ const char *dic_take_word(yrdic_engine *engine, const char *text, int slot, int 
         engine->errcode = YRDIC_BAD_ENCODING;
         return nullptr;
     }
-    // A character Shift-JIS cannot write is never looked up as '?': the
-    // text is what comes before it.
+    // A character Shift-JIS cannot write is transliterated as the converter
+    // writes it (Straße as Strasse), where a rule gives it a form.
+    if (issues.unmappable && transliterate_word(engine, text, length, slot))
+        return engine->taken[slot];
+    // Otherwise it is never looked up as '?': the text is what comes before it.
     if (issues.unmappable) {
         *unwritable = 1;
         utf8_to_cp932(text, issues.firstUnmappable, engine->taken[slot], engine->takenSize[slot], nullptr);

@@ -6,6 +6,7 @@
 #include "readdic.h"
 #include "sort_rules.h"
 #include "wstr.h"
+#include "yrdic_engine.h"
 
 using namespace headword_scan;
 
@@ -106,4 +107,28 @@ DicLineKind line_headword(int dictType, const char *line, char *headword, int *s
 int compare_sort_forms(int dictType, const char *a, const char *b)
 {
     return dictType == 'E' || dictType == 'S' || dictType == 'T' ? sjis_stricmp(a, b) : strcmp(a, b);
+}
+
+/* The length of the part of headword that yrdic_compare compares first in a
+ * dictionary of type dictType: E and F its sort form, or the whole headword
+ * where that is empty, so that "~#" stands where its block key does. */
+static size_t sort_form_length(int dictType, const char *headword)
+{
+    const size_t length = strlen(headword);
+    if (dictType != 'E' && dictType != 'F')
+        return length;
+    const unsigned char *p = (const unsigned char *)headword;
+    const size_t form = (size_t)(sort_form_end(p, p + length + 1) - p);
+    return form ? form : length;
+}
+
+extern "C" int yrdic_compare(int dictType, const char *a, const char *b)
+{
+    const size_t la = sort_form_length(dictType, a), lb = sort_form_length(dictType, b);
+    const size_t common = la < lb ? la : lb;
+    const int folds = dictType == 'E' || dictType == 'S' || dictType == 'T';
+    int order = folds ? sjis_strnicmp(a, b, (int)common) : memcmp(a, b, common);
+    if (order == 0 && la != lb)
+        order = la < lb ? -1 : 1;
+    return order ? order : compare_sort_forms(dictType, a, b);
 }

@@ -11,6 +11,7 @@
 #include "source.h"
 #include "support.h"
 #include "translit.h"
+#include "yrdic_engine.h"
 
 using namespace testsupport;
 
@@ -424,6 +425,42 @@ TEST_F(ConvertCommand, AnOutputThatNamesAnInputOrNoEntryIsRefusedBeforeAnythingI
         EXPECT_EQ(names_in(dir), before);
     }
     EXPECT_EQ(slurp(file("d.tab")), "apple\tok\n");
+}
+
+TEST_F(ConvertCommand, WordsShiftJisCannotWriteFindTheEntriesWrittenForThem)
+{
+    // Both ways: the converter writes Straße as Strasse, and the engine
+    // looks Straße up as Strasse; a word no rule can write finds nothing.
+    spit(file("d.tab"), u8"Straße\tstreet\ncafé\tcoffee house\n/ˈkæfeɪ/\tits sound\n");
+    Outcome r = run_yrdic({"convert", "--from", "tab", "--no-index", file("d.tab"), "--output", file("d.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    yrdic_engine *engine = yrdic_open(YRDIC_UTF8);
+    ASSERT_EQ(yrdic_add(engine, file("d.txt").c_str(), 'E', YRDIC_BUILD), YRDIC_OK) << yrdic_message(engine);
+    struct Case {
+        std::string word, definition;
+        bool exactOnly = false; // DicStart's strategy takes a word, not a pronunciation
+    } cases[] = {{u8"Straße", "street"}, {"Strasse", "street"}, {u8"café", "coffee house"},
+                 {"CAFE", "coffee house"}, {u8"/ˈkæfeɪ/", "its sound", true}, {u8"\uD55C", ""}};
+    for (int mode : {YRDIC_CLASSIC, YRDIC_EXACT})
+        for (const Case &c : cases) {
+            if (c.exactOnly && mode != YRDIC_EXACT)
+                continue;
+            SCOPED_TRACE(c.definition + " " + std::to_string(mode));
+            yrdic_options options = {};
+            options.mode = mode;
+            options.noInflect = 1;
+            const yrdic_record *records;
+            int count = 0;
+            const int status = yrdic_lookup(engine, c.word.c_str(), &options, &records, &count);
+            if (c.definition.empty()) {
+                EXPECT_EQ(status, YRDIC_NOT_FOUND);
+                continue;
+            }
+            ASSERT_EQ(status, YRDIC_OK);
+            ASSERT_GE(count, 1);
+            EXPECT_EQ(std::string(records[0].definition), c.definition);
+        }
+    yrdic_close(engine);
 }
 
 TEST_F(ConvertCommand, EveryWrittenFormAndReadingOfAnEdictEntryFindsIt)

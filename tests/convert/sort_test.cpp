@@ -14,6 +14,7 @@
 #include "safe_write.h"
 #include "source.h"
 #include "support.h"
+#include "yrdic_engine.h"
 
 using namespace testsupport;
 
@@ -23,6 +24,29 @@ std::string sorted(const std::string &text, int type)
 {
     std::vector<std::string_view> lines = yrconv::split_lines(text);
     return yrconv::join_lines(lines, yrconv::sort_order(lines, type));
+}
+
+TEST(SortOrder, TheEnginesOrderOfHeadwords)
+{
+    // Sign of yrdic_compare(type, a, b).
+    struct Case {
+        int type;
+        const char *a, *b;
+        int order;
+    } cases[] = {
+        {'E', "apple", "Apple", 0},  {'F', "Apple", "apple", -1}, {'P', "Apple", "apple", -1},
+        // The sort form first: "a-b" is "a", before "aa", though '-' and 'a' say otherwise in bytes too.
+        {'E', "a-b", "aa", -1},      {'E', "a_b", "aa", -1},      {'S', "a_b", "aa", 1},
+        // Symbols alone stand by their bytes, where their block keys do.
+        {'E', "!", "1541", -1},      {'E', "~#", "zoo", 1},       {'E', "~#", "\x82\xA0", -1},
+        {'E', "10baseT", "9to5", -1}, {'E', "", "a", -1},          {'T', "take off", "take", 1},
+    };
+    for (const Case &c : cases) {
+        int got = yrdic_compare(c.type, c.a, c.b);
+        EXPECT_EQ((got > 0) - (got < 0), c.order) << (char)c.type << " " << c.a << " " << c.b;
+        got = yrdic_compare(c.type, c.b, c.a);
+        EXPECT_EQ((got > 0) - (got < 0), -c.order) << (char)c.type << " " << c.b << " " << c.a;
+    }
 }
 
 TEST(SortOrder, SmallCases)

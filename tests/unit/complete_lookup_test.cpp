@@ -12,6 +12,7 @@
 #include "cp932_utf8.h"
 #include "dic_fixture.h"
 #include "sort_rules.h"
+#include "translit.h"
 #include "wstr.h"
 
 namespace {
@@ -217,13 +218,22 @@ TEST(CompleteLookup, PrefixListingsPageWithAfter)
 
 TEST(CompleteLookup, WordsShiftJisCannotWriteAreNotFound)
 {
+    // A character no rule transliterates is never looked up as '?'; where
+    // the build has the rules (translit.h), café is looked up as cafe.
     Dict d("\x81\xA1" "caf? : question\r\n\x81\xA1" "cafe : coffee\r\n", 'E', YRDIC_UTF8);
     for (int mode : {YRDIC_CLASSIC, YRDIC_FULL, YRDIC_EXACT, YRDIC_PREFIX}) {
         SCOPED_TRACE(mode);
-        Looked got = look_up(d.engine, u8"café", mode);
+        Looked got = look_up(d.engine, u8"caf\uD55C", mode);
         EXPECT_EQ(got.code, YRDIC_NOT_FOUND);
         EXPECT_TRUE(got.records.empty());
         EXPECT_EQ(look_up(d.engine, "cafe", mode).records.size(), 1u);
+        Looked accented = look_up(d.engine, u8"café", mode);
+        if (translit_available()) {
+            ASSERT_EQ(accented.records.size(), 1u);
+            EXPECT_STREQ(accented.records[0].definition, "coffee");
+        } else {
+            EXPECT_EQ(accented.code, YRDIC_NOT_FOUND);
+        }
     }
 }
 
