@@ -9,6 +9,7 @@
 #   make install PREFIX=DIR   the library, its headers and the command, under DIR
 #   make demo    show the library at work
 #   make dist    the zip packages for Windows host developers, in build/dist/
+#   make deb     the Debian package of the tool, the library and the Python module, in build/linux/deb/
 #   make sanitize, make fuzz, make bench   the memory checks, the fuzzers, the benchmarks
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
@@ -16,7 +17,7 @@ PRESETS := linux win32 win64
 TREES := $(addprefix build/,$(PRESETS))
 
 
-.PHONY: all deps configure build check install sanitize fuzz demo demo-windows dist bench clean
+.PHONY: all deps configure build check install sanitize fuzz demo demo-windows dist deb bench clean
 
 all: build
 
@@ -88,6 +89,17 @@ dist: deps configure
 	  cp $$tree/dist/*.zip build/dist/; \
 	done
 	@ls -l build/dist
+
+# The Debian package (CPack): yrdic, libyrdic.so with its soname, the
+# headers, pkg-config and CMake files, the man page, bash and zsh
+# completions, the systemd unit of yrdic serve and the Python module; lintian
+# checks it.
+deb: deps
+	@cmake --preset linux -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake --build --preset linux -j$(JOBS)
+	@rm -rf build/linux/deb && cd build/linux && cpack -G DEB -B deb >/dev/null
+	@ls build/linux/deb/*.deb
+	lintian --fail-on error build/linux/deb/*.deb
 
 # Benchmarks on a generated 150 MB dictionary; prints ratios measured in one run.
 bench: deps

@@ -1,7 +1,8 @@
 # What `cmake --install` puts under the prefix on Linux: libyrdic.so with its
 # soname, the two public headers, a pkg-config file, a CMake package
 # (find_package(yrdic) gives the target yrdic::yrdic), the yrdic command and
-# its man page, and NOTICE (the licences of the data compiled in).
+# NOTICE (the licences of the data compiled in); package.cmake adds the man
+# page and the rest of a system install.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -11,7 +12,6 @@ install(TARGETS yrdic_shared EXPORT yrdicTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES include/yrdic.h include/yrdic_engine.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS yrdic_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES docs/yrdic.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES NOTICE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The pkg-config file finds the prefix from its own place, so that a tree

@@ -38,13 +38,24 @@ add_library(yrdic_config STATIC config/dict_config.cpp)
 target_include_directories(yrdic_config PUBLIC config)
 target_compile_options(yrdic_config PRIVATE ${YRDIC_WARNINGS})
 
+# The JSON and template output of a look-up's records, which the CLI and the
+# Python module both give.
+add_library(yrdic_lookup_output STATIC cli/lookup_output.cpp)
+target_include_directories(yrdic_lookup_output PUBLIC cli)
+target_link_libraries(yrdic_lookup_output PUBLIC yrdic_core nlohmann_json::nlohmann_json)
+target_compile_options(yrdic_lookup_output PRIVATE ${YRDIC_WARNINGS})
+set_target_properties(yrdic_lookup_output PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
 file(GLOB YRDIC_CLI_SOURCES CONFIGURE_DEPENDS cli/*.cpp)
+list(REMOVE_ITEM YRDIC_CLI_SOURCES ${PROJECT_SOURCE_DIR}/cli/lookup_output.cpp)
 add_executable(yrdic_cli ${YRDIC_CLI_SOURCES})
-target_link_libraries(yrdic_cli PRIVATE yrdic_core yrdic_convert yrdic_config yrdic_version nlohmann_json::nlohmann_json)
+target_link_libraries(yrdic_cli PRIVATE yrdic_core yrdic_convert yrdic_config yrdic_lookup_output yrdic_version)
 target_compile_options(yrdic_cli PRIVATE ${YRDIC_WARNINGS})
 set_target_properties(yrdic_cli PROPERTIES OUTPUT_NAME yrdic)
 
 include(${CMAKE_CURRENT_LIST_DIR}/install.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/python.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
 
 add_subdirectory(bench)
 

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the build tree into a temporary prefix and checks what a user of
-# the library gets: the soname, the command and its man page, and a C program
+# the library gets: the soname, the command and its man page, the Python
+# module, and a C program
 # built against the installed headers and library twice, through pkg-config
 # and through find_package(yrdic), that runs.
 #   install-test.sh BUILD_DIR SOURCE_DIR SOVERSION
@@ -22,7 +23,12 @@ for name in yrdic.h yrdic_engine.h; do
   test -f "$prefix/include/$name" || { echo "$name not installed" >&2; exit 1; }
 done
 "$prefix/bin/yrdic" --version
-test -f "$prefix/share/man/man1/yrdic.1" || { echo "man page not installed" >&2; exit 1; }
+test -f "$prefix/share/man/man1/yrdic.1.gz" || { echo "man page not installed" >&2; exit 1; }
+# The Python module, from where make install puts it, with the command's version.
+module_dir=$(dirname "$(find "$prefix" -name 'yrdic.cpython-*.so')")
+version=$("$prefix/bin/yrdic" --version | cut -d' ' -f2)
+PYTHONPATH=$module_dir python3 -c 'import sys, yrdic; sys.exit(yrdic.__version__ != sys.argv[1])' "$version" ||
+  { echo "the installed Python module does not import or has another version" >&2; exit 1; }
 
 # A copy of a sample dictionary in a directory of each build's own.
 sjis_dict() {
