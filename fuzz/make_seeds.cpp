@@ -192,6 +192,20 @@ void seed_lookup(const std::vector<Dictionary> &dictionaries)
     }
 }
 
+void seed_complete(const std::vector<Dictionary> &dictionaries)
+{
+    int n = 0;
+    for (const Dictionary &d : dictionaries) {
+        char type = d.types[0];
+        std::vector<std::string> words = headwords(d, type, 6);
+        words.push_back("");
+        for (size_t i = 0; i < words.size(); ++i)
+            write_seed("complete", d.name + "." + std::to_string(n++),
+                       std::string{static_cast<char>(builder_selector(type)), static_cast<char>(i % 3 ? 0 : 2)} +
+                           words[i] + '\0' + d.content);
+    }
+}
+
 void seed_scanner(const std::vector<Dictionary> &dictionaries)
 {
     int n = 0;
@@ -275,6 +289,7 @@ int main(int argc, char **argv)
     seed_index_loader(dictionaries);
     seed_builder(dictionaries);
     seed_lookup(dictionaries);
+    seed_complete(dictionaries);
     seed_scanner(dictionaries);
     seed_paths();
     seed_readers();
