@@ -169,9 +169,32 @@ size_t mem_read_at(FILE *file, long offset, void *buffer, size_t size)
     return mem_seek(file, offset) == 0 ? mem_read(buffer, size, file) : 0;
 }
 
+// The content's address stands for the file's identity; the times are fixed.
+int mem_stamp(FILE *file, PlatFileStamp *stamp)
+{
+    const Bytes &content = handle_of(file)->content;
+    *stamp = PlatFileStamp{static_cast<int64_t>(content->size()), 0, 0, 1,
+                           reinterpret_cast<uintptr_t>(content.get()), 1, 1};
+    return 1;
+}
+
+FILE *mem_create_unique(char *path)
+{
+    static unsigned next;
+    for (;;) {
+        char suffix[PLAT_UNIQUE_SUFFIX];
+        snprintf(suffix, sizeof suffix, "%06u", next++ % 1000000);
+        std::string name = std::string(path) + suffix;
+        if (!files.count(name)) {
+            strcpy(path, name.c_str());
+            return mem_open(path, "wb");
+        }
+    }
+}
+
 const PlatFileOps memfs_ops = {mem_open,  mem_close,     mem_read,   mem_write,   mem_seek,
                                mem_size,  mem_file_time, mem_remove, mem_replace, mem_flush,
-                               mem_writable, mem_read_at};
+                               mem_writable, mem_read_at, mem_stamp, mem_create_unique};
 
 void count_message(void *, DicWindow, const char *text, const char *caption)
 {

@@ -87,6 +87,23 @@ unsigned plat_search_path(const char *path, const char *fileName, unsigned buffe
 unsigned plat_find_file(const char *fileName, unsigned bufferLength, char *buffer,
                         DosFileTime *time);
 
+/* What the system keeps of a file that tells one content of it from
+ * another: two stamps of one file differ after any write, truncation,
+ * rename over it or change of its times, even within the same second. */
+typedef struct PlatFileStamp {
+    int64_t size;
+    int64_t modified; /* the last write, in nanoseconds since 1970 (Windows: 100 ns steps) */
+    int64_t changed;  /* the last change of content or status (Windows: its change time),
+                         which no program can set back */
+    uint64_t device;  /* the file system's number (Windows: the volume's serial number) */
+    uint64_t file;    /* the file's number there (Windows: its file index) */
+    uint32_t links;   /* the names it has: 0 once it was removed or a rename replaced it */
+    int regular;      /* 1 for a regular file, 0 for a directory or anything else */
+} PlatFileStamp;
+
+/* The room that create_unique below adds to a name, its NUL included. */
+enum { PLAT_UNIQUE_SUFFIX = 7 };
+
 /* 4. File operations, routed through a table so that tests can inject
  *    faults (a file that will not open or close, a changed time). Every
  *    file is opened as raw bytes; mode is "rb" or "wb". */
@@ -109,10 +126,34 @@ typedef struct PlatFileOps {
      * them) where the file ends or cannot be positioned. Returns the bytes
      * read. A stream read this way is read no other way. */
     size_t (*read_at)(FILE *file, long offset, void *buffer, size_t size);
+    /* The stamp of the open file, from the file itself (no path is looked
+     * at). 1 on success. */
+    int (*stamp)(FILE *file, PlatFileStamp *stamp);
+    /* A new file for writing named path with six characters appended that
+     * make a name no file has, created so that no other process or thread
+     * can create or open it under that name at the same moment; path (with
+     * PLAT_UNIQUE_SUFFIX bytes of room after its text) receives the name.
+     * Null when none can be created. */
+    FILE *(*create_unique)(char *path);
 } PlatFileOps;
 
 extern PlatFileOps plat_files;
 extern const PlatFileOps plat_default_files;
+
+/*    The stamp of the file that path names now (a directory too); 1 when
+ *    there is one. */
+int plat_path_stamp(const char *path, PlatFileStamp *stamp);
+
+/*    The folder where the library keeps what it makes for a user when it
+ *    cannot keep it beside its source: $XDG_CACHE_HOME/yrdic, else
+ *    $HOME/.cache/yrdic (Windows: %LOCALAPPDATA%\yrdic), created with its
+ *    parents when missing and create is set. 1 when out (size bytes) holds
+ *    it, ending in the system's separator (and, with create, it exists). */
+int plat_cache_folder(char *out, size_t size, int create);
+
+/*    Milliseconds since an arbitrary start, never going back; cheap enough
+ *    to ask on every look-up (no system call where the system allows). */
+int64_t plat_clock_ms(void);
 
 /* 5. The modeless progress dialog of a build, made from the resource
  *    MAKEINDEX of instance, as CreateDialogParamA makes it: procedure gets

@@ -1,5 +1,6 @@
 // Finding files, and the file operations of the library over stdio.
 #include <errno.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -181,10 +182,104 @@ static int file_writable(const char *path)
     return errno == ENOENT;
 }
 
+static void stamp_of(const struct stat &status, PlatFileStamp *stamp)
+{
+    stamp->size = (int64_t)status.st_size;
+    stamp->modified = (int64_t)status.st_mtim.tv_sec * 1000000000 + status.st_mtim.tv_nsec;
+    stamp->changed = (int64_t)status.st_ctim.tv_sec * 1000000000 + status.st_ctim.tv_nsec;
+    stamp->device = (uint64_t)status.st_dev;
+    stamp->file = (uint64_t)status.st_ino;
+    stamp->links = (uint32_t)status.st_nlink;
+    stamp->regular = S_ISREG(status.st_mode) ? 1 : 0;
+}
+
+static int file_stamp(FILE *file, PlatFileStamp *stamp)
+{
+    struct stat status;
+    if (fstat(fileno(file), &status) != 0)
+        return 0;
+    stamp_of(status, stamp);
+    return 1;
+}
+
+int plat_path_stamp(const char *path, PlatFileStamp *stamp)
+{
+    struct stat status;
+    if (stat(path, &status) != 0)
+        return 0;
+    stamp_of(status, stamp);
+    return 1;
+}
+
+/* mkstemp: O_EXCL, so concurrent builds each get a file of their own. Its
+ * mode (0600) is widened to what the umask allows, as fopen would create it. */
+static FILE *file_create_unique(char *path)
+{
+    strcat(path, "XXXXXX");
+    int fd = mkstemp(path);
+    if (fd < 0)
+        return nullptr;
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    FILE *file = fdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        unlink(path);
+    }
+    return file;
+}
+
+/* Creates every missing folder of path, which ends in a slash. */
+static int make_folders(char *path)
+{
+    for (char *p = path + 1; *p; p++) {
+        if (*p != '/')
+            continue;
+        *p = '\0';
+        int made = mkdir(path, 0700) == 0 || errno == EEXIST;
+        *p = '/';
+        if (!made)
+            return 0;
+    }
+    struct stat status;
+    return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+int plat_cache_folder(char *out, size_t size, int create)
+{
+    const char *base = getenv("XDG_CACHE_HOME");
+    const char *tail = "/yrdic/";
+    // Relative values are to be ignored, as if unset.
+    if (!base || base[0] != '/') {
+        base = getenv("HOME");
+        tail = "/.cache/yrdic/";
+    }
+    if (!base || base[0] != '/' || strlen(base) + strlen(tail) >= size)
+        return 0;
+    strcpy(out, base);
+    strcat(out, tail);
+    return !create || make_folders(out);
+}
+
+/* The coarse clock is read without a system call; its steps (a few
+ * milliseconds) are far below any interval it is asked for. */
+int64_t plat_clock_ms(void)
+{
+    struct timespec now;
+#ifdef CLOCK_MONOTONIC_COARSE
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+#else
+    clock_gettime(CLOCK_MONOTONIC, &now);
+#endif
+    return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
 static constexpr PlatFileOps default_files = {stdio_open,  stdio_close, stdio_read,
                                               stdio_write, stdio_seek,  file_size,
                                               file_time,   stdio_remove, file_replace,
-                                              file_flush,  file_writable, file_read_at};
+                                              file_flush,  file_writable, file_read_at,
+                                              file_stamp,  file_create_unique};
 
 const PlatFileOps plat_default_files = default_files;
 PlatFileOps plat_files = default_files;
