@@ -40,7 +40,9 @@ typedef enum yrdic_code {
     YRDIC_CANCELLED = 11,       /* the build was cancelled; no index */
     YRDIC_BAD_ENCODING = 12,    /* text that does not convert (YRDIC_UTF8 engines) */
     YRDIC_NO_MEMORY = 13,
-    YRDIC_MISUSE = 14           /* a null engine, an unknown dictionary, a bad argument */
+    YRDIC_MISUSE = 14,          /* a null engine, an unknown dictionary, a bad argument */
+    YRDIC_REBUILT = 15,         /* not an error: a stale index was built again (YRDIC_AUTOBUILD) */
+    YRDIC_CHANGED = 16          /* the dictionary changed while its index was built; no index */
 } yrdic_code;
 
 /* The English name of a code ("index stale", ...); never null. */
@@ -90,16 +92,48 @@ int yrdic_locale_is_japanese(void);
 enum {
     YRDIC_INFLECT = 1,   /* English base forms and the past-tense redirect */
     YRDIC_BUILD = 2,     /* build the index first when it is missing or stale */
-    YRDIC_REBUILD = 4    /* build the index first in any case */
+    YRDIC_REBUILD = 4,   /* build the index first in any case */
+    YRDIC_AUTOBUILD = 8  /* a dictionary found stale or changed at look-up time is rebuilt
+                            then (a message with code YRDIC_REBUILT says so) rather than
+                            refused */
 };
 
 /* Adds the dictionary dictPath of type dictType ('E' 'F' 'P' 'S' 'T'; 0:
  * the type its index records, for an index that is there, without
  * YRDIC_BUILD or YRDIC_REBUILD) as the engine's next dictionary; its number (from 0) is the count of
- * dictionaries added before it. Its index is dictPath with the extension
- * ".YRI", loaded and checked now. YRDIC_OK, or the code of what went wrong
- * (the dictionary is then not added). */
+ * dictionaries added before it. YRDIC_OK, or the code of what went wrong
+ * (the dictionary is then not added).
+ *
+ * The dictionary file is opened now and stays open until the engine is
+ * closed: the engine answers from the text at dictPath, never from the file
+ * that the index's header names (an index copied with its folder answers for
+ * the copy). Its index is dictPath with the extension ".YRI"; when that
+ * cannot be used and cannot be written (a folder that is not writable), the
+ * index is kept in the user's cache folder instead ($XDG_CACHE_HOME/yrdic,
+ * else ~/.cache/yrdic; %LOCALAPPDATA%\yrdic on Windows) under the
+ * dictionary's name and a hash of its full path.
+ *
+ * The index is taken for the text when the time its header records is the
+ * text's time, the text was not written after the index file (its
+ * modification and change times both later than the index's), its blocks lie
+ * within the text and its first and last blocks begin with their keys. From
+ * then on the engine holds the text's size, modification and change times to
+ * the nanosecond and its identity (device and inode; volume and file index on
+ * Windows) in memory (index files keep their format): a look-up finds the
+ * dictionary stale when any of them differs from the open file's (which also
+ * tells a rewrite in place, a copy over it, a time set back, a rename over it
+ * and a removal), and when a block it reads does not begin on a line with the
+ * key that the index holds for it. A stale dictionary is opened again at
+ * dictPath and rebuilt with YRDIC_AUTOBUILD, else refused with
+ * YRDIC_INDEX_STALE (or YRDIC_UNUSABLE when dictPath no longer names a
+ * file) until an index that fits the text is in place. */
 int yrdic_add(yrdic_engine *engine, const char *dictPath, int dictType, unsigned flags);
+
+/* An open dictionary's freshness is checked (on its open file, with no look
+ * at its path) at most once per call, and not again within milliseconds of
+ * the latest check; 0, the default, checks it on every call. A server that
+ * answers from many threads sets a second or so. */
+void yrdic_set_check_interval(yrdic_engine *engine, int milliseconds);
 
 /* Number of dictionaries added. */
 int yrdic_count(const yrdic_engine *engine);
@@ -111,13 +145,20 @@ typedef struct yrdic_dict_info {
     uint32_t dictTime;     /* the dictionary's time as the index records it (MS-DOS form) */
     uint32_t indexTime;    /* the index file's time (MS-DOS form) */
     const char *dictPath;  /* as given to yrdic_add */
+    const char *indexPath; /* the index in use: beside the dictionary or in the cache folder */
 } yrdic_dict_info;
 
 /* Fills info for dictionary dict. YRDIC_OK or YRDIC_MISUSE. */
 int yrdic_dict(const yrdic_engine *engine, int dict, yrdic_dict_info *info);
 
-/* Builds the index of dictPath (indexPath null: dictPath with ".YRI"), as
- * DicMakeIndex does but without a dialog or message box. progress, when not
+/* Builds the index of dictPath (indexPath null: dictPath with ".YRI", or
+ * the cache folder's index of yrdic_add when that cannot be written), as
+ * DicMakeIndex does but without a dialog or message box. The index is
+ * written under a name of its own and renamed into place, so that any
+ * number of builds of one dictionary at once leave one valid index; a
+ * dictionary that changes while it is read (its size, times or identity
+ * before and after) is read again, at most three times, and then the build
+ * fails with YRDIC_CHANGED. progress, when not
  * null, is called as the build goes (percent read, -1 when the size is
  * unknown; errors so far): where the percentage changes, as the dialog would
  * show it, and after every 1000 lines. A non-zero return cancels the build

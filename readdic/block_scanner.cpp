@@ -7,6 +7,7 @@
 #endif
 
 #include "block_scanner.h"
+#include "dict_binding.h"
 #include "engine.h"
 #include "entry_rules.h"
 #include "readdic.h"
@@ -21,9 +22,10 @@ typedef DicCachedBlock CachedBlock;
 
 static void forget_file(DicScanCall *callCache)
 {
-    if (callCache->file)
+    if (callCache->file && !callCache->borrowed)
         plat_files.close(callCache->file);
     callCache->file = nullptr;
+    callCache->borrowed = 0;
     for (CachedBlock &block : callCache->blocks)
         block.filled = 0;
     callCache->nextBlock = 0;
@@ -40,6 +42,28 @@ void scan_end_call(yrdic_engine *engine)
 {
     forget_file(&engine->callCache);
     engine->callCache.active = 0;
+}
+
+void scan_lend_text(yrdic_engine *engine, FILE *text)
+{
+    DicScanCall *callCache = &engine->callCache;
+    if (callCache->file != text || !callCache->borrowed)
+        forget_file(callCache);
+    callCache->file = text;
+    callCache->borrowed = 1;
+    callCache->mismatch = 0;
+}
+
+int scan_take_back_text(yrdic_engine *engine)
+{
+    DicScanCall *callCache = &engine->callCache;
+    const int mismatch = callCache->mismatch;
+    callCache->mismatch = 0;
+    // The blocks kept may stay while the text is unchanged; a text found
+    // changed is read afresh.
+    if (mismatch)
+        forget_file(callCache);
+    return mismatch;
 }
 
 // Makes the engine's blockBuffer hold block, a kept block: when it holds it
@@ -93,13 +117,14 @@ void scan_close_dictionary(yrdic_engine *engine, FILE *file)
 // DicStart call, else null. Outside a call the file is opened and closed
 // here. The scan never reads past the zero byte, so the rest of the buffer
 // need not be cleared.
-static int read_block(yrdic_engine *engine, const char *dictPath, uint32_t offset, uint16_t length,
+static int read_block(yrdic_engine *engine, const DicIndexImage *image, uint32_t offset, uint16_t length,
                       CachedBlock **kept)
 {
     DicScanCall *callCache = &engine->callCache;
+    const char *dictPath = image->header.dictPath;
     char *blockBuffer = engine->blockBuffer;
     *kept = nullptr;
-    if (callCache->file && strcmp(callCache->dictPath, dictPath) != 0)
+    if (callCache->file && !callCache->borrowed && strcmp(callCache->dictPath, dictPath) != 0)
         forget_file(callCache);
     for (CachedBlock &block : callCache->blocks) {
         if (block.filled && block.offset == offset && block.length == length) {
@@ -109,7 +134,7 @@ static int read_block(yrdic_engine *engine, const char *dictPath, uint32_t offse
             return 1;
         }
     }
-    FILE *file = call_file(callCache, dictPath);
+    FILE *file = callCache->borrowed ? callCache->file : call_file(callCache, dictPath);
     if (!file)
         return 0;
     callCache->held = nullptr;
@@ -120,6 +145,12 @@ static int read_block(yrdic_engine *engine, const char *dictPath, uint32_t offse
     if (got > 0 && got == (size_t)length - 1u && blockBuffer[got - 1] == '\r')
         blockBuffer[got++] = '\0';
     int read = length <= DIC_BLOCK_LIMIT && got == length;
+    // A program's dictionary: a block that is not the index's says that the
+    // text is not the one the index was made from.
+    if (callCache->borrowed && !(read && block_fits_index(image, file, offset, length, blockBuffer))) {
+        callCache->mismatch = 1;
+        return 0;
+    }
     if (!callCache->active) {
         forget_file(callCache);
     } else if (read) {
@@ -143,10 +174,10 @@ static int read_block(yrdic_engine *engine, const char *dictPath, uint32_t offse
     return 1;
 }
 
-int scan_read_block(yrdic_engine *engine, const char *dictPath, uint32_t offset, uint16_t length)
+int scan_read_block(yrdic_engine *engine, const DicIndexImage *image, uint32_t offset, uint16_t length)
 {
     CachedBlock *kept;
-    return read_block(engine, dictPath, offset, length, &kept);
+    return read_block(engine, image, offset, length, &kept);
 }
 
 // The block being scanned, in the engine's blockBuffer. Every byte that the
@@ -402,7 +433,7 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
     char dictType = image->header.dictType;
 
     CachedBlock *kept;
-    if (!read_block(engine, image->header.dictPath, offset, length, &kept)) {
+    if (!read_block(engine, image, offset, length, &kept)) {
         *stop = 1;
         return DIC_FOUND_NOTHING;
     }
@@ -585,7 +616,7 @@ int list_block(yrdic_engine *engine, const DicIndexImage *image, const char *pre
     *stop = 0;
     char dictType = image->header.dictType;
     CachedBlock *kept;
-    if (!read_block(engine, image->header.dictPath, offset, length, &kept)) {
+    if (!read_block(engine, image, offset, length, &kept)) {
         *stop = 1;
         return 0;
     }

@@ -24,11 +24,12 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
                const char *following, uint32_t offset, uint16_t length, int previousResult,
                int mode, int *stop);
 
-/* Reads the block of length bytes at offset of dictPath into the engine's
+/* Reads the block of length bytes at offset of image's dictionary (a text
+ * lent to the scans, else the file its header names) into the engine's
  * blockBuffer, followed by a zero byte: a block that the call keeps comes
  * from there. 1 when it was read. The reader may change its bytes only for
  * a moment, putting each back at once, as the kept copy is not restored. */
-int scan_read_block(yrdic_engine *engine, const char *dictPath, uint32_t offset, uint16_t length);
+int scan_read_block(yrdic_engine *engine, const DicIndexImage *image, uint32_t offset, uint16_t length);
 
 /* The first CR, LF or NUL from position on, in a block read as above. */
 char *scan_line_end(char *position);
@@ -59,6 +60,15 @@ int scan_passes_quickly(char dictType, const char *line, const unsigned char *qu
  * anew. */
 void scan_begin_call(yrdic_engine *engine);
 void scan_end_call(yrdic_engine *engine);
+
+/* Until scan_take_back_text, the scans read their blocks from text, a
+ * program's dictionary's open text, and check each block read against the
+ * image (block_fits_index): one that does not fit is not scanned, as one
+ * that cannot be read. The blocks kept stay while the same text is lent. */
+void scan_lend_text(yrdic_engine *engine, FILE *text);
+
+/* Ends the lending; 1 when a block read from the text did not fit. */
+int scan_take_back_text(yrdic_engine *engine);
 
 /* The dictionary file dictPath opened for reading, null when it cannot be.
  * Between the two calls above it is the file that the scans then read their

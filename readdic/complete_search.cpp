@@ -46,7 +46,7 @@ int next_block(Walk &w)
     if (w.block + 1 >= (long)w.image->numEntries)
         return 0;
     const DicIndexEntry &entry = w.image->entries[++w.block];
-    if (!scan_read_block(w.engine, w.image->header.dictPath, entry.offset, entry.length))
+    if (!scan_read_block(w.engine, w.image, entry.offset, entry.length))
         return 0;
     w.position = w.engine->blockBuffer;
     w.end = w.position + entry.length;

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "engine.h"
+#include "dict_binding.h"
 #include "index_builder.h"
 #include "readdic.h"
 #include "records.h"
@@ -44,6 +45,10 @@ extern "C" const char *yrdic_code_name(int code)
         return "out of memory";
     case YRDIC_MISUSE:
         return "misuse";
+    case YRDIC_REBUILT:
+        return "index rebuilt";
+    case YRDIC_CHANGED:
+        return "changed while indexing";
     default:
         return "unknown code";
     }
@@ -68,7 +73,7 @@ extern "C" void yrdic_close(yrdic_engine *engine)
     for (DicIndexImage *image : engine->image)
         free(image);
     for (int i = 0; i < engine->dictCount; i++)
-        free(engine->dicts[i].image);
+        release_dictionary(&engine->dicts[i]);
     free(engine->dicts);
     free(engine->lookupText);
     free(engine->converted);
@@ -84,6 +89,12 @@ extern "C" void yrdic_set_reporter(yrdic_engine *engine, yrdic_reporter reporter
         return;
     engine->reporter = reporter;
     engine->reporterContext = context;
+}
+
+extern "C" void yrdic_set_check_interval(yrdic_engine *engine, int milliseconds)
+{
+    if (engine)
+        engine->checkInterval = milliseconds > 0 ? milliseconds : 0;
 }
 
 extern "C" int yrdic_errcode(const yrdic_engine *engine)
@@ -162,8 +173,9 @@ extern "C" int yrdic_build(yrdic_engine *engine, const char *dictPath, const cha
     }
     ProgramBuild build = {progress, context, 0};
     DicBuildWatcher watcher = {program_progress, program_pump, nullptr, &build};
-    engine->pumpCounter = 0;
-    DicBuildOutcome outcome = build_index(engine, dict, index, dictType, progress ? &watcher : nullptr);
+    const DicBuildWatcher *watching = progress ? &watcher : nullptr;
+    DicBuildOutcome outcome = indexPath ? program_build(engine, dict, index, dictType, watching)
+                                        : build_beside_or_cached(engine, dict, index, sizeof index, dictType, watching);
     if (errors && outcome == DIC_BUILT_WITH_ERRORS)
         *errors = engine->buildErrors;
     return build_code(outcome);

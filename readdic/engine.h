@@ -28,6 +28,7 @@ enum {
     DIC_HEADWORD_BUFFER = 512,
     DIC_WRITE_BUFFER = 32768,
     DIC_TEMP_SUFFIX = 5, /* ".tmp" and its NUL */
+    DIC_TEMP_ROOM = 1 + PLAT_UNIQUE_SUFFIX, /* the longer of that and "." with a unique name */
     DIC_LOG_LINE = DIC_PATH_BUFFER + DIC_HEADWORD_BUFFER + DIC_LINE_BUFFER + 64,
     /* A message is one formatted piece (plat_format's bound), three times
      * that in UTF-8. */
@@ -39,14 +40,26 @@ enum {
     DIC_RECORD_BYTES = YRDIC_RESULT_MAX + DIC_RECORD_MAX * (YRDIC_WORD_MAX + 1)
 };
 
-/* A dictionary that a program added to its engine. */
+/* A dictionary that a program added to its engine. Its image answers for
+ * the text that text holds: dictPath opened when the dictionary was added
+ * (and again when it was found changed), never the file that the index's
+ * header names. textStamp is that text's stamp when the image was bound to
+ * it, indexStamp that of the index file the image was read from. */
 typedef struct DicEngineDict {
     char dictPath[DIC_PATH_BUFFER];  /* Shift-JIS */
-    char indexPath[DIC_PATH_BUFFER];
+    char indexPath[DIC_PATH_BUFFER]; /* the index in use: beside the text or in the cache folder */
     char givenPath[3 * DIC_PATH_BUFFER]; /* as given to yrdic_add */
+    char givenIndexPath[3 * DIC_PATH_BUFFER]; /* indexPath in the engine's encoding */
     int dictType;
     int inflect;
+    int autobuild; /* added with YRDIC_AUTOBUILD: rebuilt when found stale */
     DicIndexImage *image;
+    FILE *text;
+    PlatFileStamp textStamp;
+    PlatFileStamp indexStamp;
+    int stale;         /* found changed (a stamp, or a block that does not match the image) */
+    int64_t checkedAt; /* plat_clock_ms of the latest check of textStamp */
+    int checked;       /* a check has been made at checkedAt */
 } DicEngineDict;
 
 /* The quick pass of a line was decided without looking at the word. */
@@ -80,6 +93,11 @@ typedef struct DicCachedBlock {
 typedef struct DicScanCall {
     int active;
     FILE *file;
+    /* file is an engine dictionary's text, lent for its scans (never closed
+     * here); every block read from it is checked against the image, and one
+     * that does not match sets mismatch and is not scanned. */
+    int borrowed;
+    int mismatch;
     char dictPath[DIC_PATH_FIELD];
     DicCachedBlock blocks[DIC_CACHED_BLOCKS];
     int nextBlock;
@@ -141,6 +159,10 @@ struct yrdic_engine {
     char message[DIC_MESSAGE_MAX];
     int muted; /* messages are kept, not shown or passed on: a quiet probe */
     int buildErrors; /* the errors of the latest build that wrote an index */
+    /* The stamp of the text that the latest build read, the same before and
+     * after reading it (a program's builds check that). */
+    PlatFileStamp buildStamp;
+    int checkInterval; /* yrdic_set_check_interval's milliseconds */
 
     /* A program's dictionaries, and the buffers of its look-ups: the result
      * text, and for a YRDIC_UTF8 engine the converted strings and the
@@ -195,7 +217,7 @@ struct yrdic_engine {
     char secondLineBuffer[DIC_LINE_BUFFER];
     char prevHeadword[DIC_HEADWORD_BUFFER];
     DicLineReader dictReader;
-    char tempPath[DIC_LINE_BUFFER + DIC_TEMP_SUFFIX];
+    char tempPath[DIC_LINE_BUFFER + DIC_TEMP_ROOM];
     char logLine[DIC_LOG_LINE];
     DicIndexWriter indexOut;
 };

@@ -5,9 +5,8 @@
 #include <string.h>
 
 #include "cp932_utf8.h"
+#include "dict_binding.h"
 #include "engine.h"
-#include "index_builder.h"
-#include "index_loader.h"
 #include "line_reader.h"
 #include "lookup_driver.h"
 #include "readdic.h"
@@ -20,18 +19,6 @@ static int known_type(int dictType)
 {
     return dictType == 'E' || dictType == 'F' || dictType == 'P' || dictType == 'S' ||
            dictType == 'T';
-}
-
-/* The index wants building: it is missing or older than the dictionary.
- * The probe's messages are not passed on, as the build will replace them. */
-static int needs_build(yrdic_engine *engine, DicEngineDict *dict)
-{
-    engine->muted = 1;
-    int loaded = load_index(engine, dict->indexPath, &dict->image);
-    engine->muted = 0;
-    int code = engine->errcode;
-    dic_clear_message(engine);
-    return !loaded && (code == YRDIC_INDEX_MISSING || code == YRDIC_INDEX_STALE);
 }
 
 extern "C" int yrdic_add(yrdic_engine *engine, const char *dictPath, int dictType, unsigned flags)
@@ -47,6 +34,7 @@ extern "C" int yrdic_add(yrdic_engine *engine, const char *dictPath, int dictTyp
     memset(&dict, 0, sizeof dict);
     dict.dictType = dictType;
     dict.inflect = (flags & YRDIC_INFLECT) != 0;
+    dict.autobuild = (flags & YRDIC_AUTOBUILD) != 0;
     size_t given = strlen(dictPath);
     if (given >= sizeof dict.givenPath)
         return dic_refuse_given(engine, YRDIC_PATH_TOO_LONG, DIC_MSG_PATH_TOO_LONG, dictPath);
@@ -59,21 +47,13 @@ extern "C" int yrdic_add(yrdic_engine *engine, const char *dictPath, int dictTyp
     if (taken != YRDIC_OK)
         return engine->errcode = taken;
 
-    if ((flags & YRDIC_REBUILD) || ((flags & YRDIC_BUILD) && needs_build(engine, &dict))) {
-        engine->pumpCounter = 0;
-        DicBuildOutcome outcome = build_index(engine, dict.dictPath, dict.indexPath, dictType, nullptr);
-        if (outcome != DIC_BUILT && outcome != DIC_BUILT_WITH_ERRORS) {
-            free(dict.image);
-            return engine->errcode;
-        }
-    }
-    if (load_index(engine, dict.indexPath, &dict.image) != 1)
-        return engine->errcode != YRDIC_OK ? engine->errcode : YRDIC_UNUSABLE;
-
+    int code = bind_dictionary(engine, &dict, flags);
+    if (code != YRDIC_OK)
+        return code;
     DicEngineDict *grown =
         (DicEngineDict *)realloc(engine->dicts, sizeof *grown * (size_t)(engine->dictCount + 1));
     if (!grown) {
-        free(dict.image);
+        release_dictionary(&dict);
         return engine->errcode = YRDIC_NO_MEMORY;
     }
     engine->dicts = grown;
@@ -94,6 +74,13 @@ extern "C" int yrdic_dict(const yrdic_engine *engine, int dict, yrdic_dict_info 
     info->dictTime = d.image ? d.image->header.dictTime : 0;
     info->indexTime = d.image ? d.image->indexTime : 0;
     info->dictPath = d.givenPath;
+    // The index path in the program's encoding, made when it is asked for.
+    DicEngineDict &named = const_cast<DicEngineDict &>(d);
+    if (engine->flags & YRDIC_UTF8)
+        cp932_to_utf8(d.indexPath, strlen(d.indexPath), named.givenIndexPath, sizeof named.givenIndexPath, nullptr);
+    else
+        strcpy(named.givenIndexPath, d.indexPath);
+    info->indexPath = d.givenIndexPath;
     return YRDIC_OK;
 }
 

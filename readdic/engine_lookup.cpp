@@ -6,9 +6,9 @@
 
 #include "block_scanner.h"
 #include "complete_search.h"
+#include "dict_binding.h"
 #include "engine.h"
 #include "full_strategy.h"
-#include "index_loader.h"
 #include "index_search.h"
 #include "lookup_driver.h"
 #include "readdic.h"
@@ -17,6 +17,13 @@
 #include "wstr.h"
 
 enum { DEFAULT_MAX_ENTRIES = 100 };
+
+/* A dictionary whose blocks did not fit its index, even when bound again. */
+static void report_stale(yrdic_engine *engine, const DicEngineDict *dict)
+{
+    dic_report_file(engine, YRDIC_INDEX_STALE, DIC_OWNER_LOOKUP, DIC_MSG_TEXT_CHANGED, dict->dictPath, 0,
+                    dic_change_reasons[DIC_CHANGE_BLOCK]);
+}
 
 /* The result text: the bound of the host's buffer, and room for a
  * separator line (with a longer number) after each dictionary beyond five. */
@@ -61,21 +68,45 @@ static int end_results(yrdic_engine *engine, int code, const yrdic_record **reco
     return code;
 }
 
-// The complete modes for one dictionary: its index loaded (a cached image
-// checked and kept), then the entries of the word. 0 when the index cannot
-// be used; its message has been reported.
-static int search_dictionary(yrdic_engine *engine, int number, const char *word,
-                             const yrdic_options *options, const char *after)
+/* One dictionary's share in the call's mode, from its bound image. */
+static void search_image(yrdic_engine *engine, int number, const DicEngineDict *dict, const char *word,
+                         const char *following, const yrdic_options *options, const char *after)
 {
-    DicEngineDict &dict = engine->dicts[number];
-    if (load_index(engine, dict.indexPath, &dict.image) != 1)
-        return 0;
     engine->recordDict = number;
-    if (options->mode == YRDIC_EXACT)
-        exact_search(engine, dict.image, word, engine->recordCount, engine->maxEntries);
-    else
-        prefix_search(engine, dict.image, word, after, engine->maxEntries);
-    return 1;
+    if (engine->mode == YRDIC_EXACT) {
+        exact_search(engine, dict->image, word, engine->recordCount, engine->maxEntries);
+    } else if (engine->mode == YRDIC_PREFIX) {
+        prefix_search(engine, dict->image, word, after, engine->maxEntries);
+    } else {
+        // The programs' strategy gives the entries of the word's own
+        // headword first, wherever they stand (lookup_word_full).
+        engine->recordOpen = 0;
+        look_up_image(engine, number, dict->image, dict->inflect && !options->noInflect, word, following,
+                      engine->activeSettings.prefixFallback);
+    }
+}
+
+/* The look-up of one dictionary, from its text as it is now: a share read
+ * from blocks that do not fit the index is dropped, and the dictionary bound
+ * again (rebuilt, when it allows that) and read once more. 0 when it cannot
+ * answer; its message has been reported. */
+static int look_up_bound(yrdic_engine *engine, int number, const char *word, const char *following,
+                         const yrdic_options *options, const char *after)
+{
+    DicEngineDict *dict = &engine->dicts[number];
+    for (int attempt = 1;; attempt++) {
+        const DicRecordMark mark = mark_records(engine);
+        if (!dict_begin_scan(engine, dict))
+            return 0;
+        search_image(engine, number, dict, word, following, options, after);
+        if (dict_end_scan(engine, dict))
+            return 1;
+        rewind_records(engine, &mark);
+        if (attempt == 2) {
+            report_stale(engine, dict);
+            return 0;
+        }
+    }
 }
 
 extern "C" int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_options *options,
@@ -120,19 +151,7 @@ extern "C" int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_
     scan_begin_call(engine);
     for (int i = 0; i < dictCount; i++) {
         const int number = options->dicts ? options->dicts[i] : i;
-        DicEngineDict &dict = engine->dicts[number];
-        int used;
-        if (engine->mode == YRDIC_EXACT || engine->mode == YRDIC_PREFIX) {
-            used = search_dictionary(engine, number, given, options, after);
-        } else {
-            // The programs' strategy gives the entries of the word's own
-            // headword first, wherever they stand (lookup_word_full).
-            engine->recordOpen = 0;
-            used = look_up_dictionary(engine, number, dict.indexPath, &dict.image,
-                                      dict.inflect && !options->noInflect, given, following,
-                                      engine->activeSettings.prefixFallback);
-        }
-        if (!used) {
+        if (!look_up_bound(engine, number, given, following, options, after)) {
             code = engine->errcode != YRDIC_OK ? engine->errcode : YRDIC_UNUSABLE;
             break;
         }
@@ -199,17 +218,24 @@ extern "C" int yrdic_longest(yrdic_engine *engine, const char *text, const yrdic
     scan_begin_call(engine);
     for (int i = 0; i < dictCount && code == YRDIC_OK; i++) {
         DicEngineDict &dict = engine->dicts[options->dicts ? options->dicts[i] : i];
-        if (load_index(engine, dict.indexPath, &dict.image) != 1)
+        if (!dict_begin_scan(engine, &dict))
             code = engine->errcode != YRDIC_OK ? engine->errcode : YRDIC_UNUSABLE;
     }
     for (int n = chars; n > 0 && code == YRDIC_OK && engine->recordCount == 0; n--) {
         memcpy(start, given, ends[n - 1]);
         start[ends[n - 1]] = '\0';
-        for (int i = 0; i < dictCount; i++) {
+        for (int i = 0; i < dictCount && code == YRDIC_OK; i++) {
             const int number = options->dicts ? options->dicts[i] : i;
+            DicEngineDict &dict = engine->dicts[number];
             engine->recordDict = number;
-            lookup_japanese_forms(engine, engine->dicts[number].image, start,
-                                  engine->dicts[number].inflect, YRDIC_BY_WORD, "", engine->recordCount);
+            scan_lend_text(engine, dict.text);
+            lookup_japanese_forms(engine, dict.image, start, dict.inflect, YRDIC_BY_WORD, "", engine->recordCount);
+            if (!dict_end_scan(engine, &dict)) {
+                // Read from a text its index was not made from: no answer.
+                clear_records(engine);
+                report_stale(engine, &dict);
+                code = YRDIC_INDEX_STALE;
+            }
         }
         if (engine->recordCount && matched)
             *matched = engine->flags & YRDIC_UTF8 ? utf8_prefix(text, n) : ends[n - 1];
@@ -246,9 +272,12 @@ extern "C" int yrdic_list(yrdic_engine *engine, int dict, const char *prefix, in
     if (!given)
         return end_results(engine, engine->errcode, records, count);
     DicEngineDict &d = engine->dicts[dict];
-    if (load_index(engine, d.indexPath, &d.image) != 1)
+    scan_begin_call(engine);
+    if (!dict_begin_scan(engine, &d)) {
+        scan_end_call(engine);
         return end_results(engine, engine->errcode != YRDIC_OK ? engine->errcode : (int)YRDIC_UNUSABLE,
                            records, count);
+    }
     const DicIndexImage *image = d.image;
     char searchKey[DIC_KEY_SIZE + 1];
     size_t length = strlen(given);
@@ -256,7 +285,6 @@ extern "C" int yrdic_list(yrdic_engine *engine, int dict, const char *prefix, in
     memcpy(searchKey, given, length < (size_t)DIC_KEY_SIZE ? length : (size_t)DIC_KEY_SIZE);
     searchKey[DIC_KEY_SIZE] = '\0';
     engine->recordDict = dict;
-    scan_begin_call(engine);
     long start = image->numEntries ? find_start(image, searchKey, has_japanese(given)) : 0;
     for (long position = start < 0 ? 0 : start; position < (long)image->numEntries; position++) {
         int stop = 0;
@@ -264,6 +292,13 @@ extern "C" int yrdic_list(yrdic_engine *engine, int dict, const char *prefix, in
         list_block(engine, image, given, entry.offset, entry.length, max, &stop);
         if (stop)
             break;
+    }
+    if (!dict_end_scan(engine, &d)) {
+        // The listing came from a text its index was not made from.
+        scan_end_call(engine);
+        clear_records(engine);
+        report_stale(engine, &d);
+        return end_results(engine, YRDIC_INDEX_STALE, records, count);
     }
     scan_end_call(engine);
     return end_results(engine, engine->recordCount ? YRDIC_OK : YRDIC_NOT_FOUND, records, count);

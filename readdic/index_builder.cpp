@@ -4,8 +4,9 @@
 // under 11264 bytes, one index entry per block (index_writer.h) and a log of
 // every problem.
 //
-// The index is written to a temporary file beside it and moved over the
-// index only when the build succeeds, so that a cancel, the error limit, a
+// The index is written to a temporary file beside it (for a program's build
+// one of a name of its own, so that builds at once never share one) and
+// moved over the index only when the build succeeds, so that a cancel, the error limit, a
 // full disk or a crash never leaves a truncated index that a look-up would
 // take for valid, nor destroys the index that was there before.
 #include <errno.h>
@@ -13,6 +14,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "dict_binding.h"
 #include "engine.h"
 #include "headword_scan.h"
 #include "index_builder.h"
@@ -34,11 +36,13 @@ enum {
     LINE_LIMIT = 4086,
     LINE_BUFFER = DIC_LINE_BUFFER,
     PUMP_INTERVAL = 1000,
-    FIXED_AREA = DIC_DATA_OFFSET - 2 /* the 16-bit field at 1022 comes from the block rule */
+    FIXED_AREA = DIC_DATA_OFFSET - 2, /* the 16-bit field at 1022 comes from the block rule */
+    BUILD_ATTEMPTS = 3 /* readings of a dictionary that changes while it is read */
 };
 
 static const char tempSuffix[] = ".tmp";
-static_assert(sizeof tempSuffix == DIC_TEMP_SUFFIX, "the temporary path's room");
+static_assert(sizeof tempSuffix == DIC_TEMP_SUFFIX && DIC_TEMP_SUFFIX <= DIC_TEMP_ROOM,
+              "the temporary path's room");
 
 static const char sortErrorFormat[] = "%s %ld : SortErr [%s][%s]\n";
 static const char keyErrorFormat[] = "%s %ld : IndexErr [%s][%s]\n";
@@ -109,7 +113,7 @@ static int make_log_path(const char *dictPath, char *logPath)
 static int make_temp_path(char *tempPath, const char *indexPath)
 {
     size_t n = strlen(indexPath);
-    if (!n || n + sizeof tempSuffix > DIC_LINE_BUFFER + DIC_TEMP_SUFFIX)
+    if (!n || n + sizeof tempSuffix > DIC_LINE_BUFFER + DIC_TEMP_ROOM)
         return 0;
     const char *slash = strrchr(indexPath, '/');
     const char *backslash = sjis_strrchr(indexPath, '\\');
@@ -161,6 +165,8 @@ int build_code(DicBuildOutcome outcome)
         return YRDIC_PATH_TOO_LONG;
     case DIC_BUILD_BAD_TYPE:
         return YRDIC_BAD_TYPE;
+    case DIC_BUILD_CHANGED:
+        return YRDIC_CHANGED;
     default:
         return YRDIC_CANNOT_WRITE;
     }
@@ -440,8 +446,34 @@ DIC_LINE_STEP int build_lines(BuildRun *run, int dictType)
     return LINES_ERROR_LIMIT;
 }
 
-DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const char *indexPath,
-                            int dictType, const DicBuildWatcher *watcher)
+/* The stamps of the text before and after it was read tell the same file
+ * with the same content: its open file unchanged, and still the file that
+ * its path names. */
+static int unchanged_while_read(const BuildRun *run, const PlatFileStamp *before)
+{
+    PlatFileStamp after, named;
+    return plat_files.stamp(run->dict, &after) && same_stamp(before, &after) &&
+           plat_path_stamp(run->dictPath, &named) && same_stamp(before, &named);
+}
+
+/* A program's build creates its index under a name of its own; the
+ * exports keep the one temporary name beside the index. */
+static FILE *create_temp(BuildRun *run, char *tempPath)
+{
+    if (run->engine->windowed)
+        return make_temp_path(tempPath, run->indexPath) ? plat_files.open(tempPath, "wb") : nullptr;
+    size_t n = strlen(run->indexPath);
+    if (!make_temp_path(tempPath, run->indexPath) || n + 1 + PLAT_UNIQUE_SUFFIX > DIC_LINE_BUFFER + DIC_TEMP_ROOM)
+        return nullptr;
+    tempPath[n] = '.';
+    tempPath[n + 1] = '\0';
+    return plat_files.create_unique(tempPath);
+}
+
+/* One reading of the dictionary. A program's build whose text changed while
+ * it was read ends with DIC_BUILD_CHANGED, reported only when report is set. */
+static DicBuildOutcome build_once(yrdic_engine *engine, const char *dictPath, const char *indexPath,
+                                  int dictType, const DicBuildWatcher *watcher, int report)
 {
     BuildRun run;
     memset(&run, 0, sizeof run);
@@ -468,6 +500,10 @@ DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const ch
     }
     long size = plat_files.size(run.dict);
     run.fileSize = size > 0 ? size : 0;
+    PlatFileStamp before;
+    const int checked = !engine->windowed;
+    if (checked && !plat_files.stamp(run.dict, &before))
+        memset(&before, 0, sizeof before);
     line_reader_start(&engine->dictReader, run.dict);
     if (!plat_search_path(".", dictPath, LINE_BUFFER, lineBuffer)) {
         strncpy(lineBuffer, dictPath, LINE_BUFFER - 1);
@@ -481,9 +517,7 @@ DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const ch
     run.indexPath = indexPath ? indexPath : "YDIC.YRI";
     // The index is written beside the old one and moved over it at the end:
     // an old one that cannot be written is refused now, as creating it would be.
-    indexOut->file = plat_files.writable(run.indexPath) && make_temp_path(tempPath, run.indexPath)
-                         ? plat_files.open(tempPath, "wb")
-                         : nullptr;
+    indexOut->file = plat_files.writable(run.indexPath) ? create_temp(&run, tempPath) : nullptr;
     if (!indexOut->file) {
         const int error = errno;
         finish_watch(&run);
@@ -511,6 +545,23 @@ DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const ch
     }
     if (outcome == LINES_ENDED && !run.pending)
         put_16(indexOut, (unsigned)run.blockBytes);
+    if (checked && outcome == LINES_ENDED && !unchanged_while_read(&run, &before)) {
+        plat_files.close(run.dict);
+        close_index(indexOut);
+        plat_files.remove(tempPath);
+        if (run.log)
+            plat_files.close(run.log);
+        plat_files.remove(run.logPath);
+        if (report) {
+            finish_watch(&run);
+            show_build_message(engine, YRDIC_CHANGED, DIC_MSG_BUILD_CHANGED, dictPath, 0);
+        }
+        else
+            engine->errcode = YRDIC_CHANGED;
+        return DIC_BUILD_CHANGED;
+    }
+    if (checked)
+        engine->buildStamp = before;
 
     finish_watch(&run);
     if (run.log)
@@ -548,4 +599,13 @@ DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const ch
     engine->buildErrors = run.errorCount;
     dic_report(engine, build_code(result), DIC_OWNER_BUILD, lineBuffer, english, 0);
     return result;
+}
+
+DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const char *indexPath,
+                            int dictType, const DicBuildWatcher *watcher)
+{
+    DicBuildOutcome outcome = DIC_BUILD_CHANGED;
+    for (int attempt = 1; attempt <= BUILD_ATTEMPTS && outcome == DIC_BUILD_CHANGED; attempt++)
+        outcome = build_once(engine, dictPath, indexPath, dictType, watcher, attempt == BUILD_ATTEMPTS);
+    return outcome;
 }

@@ -21,7 +21,9 @@ typedef enum DicBuildOutcome {
     DIC_BUILD_CANNOT_OPEN,     /* the dictionary cannot be opened: nothing was built */
     DIC_BUILD_CANNOT_CREATE,   /* the index cannot be created: nothing was built */
     DIC_BUILD_PATH_TOO_LONG,   /* a path does not fit: nothing was built */
-    DIC_BUILD_BAD_TYPE         /* not a type with line rules: nothing was built */
+    DIC_BUILD_BAD_TYPE,        /* not a type with line rules: nothing was built */
+    DIC_BUILD_CHANGED          /* a program's build: the dictionary changed while it was read,
+                                  every time it was read; no index */
 } DicBuildOutcome;
 
 /* Whom a build tells how it goes, given by whoever starts it (DicMakeIndex's
@@ -52,7 +54,13 @@ int build_code(DicBuildOutcome outcome);
  * place only when the build succeeds. Progress goes to watcher (may be
  * null), which can cancel; the closing message is reported (none after a
  * cancel). The engine's buildErrors is the number of errors of a build that
- * wrote its index. */
+ * wrote its index.
+ *
+ * A program's build (an engine that is not windowed) writes the index under
+ * a name of its own (the exports: indexPath with ".tmp"), and checks the
+ * text's stamp before and after reading it: a text that changed is read
+ * again, up to three times in all, and the engine's buildStamp is the stamp
+ * of the text that the index was made from. */
 DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const char *indexPath,
                             int dictType, const DicBuildWatcher *watcher);
 

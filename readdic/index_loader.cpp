@@ -52,9 +52,27 @@ static int is_dictionary_type(char type)
     return type == 'E' || type == 'F' || type == 'P' || type == 'S' || type == 'T';
 }
 
+/* The text an engine's dictionary answers from, open; null for the file
+ * that the index's header names. */
+typedef struct BoundText {
+    FILE *file;
+    const char *path;
+} BoundText;
+
+static int check_bound_time(yrdic_engine *engine, const BoundText *text, DosFileTime dictTime)
+{
+    DosFileTime time = 0;
+    plat_files.file_time(text->file, &time);
+    if (time == dictTime)
+        return 1;
+    show_load_message(engine, YRDIC_INDEX_STALE, DIC_MSG_INDEX_STALE, text->path, 0);
+    return 0;
+}
+
 // The checks of a fresh load, in the order in which they run; a failure
 // shows its own message (or none, when the dictionary check has shown one).
-static int read_image(yrdic_engine *engine, FILE *file, long size, DicIndexImage *image, const char *resolved)
+static int read_image(yrdic_engine *engine, FILE *file, long size, DicIndexImage *image, const char *resolved,
+                      const BoundText *text)
 {
     for (int i = 0; i < DIC_MAGIC_SIZE; ++i) {
         unsigned char byte;
@@ -83,7 +101,8 @@ static int read_image(yrdic_engine *engine, FILE *file, long size, DicIndexImage
         show_damage(engine, resolved, DIC_DAMAGE_HEADER);
         return 0;
     }
-    if (!check_dictionary_time(engine, image->header.dictPath, image->header.dictTime))
+    if (text ? !check_bound_time(engine, text, image->header.dictTime)
+             : !check_dictionary_time(engine, image->header.dictPath, image->header.dictTime))
         return 0;
     if (!is_dictionary_type(image->header.dictType)) {
         show_damage(engine, resolved, DIC_DAMAGE_HEADER);
@@ -170,7 +189,46 @@ int load_index(yrdic_engine *engine, const char *indexPath, DicIndexImage **slot
     strcpy(image->indexPath, resolved);
     image->indexTime = indexTime;
 
-    int loaded = read_image(engine, file, size, image, resolved);
+    int loaded = read_image(engine, file, size, image, resolved, nullptr);
+    plat_files.close(file);
+    if (!loaded) {
+        free(image);
+        return 0;
+    }
+    *slot = image;
+    return 1;
+}
+
+int load_bound_index(yrdic_engine *engine, const char *indexPath, DicIndexImage **slot, FILE *text,
+                     const char *textPath, PlatFileStamp *indexStamp)
+{
+    drop_slot(slot);
+    if (strlen(indexPath) >= DIC_PATH_FIELD) {
+        show_load_message(engine, YRDIC_PATH_TOO_LONG, DIC_MSG_INDEX_PATH_TOO_LONG, indexPath, 0);
+        return 0;
+    }
+    FILE *file = plat_files.open(indexPath, "rb");
+    if (!file) {
+        show_load_message(engine, YRDIC_INDEX_MISSING, DIC_MSG_INDEX_MISSING, indexPath, errno);
+        return 0;
+    }
+    long size = plat_files.size(file);
+    if (size < 0 || !plat_files.stamp(file, indexStamp)) {
+        const int error = errno;
+        plat_files.close(file);
+        show_load_message(engine, YRDIC_INDEX_MISSING, DIC_MSG_INDEX_MISSING, indexPath, error);
+        return 0;
+    }
+    DicIndexImage *image = (DicIndexImage *)calloc((size_t)size + DIC_IMAGE_SLACK, 1);
+    if (!image) {
+        plat_files.close(file);
+        engine->errcode = YRDIC_NO_MEMORY;
+        return 0;
+    }
+    strcpy(image->indexPath, indexPath);
+    plat_files.file_time(file, &image->indexTime);
+    const BoundText bound = {text, textPath};
+    int loaded = read_image(engine, file, size, image, indexPath, &bound);
     plat_files.close(file);
     if (!loaded) {
         free(image);

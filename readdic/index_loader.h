@@ -21,6 +21,14 @@ extern "C" {
  * engine's errcode YRDIC_NO_MEMORY and nothing reported. */
 int load_index(yrdic_engine *engine, const char *indexPath, DicIndexImage **slot);
 
+/* load_index for an engine's dictionary whose text is open: the index file
+ * indexPath (as given, not searched for) read afresh into *slot, its
+ * header's time compared with the time of text (textPath names it in the
+ * messages) rather than with the file that the header names; *indexStamp
+ * receives the index file's stamp. Same result and messages as load_index. */
+int load_bound_index(yrdic_engine *engine, const char *indexPath, DicIndexImage **slot, FILE *text,
+                     const char *textPath, PlatFileStamp *indexStamp);
+
 /* 1 when the file dictPath can be opened and its time is dictTime; else 0
  * after reporting that it is unusable or has been updated. */
 int check_dictionary_time(yrdic_engine *engine, const char *dictPath, DosFileTime dictTime);

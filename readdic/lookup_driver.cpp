@@ -35,17 +35,23 @@ int look_up_dictionary(yrdic_engine *engine, int dict, const char *indexPath, Di
 {
     if (load_index(engine, indexPath, slot) != 1)
         return 0;
+    look_up_image(engine, dict, *slot, inflect, word, following, prefixFallback);
+    return 1;
+}
+
+void look_up_image(yrdic_engine *engine, int dict, const DicIndexImage *image, int inflect,
+                   const char *word, const char *following, int prefixFallback)
+{
     char *text = engine->resultText;
     size_t before = strlen(text);
     engine->recordDict = dict;
     if (engine->mode == YRDIC_FULL)
-        lookup_word_full(engine, *slot, inflect, word, following, prefixFallback);
+        lookup_word_full(engine, image, inflect, word, following, prefixFallback);
     else
-        lookup_word(engine, *slot, inflect, word, following, prefixFallback);
+        lookup_word(engine, image, inflect, word, following, prefixFallback);
     size_t after = strlen(text);
     if (after > before)
         plat_format(text + after, dic_separator_format, dict + 1);
-    return 1;
 }
 
 extern "C" int DICAPI DicStart(const char *word, const char *following, int x, int y,

@@ -23,6 +23,10 @@ int index_path_of(const char *dictPath, char *indexPath);
 int look_up_dictionary(yrdic_engine *engine, int dict, const char *indexPath, DicIndexImage **slot,
                        int inflect, const char *word, const char *following, int prefixFallback);
 
+/* look_up_dictionary's look-up in image, once it is loaded and checked. */
+void look_up_image(yrdic_engine *engine, int dict, const DicIndexImage *image, int inflect,
+                   const char *word, const char *following, int prefixFallback);
+
 #ifdef __cplusplus
 }
 #endif

@@ -37,6 +37,21 @@ void clear_records(yrdic_engine *engine)
     engine->cuts = 0;
 }
 
+DicRecordMark mark_records(const yrdic_engine *engine)
+{
+    return DicRecordMark{engine->recordCount, engine->recordBytesUsed, strlen(engine->resultText),
+                         engine->cuts};
+}
+
+void rewind_records(yrdic_engine *engine, const DicRecordMark *mark)
+{
+    engine->recordCount = mark->recordCount;
+    engine->recordBytesUsed = mark->recordBytesUsed;
+    engine->resultText[mark->textLength] = '\0';
+    engine->cuts = mark->cuts;
+    engine->recordOpen = 0;
+}
+
 /* Room for need more bytes in the store. The records' strings move with
  * the bytes. 0 past DIC_STORE_LIMIT or when memory runs out. */
 static int room_for_bytes(yrdic_engine *engine, size_t need)

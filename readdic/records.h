@@ -27,6 +27,17 @@ void clear_records(yrdic_engine *engine);
 /* Frees what the store took from the heap (yrdic_close). */
 void free_records(yrdic_engine *engine);
 
+/* Where the records, the cuts met and the result text stand, and going
+ * back there: the share of a dictionary whose answers are not to be given. */
+typedef struct DicRecordMark {
+    int recordCount;
+    size_t recordBytesUsed;
+    size_t textLength;
+    unsigned cuts;
+} DicRecordMark;
+DicRecordMark mark_records(const yrdic_engine *engine);
+void rewind_records(yrdic_engine *engine, const DicRecordMark *mark);
+
 /* Adds the record of one entry found by candidate, as DicStart's scans
  * find them: the engine's recordDict, kind YRDIC_LISTED when listed, else
  * its recordKind; headword and definition as they go into the text

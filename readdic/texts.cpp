@@ -83,6 +83,15 @@ const DicMessageText dic_messages[DIC_MSG_COUNT] = {
     // "%.500s はパスが長すぎるため使用できません"
     /* DIC_MSG_PATH_TOO_LONG */ {"%.500s \x82\xCD\x83\x70\x83\x58\x82\xAA\x92\xB7\x82\xB7\x82\xAC\x82\xE9\x82\xBD\x82\xDF\x8E\x67\x97\x70\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1",
         "the path %.500s is too long"},
+    // "%.500s がインデックスの作成中に変更されました\n"
+    /* DIC_MSG_BUILD_CHANGED */ {"%.500s \x82\xAA\x83\x43\x83\x93\x83\x66\x83\x62\x83\x4E\x83\x58\x82\xCC\x8D\xEC\x90\xAC\x92\x86\x82\xC9\x95\xCF\x8D\x58\x82\xB3\x82\xEA\x82\xDC\x82\xB5\x82\xBD\n",
+        "the dictionary %.500s changed while its index was built, each of the three times it was read: no index was written"},
+    // "%s が更新されています\nインデックスを作り直して下さい"
+    /* DIC_MSG_TEXT_CHANGED */ {"%s \x82\xAA\x8D\x58\x90\x56\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7\n\x83\x43\x83\x93\x83\x66\x83\x62\x83\x4E\x83\x58\x82\xF0\x8D\xEC\x82\xE8\x92\xBC\x82\xB5\x82\xC4\x89\xBA\x82\xB3\x82\xA2",
+        "the dictionary %s is not the text its index was made from (%s): build the index again"},
+    // "%s が更新されていたため、インデックスを作り直しました"
+    /* DIC_MSG_INDEX_REBUILT */ {"%s \x82\xAA\x8D\x58\x90\x56\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xBD\x82\xBD\x82\xDF\x81\x41\x83\x43\x83\x93\x83\x66\x83\x62\x83\x4E\x83\x58\x82\xF0\x8D\xEC\x82\xE8\x92\xBC\x82\xB5\x82\xDC\x82\xB5\x82\xBD",
+        "the dictionary %s had changed: its index %s was built again"},
 };
 
 const DicCodeText dic_code_texts[] = {
@@ -129,4 +138,11 @@ const char *const dic_damage_reasons[DIC_DAMAGE_COUNT] = {
     /* DIC_DAMAGE_NOT_INDEX */ "not an index file",
     /* DIC_DAMAGE_SHORT */ "it ends too soon",
     /* DIC_DAMAGE_HEADER */ "its header is broken",
+};
+
+const char *const dic_change_reasons[DIC_CHANGE_COUNT] = {
+    /* DIC_CHANGE_WRITTEN_AFTER */ "it was written after its index",
+    /* DIC_CHANGE_BLOCK */ "a block does not begin on a line with the key its index holds",
+    /* DIC_CHANGE_SAME_INDEX */ "the index is the one of the text before it changed",
+    /* DIC_CHANGE_NOT_FILE */ "it is a folder or not a regular file",
 };

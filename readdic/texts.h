@@ -46,6 +46,9 @@ typedef enum DicMessageId {
     DIC_MSG_BAD_TYPE,
     DIC_MSG_BUILD_CANCELLED,     /* never in a message box */
     DIC_MSG_PATH_TOO_LONG,       /* a program's path does not fit the engine's buffers */
+    DIC_MSG_BUILD_CHANGED,       /* a program's build: the text changed each time it was read */
+    DIC_MSG_TEXT_CHANGED,        /* japanese: DIC_MSG_INDEX_STALE's; reason: a DicChange text */
+    DIC_MSG_INDEX_REBUILT,       /* english: the dictionary, the index */
     DIC_MSG_COUNT
 } DicMessageId;
 
@@ -76,6 +79,18 @@ typedef enum DicDamage {
 } DicDamage;
 
 extern const char *const dic_damage_reasons[DIC_DAMAGE_COUNT];
+
+/* Why a program's dictionary is not the text its index was made from, or
+ * cannot be used as one, for the English message. */
+typedef enum DicChange {
+    DIC_CHANGE_WRITTEN_AFTER, /* it was written after the index file */
+    DIC_CHANGE_BLOCK,         /* a block is not where, or not what, the index says */
+    DIC_CHANGE_SAME_INDEX,    /* the index is the one that answered for the text before */
+    DIC_CHANGE_NOT_FILE,      /* the path names a folder or no regular file */
+    DIC_CHANGE_COUNT
+} DicChange;
+
+extern const char *const dic_change_reasons[DIC_CHANGE_COUNT];
 
 #ifdef __cplusplus
 }

@@ -95,16 +95,21 @@ TEST(Messages, EveryFailureHasItsCodeErrnoAndTextInBothLanguages)
         {"unreadable", [](const fixture::TempDir &dir) { fixture::write_file(dir.file("d.txt"), dictText); },
          "d.txt", 'S', YRDIC_BUILD, YRDIC_UNUSABLE, EACCES,
          "cannot open the dictionary @/d.txt: Permission denied", "@/d.txt" + unusableLf},
+        // Its time made the same as the text's: the index is read against
+        // the text it is added for, never the file its header names.
         {"an index from another dictionary",
          [](const fixture::TempDir &dir) {
              fixture::write_file(dir.file("a.txt"), dictText);
              build_index(dir, "a.txt");
-             fixture::write_file(dir.file("d.txt"), dictText);
+             fixture::write_file(dir.file("d.txt"), "cherry z\r\n");
              fs::copy_file(dir.file("a.YRI"), dir.file("d.YRI"));
+             fs::last_write_time(dir.file("d.txt"), fs::last_write_time(dir.file("a.txt")));
              fs::remove(dir.file("a.txt"));
          },
-         "d.txt", 'S', 0, YRDIC_UNUSABLE, ENOENT,
-         "cannot open the dictionary @/a.txt: No such file or directory", "@/a.txt" + unusable},
+         "d.txt", 'S', 0, YRDIC_INDEX_STALE, 0,
+         "the dictionary @/d.txt is not the text its index was made from (a block does not begin on a line "
+         "with the key its index holds): build the index again",
+         "@/d.txt" + stale},
         {"not an index",
          [](const fixture::TempDir &dir) {
              fixture::write_file(dir.file("d.txt"), dictText);
