@@ -138,7 +138,19 @@ static int read_block(yrdic_engine *engine, const DicIndexImage *image, uint32_t
     if (!file)
         return 0;
     callCache->held = nullptr;
-    size_t got = length <= DIC_BLOCK_LIMIT ? plat_files.read_at(file, (long)offset, blockBuffer, length) : 0;
+    // A lent text's block is read with the byte before it, which tells
+    // whether it begins a line, in the same read.
+    int before = -1;
+    size_t got = 0;
+    if (length <= DIC_BLOCK_LIMIT && callCache->borrowed && offset > 0) {
+        got = plat_files.read_at(file, (long)offset - 1, blockBuffer, (size_t)length + 1);
+        if (got > 0) {
+            before = (unsigned char)blockBuffer[0];
+            memmove(blockBuffer, blockBuffer + 1, --got);
+        }
+    } else if (length <= DIC_BLOCK_LIMIT) {
+        got = plat_files.read_at(file, (long)offset, blockBuffer, length);
+    }
     // A dictionary that ends in a lone CR: the builder counted the byte it
     // looked for after the CR, so the last block ends one byte past the
     // file. That byte reads as a zero, which ends the block's last line.
@@ -147,7 +159,7 @@ static int read_block(yrdic_engine *engine, const DicIndexImage *image, uint32_t
     int read = length <= DIC_BLOCK_LIMIT && got == length;
     // A program's dictionary: a block that is not the index's says that the
     // text is not the one the index was made from.
-    if (callCache->borrowed && !(read && block_fits_index(image, file, offset, length, blockBuffer))) {
+    if (callCache->borrowed && !(read && block_fits_index(image, file, offset, length, blockBuffer, before))) {
         callCache->mismatch = 1;
         return 0;
     }

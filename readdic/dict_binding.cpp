@@ -173,12 +173,12 @@ static int is_line_end(char c) { return c == '\n' || c == '\r'; }
 /* 1 when offset is where the builder began a line: the file's start, after a
  * line end (not between the CR and LF of one), or a multiple of LINE_LIMIT
  * bytes into a line longer than that. */
-static int begins_line(FILE *text, uint32_t offset, char first)
+static int begins_line(FILE *text, uint32_t offset, char first, int known)
 {
     if (offset == 0)
         return 1;
-    char before;
-    if (plat_files.read_at(text, (long)offset - 1, &before, 1) != 1)
+    char before = (char)known;
+    if (known < 0 && plat_files.read_at(text, (long)offset - 1, &before, 1) != 1)
         return 0;
     if (before == '\n' || (before == '\r' && first != '\n'))
         return 1;
@@ -199,10 +199,10 @@ static int begins_line(FILE *text, uint32_t offset, char first)
 }
 
 int block_fits_index(const DicIndexImage *image, FILE *text, uint32_t offset, uint16_t length,
-                     const char *bytes)
+                     const char *bytes, int before)
 {
     const DicIndexEntry *entry = entry_at(image, offset);
-    if (!entry || entry->length != length || !length || !begins_line(text, offset, bytes[0]))
+    if (!entry || entry->length != length || !length || !begins_line(text, offset, bytes[0], before))
         return 0;
     // The first line, as far as the builder reads a line at once.
     char line[LINE_LIMIT + 1], headword[LINE_LIMIT + 1];
@@ -242,7 +242,7 @@ static int entry_fits(const DicIndexImage *image, FILE *text, const DicIndexEntr
     size_t got = plat_files.read_at(text, (long)entry->offset, bytes, entry->length);
     if (got + 1 == entry->length && got > 0 && bytes[got - 1] == '\r')
         bytes[got++] = '\0';
-    return got == entry->length && block_fits_index(image, text, entry->offset, entry->length, bytes);
+    return got == entry->length && block_fits_index(image, text, entry->offset, entry->length, bytes, -1);
 }
 
 // ---- Binding an index to the text

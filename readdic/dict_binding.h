@@ -53,11 +53,12 @@ int dict_begin_scan(yrdic_engine *engine, DicEngineDict *dict);
 int dict_end_scan(yrdic_engine *engine, DicEngineDict *dict);
 
 /* 1 when the block of image's entry at offset, length bytes read into bytes
- * (with room for a NUL after them) from text, is one the builder made: it
- * begins on a line (or a piece of a line longer than the builder reads at
- * once) whose headword gives the entry's key, and ends with a line. */
+ * from text, is one the builder made: it begins on a line (or a piece of a
+ * line longer than the builder reads at once) whose headword gives the
+ * entry's key, and ends with a line. before is the byte before the block
+ * when the caller read it (-1: it is read from text when needed). */
 int block_fits_index(const DicIndexImage *image, FILE *text, uint32_t offset, uint16_t length,
-                     const char *bytes);
+                     const char *bytes, int before);
 
 /* Closes dict's text and frees its image. */
 void release_dictionary(DicEngineDict *dict);
