@@ -10,7 +10,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build/bench}
 data=${DATA_DIR:-$root/build/bench-data}
 (cd "$root" && cmake --preset bench -B "$build" >/dev/null)
-cmake --build "$build" -j8 --target yrdic_cli gen_dict gen_words lookup_bench floor >/dev/null
+cmake --build "$build" -j8 --target yrdic_cli gen_dict gen_words lookup_bench floor threads >/dev/null
 yrdic=$build/yrdic
 
 mkdir -p "$data"

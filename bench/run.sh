@@ -6,7 +6,9 @@
 #      choice of the first block, linear and bisected;
 #   2. the command: yrdic lookup --batch over the word list, per word, on
 #      both dictionaries and beside the floor (bench/floor.c) on the large;
-#   3. the index build (bench/build_bench) on large.txt and on skewed.txt,
+#   3. engines in 1, 2, 4, 8 and all threads (bench/threads) beside the
+#      floor and the machine's own scaling;
+#   4. the index build (bench/build_bench) on large.txt and on skewed.txt,
 #      whose definitions have the lengths of the dictionaries users have.
 #
 #   bench/run.sh [--runs N] [benchmark options for lookup_bench]
@@ -52,6 +54,10 @@ function row(name, all, one) {
   printf "%-22s %7.1f ms %7.1f us %15.1f ms %11.1f us\n", name, all / 1e6, all / 1e3 / words,
          one / 1e6, (all - one) / 1e3 / (words - 1)
 }'
+
+echo
+echo "== engines in threads (bench/threads)"
+"$build/bench/threads" --dict "$data/large.txt" --words "$data/words.txt"
 
 for dict in large skewed; do
   echo
