@@ -159,14 +159,18 @@ extern "C" int yrdic_build(yrdic_engine *engine, const char *dictPath, const cha
     dic_clear_message(engine);
     char dict[DIC_LINE_BUFFER], index[DIC_LINE_BUFFER];
     int taken = dic_take_text(engine, dictPath, dict, sizeof dict);
+    const char *refused = dictPath;
     if (taken == YRDIC_OK && indexPath) {
         taken = dic_take_text(engine, indexPath, index, sizeof index);
+        refused = indexPath;
     } else if (taken == YRDIC_OK) {
         char drive[WFN_DRIVE], directory[WFN_PART], name[WFN_PART];
         if (!split_path(dict, drive, directory, name, nullptr) ||
             !join_path(index, drive, directory, name, ".YRI"))
             taken = YRDIC_PATH_TOO_LONG;
     }
+    if (taken == YRDIC_PATH_TOO_LONG)
+        return dic_refuse_given(engine, taken, DIC_MSG_PATH_TOO_LONG, refused);
     if (taken != YRDIC_OK) {
         engine->errcode = taken;
         return taken;

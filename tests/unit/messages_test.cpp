@@ -62,6 +62,7 @@ struct Failure {
     unsigned flags;
     int code, syserr;
     std::string english, japanese; // "@" stands for the scratch directory
+    bool build = false;            // yrdic_build instead of yrdic_add
 };
 
 std::string in(const fixture::TempDir &dir, std::string text)
@@ -136,6 +137,8 @@ TEST(Messages, EveryFailureHasItsCodeErrnoAndTextInBothLanguages)
          "@/d.txt" + stale},
         {"path too long", [](const fixture::TempDir &) {}, longName, 'S', YRDIC_BUILD, YRDIC_PATH_TOO_LONG, 0,
          "the path @/" + longName + " is too long", "@/" + longName + tooLong},
+        {"path too long to build", [](const fixture::TempDir &) {}, longName, 'S', 0, YRDIC_PATH_TOO_LONG, 0,
+         "the path @/" + longName + " is too long", "@/" + longName + tooLong, true},
         {"bad type", [](const fixture::TempDir &dir) { fixture::write_file(dir.file("d.txt"), dictText); },
          "d.txt", 'X', 0, YRDIC_BAD_TYPE, 0, "@/d.txt: a dictionary type is one of E, F, P, S and T",
          "@/d.txt" + badType},
@@ -149,7 +152,11 @@ TEST(Messages, EveryFailureHasItsCodeErrnoAndTextInBothLanguages)
             yrdic_engine *engine = yrdic_open(language);
             int reported = 0;
             yrdic_set_reporter(engine, [](void *count, int, const char *) { ++*(int *)count; }, &reported);
-            EXPECT_EQ(yrdic_add(engine, dir.file(f.added).c_str(), f.dictType, f.flags), f.code) << f.what;
+            const std::string added = dir.file(f.added);
+            EXPECT_EQ(f.build ? yrdic_build(engine, added.c_str(), nullptr, f.dictType, nullptr, nullptr, nullptr)
+                              : yrdic_add(engine, added.c_str(), f.dictType, f.flags),
+                      f.code)
+                << f.what;
             plat_files = plat_default_files;
             EXPECT_EQ(yrdic_errcode(engine), f.code) << f.what;
             EXPECT_EQ(yrdic_syserr(engine), f.syserr) << f.what;
