@@ -265,6 +265,17 @@ void seed_readers()
     write_seed("readers", "utf8", std::string(1, 4) + "\xE2\x96\xA0" "a : x\r\n");
 }
 
+// The patterns' target: a strategy byte (bit 7: ASCII case ignored), then the word.
+void seed_patterns()
+{
+    const char *const words[] = {"^ic[[:alpha:]]*e$", "a**|(b", "\\(a\\)\\{1,2\\}\\1", "[]a-]", "x{1000}",
+                                 "ice", "^\xE6\x97\xA5", "[[=e=][.-.]]"};
+    int n = 0;
+    for (const char *w : words)
+        for (int strategy = 0; strategy < 9; strategy++)
+            write_seed("patterns", std::to_string(n++), std::string(1, char(strategy | (n % 2 ? 0x80 : 0))) + w);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -293,6 +304,7 @@ int main(int argc, char **argv)
     seed_scanner(dictionaries);
     seed_paths();
     seed_readers();
+    seed_patterns();
     printf("make_seeds: %d seeds in %s\n", seedCount, outDir.c_str());
     return 0;
 }

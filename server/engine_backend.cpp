@@ -110,9 +110,14 @@ public:
         yrdic_engine *engine = engine_for(db, failure);
         if (!engine)
             return failure;
-        // First the entries of the word's own headword: never one of a shorter
-        // headword that a Japanese word begins with (日本 for 日本語).
-        Outcome outcome = exact_entries(engine, word, max, out);
+        // First the entries of the word's own headword. The strategy finds them
+        // itself for a word of ASCII letters (reached by the word); a Japanese word
+        // also reaches the shorter headwords it begins with (日本 for 日本語), so
+        // its own come from an exact look-up, and none that the word reached.
+        bool japanese = false;
+        for (unsigned char c : word)
+            japanese = japanese || c >= 0x80;
+        Outcome outcome = japanese ? exact_entries(engine, word, max, out) : Outcome::not_found;
         if (outcome == Outcome::stale || outcome == Outcome::unusable) {
             out.clear();
             return outcome;
@@ -143,16 +148,28 @@ public:
         const yrdic_record *records = nullptr;
         int count = 0;
         int code = yrdic_lookup(engine, first.c_str(), &options, &records, &count);
+        std::size_t own = out.size(); // where the entries reached by the word itself go
         for (int i = 0; i < count && int(out.size()) < max; i++) {
             const yrdic_record &r = records[i];
-            // The word's own headword came above; a Japanese word's shorter ones never do.
-            if ((r.kind != YRDIC_ENTRY && r.kind != YRDIC_REDIRECTED) || (r.reached == YRDIC_BY_WORD && tail.empty()))
+            bool by_word = r.reached == YRDIC_BY_WORD && tail.empty();
+            if ((r.kind != YRDIC_ENTRY && r.kind != YRDIC_REDIRECTED) || (by_word && japanese))
                 continue;
             std::string headword = r.headword;
             if (space != std::string::npos && !ends_in(headword, tail, fold))
                 continue;
-            if (seen.emplace(headword, r.definition).second)
-                out.push_back(entry_of(r, tail));
+            if (!seen.emplace(headword, r.definition).second)
+                continue;
+            Entry entry = entry_of(r, tail);
+            // A phrase reached from its own first word is the word's own headword.
+            if (!tail.empty() && r.reached == YRDIC_BY_PHRASE && r.candidate == first) {
+                entry.reached = YRDIC_BY_WORD;
+                by_word = true;
+            }
+            // The strategy gives the word's own entries that it did not reach after the rest.
+            if (by_word)
+                out.insert(out.begin() + std::ptrdiff_t(own++), std::move(entry));
+            else
+                out.push_back(std::move(entry));
         }
         if (code == YRDIC_NOT_FOUND && !out.empty())
             code = YRDIC_OK;
