@@ -172,6 +172,28 @@ TEST(CompleteLookup, EntriesContinuedOnFurtherLinesComeBackWhole)
     }
 }
 
+// More whole entries than the engine's own record store holds: the store
+// moves to the heap and grows there twice, with every record's strings,
+// also in the middle of a continued entry.
+TEST(CompleteLookup, ListingsLargerThanTheOwnStoreStayWhole)
+{
+    std::string text;
+    std::vector<std::string> definitions;
+    for (int i = 0; i < 1000; i++) {
+        definitions.push_back(std::to_string(i) + ":" + counted_text(i % 3 ? 3000 : 7000));
+        text += continued_entry('E', "w" + std::to_string(1000 + i), definitions.back());
+    }
+    Dict d(text, 'E');
+    Looked got = look_up(d.engine, "w", YRDIC_PREFIX, 2000);
+    ASSERT_NE(d.engine->recordBytes, d.engine->ownRecordBytes) << "the listing fits the own store";
+    ASSERT_EQ(got.records.size(), definitions.size());
+    for (size_t i = 0; i < definitions.size(); i++) {
+        EXPECT_EQ(std::string(got.records[i].headword), "w" + std::to_string(1000 + i));
+        EXPECT_EQ(std::string(got.records[i].definition), definitions[i]);
+    }
+    EXPECT_EQ(got.cuts, 0u);
+}
+
 TEST(CompleteLookup, PrefixListingsPageWithAfter)
 {
     std::string text;
