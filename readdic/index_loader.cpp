@@ -226,7 +226,9 @@ int load_bound_index(yrdic_engine *engine, const char *indexPath, DicIndexImage 
         return 0;
     }
     strcpy(image->indexPath, indexPath);
-    plat_files.file_time(file, &image->indexTime);
+    DosFileTime indexTime = 0; // the image's field is not aligned
+    plat_files.file_time(file, &indexTime);
+    image->indexTime = indexTime;
     const BoundText bound = {text, textPath};
     int loaded = read_image(engine, file, size, image, indexPath, &bound);
     plat_files.close(file);
