@@ -165,7 +165,7 @@ int add_dictionary(const std::string &name, const std::string &givenPath, int ty
         return 2;
     }
     yrdic_dict_info info;
-    if (yrdic_add(engine, section.path.c_str(), 'E', 0) == YRDIC_OK && yrdic_dict(engine, 0, &info) == YRDIC_OK &&
+    if (yrdic_add(engine, section.path.c_str(), 0, 0) == YRDIC_OK && yrdic_dict(engine, 0, &info) == YRDIC_OK &&
         !typeGiven)
         section.type = (char)info.dictType;
     const bool otherType = yrdic_count(engine) == 1 && info.dictType != section.type;
