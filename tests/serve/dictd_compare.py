@@ -11,8 +11,9 @@ queries, made from a fixed sample of the headwords: the headword itself
 pattern of each syntax (re, regexp), a word of a headword of several (word,
 first, last), and misspellings (lev: a swap of two neighbouring letters, a
 letter dropped, changed or added). For every strategy the headwords that dictd
-finds must be among those that yrdic finds (at least 99% of them, ASCII case
-ignored), and lev must find the headword behind each misspelling.
+finds must be among those that yrdic finds (at least 99% of them, compared as
+dictd keys them: case, punctuation and extra spaces aside), and lev must find
+the headword behind each misspelling.
 
 --bench SECONDS also times lev, substring and re (and the others) with one
 client on each server, each strategy for at most SECONDS, and prints the
@@ -189,6 +190,13 @@ def stop(proc):
         proc.wait()
 
 
+def plain(headword):
+    """A headword as dictd's index keys it: letters, digits and single spaces,
+    lower case; dictd answers with such keys, yrdic with the headwords."""
+    kept = "".join(c for c in headword.lower() if c.isalnum() or c.isspace())
+    return " ".join(kept.split())
+
+
 def compare(dport, yport, q, lev_targets):
     """Per strategy: dictd's headwords, how many yrdic has too. Returns the failures."""
     failures = []
@@ -202,8 +210,8 @@ def compare(dport, yport, q, lev_targets):
             for word in q[strategy]:
                 _, theirs = d.match(strategy, word)
                 _, ours = y.match(strategy, word)
-                mine = {h.lower() for h in ours}
-                for h in set(h.lower() for h in theirs):
+                mine = {plain(h) for h in ours}
+                for h in set(plain(h) for h in theirs):
                     total += 1
                     if h in mine:
                         found += 1
