@@ -155,7 +155,7 @@ extern "C" int yrdic_build(yrdic_engine *engine, const char *dictPath, const cha
     if (errors)
         *errors = 0;
     if (!engine || !dictPath)
-        return YRDIC_MISUSE;
+        return dic_misuse(engine);
     dic_clear_message(engine);
     char dict[DIC_LINE_BUFFER], index[DIC_LINE_BUFFER];
     int taken = dic_take_text(engine, dictPath, dict, sizeof dict);

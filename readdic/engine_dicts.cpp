@@ -24,7 +24,7 @@ static int known_type(int dictType)
 extern "C" int yrdic_add(yrdic_engine *engine, const char *dictPath, int dictType, unsigned flags)
 {
     if (!engine || !dictPath)
-        return YRDIC_MISUSE;
+        return dic_misuse(engine);
     dic_clear_message(engine);
     // Type 0 is the type of an index that is there, which no build writes.
     if (!known_type(dictType) && (dictType != 0 || (flags & (YRDIC_BUILD | YRDIC_REBUILD))))
@@ -88,7 +88,7 @@ extern "C" int yrdic_each_headword(yrdic_engine *engine, int dict, yrdic_visitor
                                    void *context)
 {
     if (!engine || !visit || dict < 0 || dict >= engine->dictCount)
-        return YRDIC_MISUSE;
+        return dic_misuse(engine);
     dic_clear_message(engine);
     const DicEngineDict &d = engine->dicts[dict];
     const int dictType = d.image ? d.image->header.dictType : d.dictType;

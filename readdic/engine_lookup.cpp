@@ -117,7 +117,7 @@ extern "C" int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_
     if (count)
         *count = 0;
     if (!engine || !word)
-        return YRDIC_MISUSE;
+        return dic_misuse(engine);
     static const yrdic_options defaults = {};
     if (!options)
         options = &defaults;
@@ -185,7 +185,7 @@ extern "C" int yrdic_longest(yrdic_engine *engine, const char *text, const yrdic
     if (matched)
         *matched = 0;
     if (!engine || !text)
-        return YRDIC_MISUSE;
+        return dic_misuse(engine);
     static const yrdic_options defaults = {};
     if (!options)
         options = &defaults;
@@ -265,7 +265,7 @@ extern "C" int yrdic_list(yrdic_engine *engine, int dict, const char *prefix, in
     if (count)
         *count = 0;
     if (!engine || !prefix || dict < 0 || dict >= engine->dictCount || max < 0)
-        return YRDIC_MISUSE;
+        return dic_misuse(engine);
     if (!begin_results(engine))
         return YRDIC_NO_MEMORY;
     const char *given = dic_take_string(engine, prefix, 0);

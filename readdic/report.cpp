@@ -52,6 +52,15 @@ void dic_report_file(yrdic_engine *engine, int code, DicMessageOwner owner, DicM
     dic_report(engine, code, owner, japanese, english, syserr);
 }
 
+int dic_misuse(yrdic_engine *engine)
+{
+    if (engine) {
+        dic_clear_message(engine);
+        engine->errcode = YRDIC_MISUSE;
+    }
+    return YRDIC_MISUSE;
+}
+
 int dic_refuse_given(yrdic_engine *engine, int code, DicMessageId id, const char *given)
 {
     // The message shows 500 bytes of the path at most.

@@ -38,6 +38,10 @@ void dic_report_file(yrdic_engine *engine, int code, DicMessageOwner owner, DicM
  * encoding), to the reporter: the refusal of a path or a type. Returns code. */
 int dic_refuse_given(yrdic_engine *engine, int code, DicMessageId id, const char *given);
 
+/* A call given a bad argument: the latest message is MISUSE's own text
+ * (engine may be null, which keeps nothing). Returns YRDIC_MISUSE. */
+int dic_misuse(yrdic_engine *engine);
+
 /* Forgets the latest message: the start of every call of the program's interface. */
 void dic_clear_message(yrdic_engine *engine);
 

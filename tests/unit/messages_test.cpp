@@ -185,13 +185,33 @@ TEST(Messages, Utf8EnginesGiveTheirTextsInUtf8)
 
 TEST(Messages, FailuresWithoutAFileHaveTheirCodesText)
 {
+    const std::string misuse = "no such dictionary, or a null or out-of-range argument";
+    struct Case {
+        const char *what;
+        std::function<int(yrdic_engine *)> call;
+        int code;
+        std::string english;
+    } cases[] = {
+        {"a word that is not UTF-8",
+         [](yrdic_engine *e) { return yrdic_lookup(e, "\xFF", nullptr, nullptr, nullptr); }, YRDIC_BAD_ENCODING,
+         "a text is not UTF-8, or holds a character that Shift-JIS cannot write"},
+        {"no word", [](yrdic_engine *e) { return yrdic_lookup(e, nullptr, nullptr, nullptr, nullptr); },
+         YRDIC_MISUSE, misuse},
+        {"no such dictionary",
+         [](yrdic_engine *e) { return yrdic_list(e, 7, "a", 10, nullptr, nullptr); }, YRDIC_MISUSE, misuse},
+        {"no visitor", [](yrdic_engine *e) { return yrdic_each_headword(e, 0, nullptr, nullptr); },
+         YRDIC_MISUSE, misuse},
+        {"no path", [](yrdic_engine *e) { return yrdic_add(e, nullptr, 'E', 0); }, YRDIC_MISUSE, misuse},
+    };
     yrdic_engine *engine = yrdic_open(YRDIC_UTF8 | YRDIC_ENGLISH);
-    const yrdic_record *records;
-    int count;
-    EXPECT_EQ(yrdic_lookup(engine, "\xFF", nullptr, &records, &count), YRDIC_BAD_ENCODING);
-    EXPECT_EQ(yrdic_message(engine),
-              std::string("a text is not UTF-8, or holds a character that Shift-JIS cannot write"));
-    EXPECT_EQ(yrdic_syserr(engine), 0);
+    for (const Case &c : cases) {
+        // A message of the call before is not taken for this one's.
+        yrdic_add(engine, "/nonexistent/d.txt", 'E', 0);
+        EXPECT_EQ(c.call(engine), c.code) << c.what;
+        EXPECT_EQ(yrdic_errcode(engine), c.code) << c.what;
+        EXPECT_EQ(yrdic_message(engine), c.english) << c.what;
+        EXPECT_EQ(yrdic_syserr(engine), 0) << c.what;
+    }
     yrdic_close(engine);
 }
 
