@@ -15,6 +15,7 @@
 #include <string.h>
 
 #include "block_scanner.h"
+#include "cp932_utf8.h"
 #include "dict_binding.h"
 #include "index_builder.h"
 #include "index_loader.h"
@@ -285,6 +286,11 @@ static int take_index(yrdic_engine *engine, DicEngineDict *dict, const char *ind
     dict->indexStamp = indexStamp;
     if (indexPath != dict->indexPath)
         strcpy(dict->indexPath, indexPath);
+    if (engine->flags & YRDIC_UTF8)
+        cp932_to_utf8(dict->indexPath, strlen(dict->indexPath), dict->givenIndexPath, sizeof dict->givenIndexPath,
+                      nullptr);
+    else
+        strcpy(dict->givenIndexPath, dict->indexPath);
     return 1;
 }
 

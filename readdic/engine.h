@@ -49,7 +49,7 @@ typedef struct DicEngineDict {
     char dictPath[DIC_PATH_BUFFER];  /* Shift-JIS */
     char indexPath[DIC_PATH_BUFFER]; /* the index in use: beside the text or in the cache folder */
     char givenPath[3 * DIC_PATH_BUFFER]; /* as given to yrdic_add */
-    char givenIndexPath[3 * DIC_PATH_BUFFER]; /* indexPath in the engine's encoding */
+    char givenIndexPath[3 * DIC_PATH_BUFFER]; /* indexPath in the engine's encoding, made with it */
     int dictType;
     int inflect;
     int autobuild; /* added with YRDIC_AUTOBUILD: rebuilt when found stale */

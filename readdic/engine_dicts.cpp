@@ -74,12 +74,6 @@ extern "C" int yrdic_dict(const yrdic_engine *engine, int dict, yrdic_dict_info 
     info->dictTime = d.image ? d.image->header.dictTime : 0;
     info->indexTime = d.image ? d.image->indexTime : 0;
     info->dictPath = d.givenPath;
-    // The index path in the program's encoding, made when it is asked for.
-    DicEngineDict &named = const_cast<DicEngineDict &>(d);
-    if (engine->flags & YRDIC_UTF8)
-        cp932_to_utf8(d.indexPath, strlen(d.indexPath), named.givenIndexPath, sizeof named.givenIndexPath, nullptr);
-    else
-        strcpy(named.givenIndexPath, d.indexPath);
     info->indexPath = d.givenIndexPath;
     return YRDIC_OK;
 }
