@@ -297,6 +297,34 @@ Parts parts_of(const char *word)
     return p;
 }
 
+/* An English word typeset with right single quotation marks (don’t,
+ * children’s: 0x81 0x66) has them made apostrophes, as dictionaries write
+ * it; text with any other double-byte character is left as it is. */
+void plain_apostrophes(char *word)
+{
+    int quotes = 0;
+    for (const unsigned char *p = (const unsigned char *)word; *p; p++) {
+        if (p[0] == 0x81 && p[1] == 0x66) {
+            quotes++;
+            p++;
+        } else if (*p >= 0x80) {
+            return;
+        }
+    }
+    if (!quotes || !is_ascii_letter((unsigned char)word[0]))
+        return;
+    char *out = word;
+    for (const char *p = word; *p; p++) {
+        if ((unsigned char)p[0] == 0x81 && (unsigned char)p[1] == 0x66) {
+            *out++ = '\'';
+            p++;
+        } else {
+            *out++ = *p;
+        }
+    }
+    *out = '\0';
+}
+
 } // namespace
 
 extern "C" int lookup_japanese_forms(yrdic_engine *engine, const DicIndexImage *image, const char *text, int inflect,
@@ -339,6 +367,7 @@ extern "C" void lookup_word_full(yrdic_engine *engine, const DicIndexImage *imag
     c.tried = 0;
     char passWord[YRDIC_WORD_MAX + 1];
     copy_word(passWord, word);
+    plain_apostrophes(passWord);
 
     int found = look_up_forms(c, passWord, inflect, YRDIC_BY_WORD, "");
     if (!found) {

@@ -16,7 +16,8 @@ extern "C" {
 #endif
 
 /* Looks word up in image (a word of more than YRDIC_WORD_MAX bytes as its
- * longest beginning of whole characters that fits), in this order:
+ * longest beginning of whole characters that fits; an English word's right
+ * single quotation marks as apostrophes: don’t as don't), in this order:
  *  1. the word; for types F and P (case counts) then its lower-cased and
  *     capitalised forms, where they differ from it;
  *  2. with inflect, for an English word: its base forms (english_base_forms)

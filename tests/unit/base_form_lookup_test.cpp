@@ -100,6 +100,9 @@ TEST(BaseFormLookup, EnglishWordsReachTheirBaseFormsAndNeverAWrongOneFirst)
         {"isn't", {"is/trim/n't", "be/base/verb.exc", "not/trim/n't"}},
         {"well-known", {"well/trim/-", "know/base/verb.exc"}},
         {"dogs.", {"dog/base/-s"}},
+        // typeset with a right single quotation mark (0x81 0x66)
+        {"children\x81\x66s", {"child/base/noun.exc"}},
+        {"don\x81\x66t", {"do/trim/n't", "not/trim/n't"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(d.full(c.word), c.records) << c.word;
