@@ -112,6 +112,24 @@ TEST(BaseFormLookup, EnglishWordsReachTheirBaseFormsAndNeverAWrongOneFirst)
     EXPECT_EQ(has[0], "have/base/verb.exc");
 }
 
+TEST(BaseFormLookup, CaseCountsInTypeF)
+{
+    // a capitalised word's base is tried capitalised first, then as WordNet writes it
+    Dict d(type_e({"China", "Indian", "child", "china", "go"}), 'F');
+    const struct {
+        const char *word;
+        Records records;
+    } cases[] = {
+        {"Indians", {"Indian/base/-s"}},
+        {"Children", {"child/base/noun.exc"}},
+        {"WENT", {"go/base/verb.exc"}},
+        {"china", {"china/word", "China/case"}},
+        {"chinas", {"china/base/-s"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(d.full(c.word), c.records) << c.word;
+}
+
 TEST(BaseFormLookup, StemsWordNetDoesNotListAreTriedOnlyWhenNothingElseIsFound)
 {
     // blog is WordNet's; frobnicate is not, so only the dictionary can tell.
