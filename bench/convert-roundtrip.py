@@ -5,12 +5,18 @@ For each dictionary of /usr/share/dictd: convert it (timed, with the peak
 memory that /usr/bin/time -v reports), take 200 of its entries at random
 (the same ones on every run), write each headword as the entry writes it
 (the index's fourth field; else the first lines of the article where one of
-them is the headword; else the index key), look them all up with
-`yrdic lookup --batch --no-inflect` and count those whose records include
-an entry under that headword (ASCII case ignored, as types E and S do).
+them is the headword; else the index key), look them all up and count those
+found: with --mode exact (the default) through libyrdic.so's exact look-up
+in a UTF-8 engine (the word as typed, transliterated by the engine where
+Shift-JIS cannot write it); with --mode cli through
+`yrdic lookup --batch --no-inflect` (DicStart's strategy), counting the
+words whose records include an entry under that headword (ASCII case
+ignored, as types E and S do).
 
-    bench/convert-roundtrip.py [--yrdic PATH] [--sample N] [--work DIR] [NAME...]
+    bench/convert-roundtrip.py [--yrdic PATH] [--lib PATH] [--mode exact|cli]
+                               [--sample N] [--work DIR] [NAME...]
 """
+import ctypes
 import argparse
 import gzip
 import os
@@ -41,7 +47,8 @@ def written_headword(key, article):
     for line in lines[:3]:
         for piece in [line] + line.split(", "):
             for cand in (piece, re.split(r" /| \\| <| \[| \(|\t", piece)[0].strip()):
-                if cand and letters(cand) == letters(key):
+                # gcide's pronunciations (\\Ab*bre"vi*ate\\) and cross references ({Chafed}) are not headwords.
+                if cand and not re.search(r"[\\*{}]", cand) and letters(cand) == letters(key):
                     return cand
     return key
 
@@ -89,9 +96,42 @@ def found_count(yrdic, dictionary, words):
     return found, missed
 
 
+class Record(ctypes.Structure):
+    _fields_ = [("dict", ctypes.c_int), ("kind", ctypes.c_int), ("candidate", ctypes.c_char_p),
+                ("headword", ctypes.c_char_p), ("definition", ctypes.c_char_p), ("cut", ctypes.c_uint),
+                ("reached", ctypes.c_int), ("rule", ctypes.c_char_p)]
+
+
+class Options(ctypes.Structure):
+    _fields_ = [("following", ctypes.c_char_p), ("matchPhrases", ctypes.c_int), ("prefixFallback", ctypes.c_int),
+                ("noInflect", ctypes.c_int), ("maxEntries", ctypes.c_int), ("dicts", ctypes.c_void_p),
+                ("dictCount", ctypes.c_int), ("mode", ctypes.c_int), ("after", ctypes.c_char_p)]
+
+
+def found_exact(lib, dictionary, kind, words):
+    lib.yrdic_open.restype = ctypes.c_void_p
+    engine = ctypes.c_void_p(lib.yrdic_open(1))  # YRDIC_UTF8
+    if lib.yrdic_add(engine, dictionary.encode(), ord(kind), 2) != 0:  # YRDIC_BUILD
+        return 0, words
+    options = Options(mode=2, noInflect=1, maxEntries=1000)  # YRDIC_EXACT
+    records, count = ctypes.POINTER(Record)(), ctypes.c_int()
+    found, missed = 0, []
+    for w in words:
+        status = lib.yrdic_lookup(engine, w.encode(), ctypes.byref(options), ctypes.byref(records),
+                                  ctypes.byref(count))
+        if status == 0 and count.value > 0:
+            found += 1
+        else:
+            missed.append(w)
+    lib.yrdic_close(engine)
+    return found, missed
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--yrdic", default=os.path.join(os.path.dirname(__file__), "../build/linux/yrdic"))
+    p.add_argument("--lib", default=os.path.join(os.path.dirname(__file__), "../build/linux/libyrdic.so"))
+    p.add_argument("--mode", choices=["exact", "cli"], default="exact")
     p.add_argument("--sample", type=int, default=200)
     p.add_argument("--work", default="/tmp/yrdic-roundtrip")
     p.add_argument("--misses", action="store_true", help="print the words not found")
@@ -114,7 +154,10 @@ def main():
         kind = re.search(r"type (\w)", said)
         subprocess.run([a.yrdic, "index", "--type", kind.group(1) if kind else "E", out], capture_output=True)
         words = sample(name, a.sample, random.Random(21))
-        found, missed = found_count(a.yrdic, out, words)
+        if a.mode == "exact":
+            found, missed = found_exact(ctypes.CDLL(a.lib), out, kind.group(1) if kind else "E", words)
+        else:
+            found, missed = found_count(a.yrdic, out, words)
         mb = size / 1e6
         print(f"{name:<20} {found:>4}/{len(words):<4} {mb:>9.1f} {elapsed:>7.2f} {mb / elapsed:>7.1f} "
               f"{peak / 1024:>8.1f} {os.path.getsize(out) / 1e6:>7.1f}")

@@ -1,8 +1,14 @@
 // yrdic convert: dictionaries in other formats to a sorted, indexed
 // Shift-JIS dictionary.
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli.h"
 #include "convert.h"
@@ -16,9 +22,9 @@ static const char convert_description[] =
     "entry a line (several definition lines joined with \" / \"), sorted as\n"
     "'yrdic sort' sorts, and builds its index unless --no-index. A character that\n"
     "Shift-JIS has no form for is transliterated (ss for ß, e for é, X-SAMPA for\n"
-    "IPA), or written as '?' where no rule gives it a form; every line where that\n"
-    "happened, and every line cut to the longest line a dictionary holds, is listed\n"
-    "in OUT's name with the extension .convert.log.";
+    "IPA), or written as '?' where no rule gives it a form. The log, OUT's name\n"
+    "with the extension .convert.log, counts the lines each kind of change touched\n"
+    "and lists the first 20 cases of each.";
 
 static const char convert_footer[] =
     "Formats (for dictd and stardict any one of a dictionary's files names it):\n"
@@ -79,6 +85,43 @@ int cmd_convert(int argc, char **argv)
             return 2;
         }
 
+    // On a terminal, a bar with the share done and the input's rate.
+    const auto started = std::chrono::steady_clock::now();
+    auto shown = started - std::chrono::seconds(1);
+    uint64_t inputBytes = 0;
+    std::set<std::string> files;
+    for (const std::string &input : options.inputs) {
+        // The input and the companions of a dictd or StarDict dictionary.
+        std::string stem = input.substr(0, input.rfind('.'));
+        if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, ".dict") == 0)
+            stem.resize(stem.size() - 5);
+        files.insert(input);
+        if (options.from == "dictd" || options.from == "stardict")
+            for (const char *ext : {".index", ".dict.dz", ".dict", ".idx", ".syn"})
+                files.insert(stem + ext);
+    }
+    for (const std::string &name : files) {
+        struct stat st;
+        if (stat(name.c_str(), &st) == 0)
+            inputBytes += (uint64_t)st.st_size;
+    }
+    const bool bar = isatty(2);
+    if (bar)
+        options.progress = [&](double done, const char *what) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - shown < std::chrono::milliseconds(100) && done < 1.0)
+                return;
+            shown = now;
+            const double seconds = std::chrono::duration<double>(now - started).count();
+            const int filled = (int)(done * 30);
+            fprintf(stderr, "\r[%-30s] %3d%% %-10s %6.1f MB/s", std::string((size_t)filled, '#').c_str(),
+                    (int)(done * 100), what, seconds > 0 ? (double)inputBytes * done / seconds / 1e6 : 0.0);
+            fflush(stderr);
+        };
+    auto end_bar = [&] {
+        if (bar)
+            fprintf(stderr, "\r%60s\r", "");
+    };
     yrconv::ConvertResult result;
     try {
         // A signal ends the conversion with its temporary files removed;
@@ -88,7 +131,9 @@ int cmd_convert(int argc, char **argv)
                                            yrconv::log_path_for(options.output)})
             interrupt::remove_on_signal(yrconv::temporary_path(written));
         result = yrconv::convert_dictionary(options);
+        end_bar();
     } catch (const std::exception &e) {
+        end_bar();
         fprintf(stderr, "yrdic convert: %s\n", e.what());
         return 2;
     }

@@ -1,6 +1,7 @@
 // From the readers to the written file.
 #include "convert.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -85,6 +86,69 @@ void append(Converted &to, Converted &&from)
     to.entries += from.entries;
 }
 
+// The log: how many lines each kind of change touched, then the first
+// cases of each kind.
+class Summary {
+public:
+    static constexpr size_t kCases = 20;
+
+    void add(const std::string &note, std::string line)
+    {
+        const char *kind = kind_of(note);
+        auto it = std::find_if(kinds_.begin(), kinds_.end(), [&](const Kind &k) { return k.name == kind; });
+        if (it == kinds_.end())
+            it = kinds_.insert(kinds_.end(), Kind{kind, 0, {}});
+        if (it->count++ < kCases)
+            it->cases.push_back(std::move(line));
+    }
+
+    // "" when nothing was noted; else the counts, each "OUT: N lines: KIND",
+    // then the cases of each kind under a line that names it.
+    std::string text(const std::string &output) const
+    {
+        std::string out;
+        for (const Kind &k : kinds_)
+            out += output + ": " + std::to_string(k.count) + (k.count == 1 ? " line: " : " lines: ") + k.name + "\n";
+        for (const Kind &k : kinds_) {
+            out += "\n" + k.name + (k.count > kCases ? " (the first " + std::to_string(kCases) + ")" : "") + ":\n";
+            for (const std::string &c : k.cases)
+                out += c + "\n";
+        }
+        return out;
+    }
+
+private:
+    struct Kind {
+        std::string name;
+        size_t count;
+        std::vector<std::string> cases;
+    };
+    std::vector<Kind> kinds_;
+
+    static const char *kind_of(const std::string &note)
+    {
+        static const struct {
+            const char *mark, *kind;
+        } kinds[] = {
+            {"transliterated", "characters without a Shift-JIS form transliterated"},
+            {"written as '?'", "characters without a Shift-JIS form or a rule written as '?'"},
+            {"continued on", "entries longer than a line, continued on further lines"},
+            {"cut from", "lines cut to the longest line a dictionary holds"},
+            {"control character", "control characters written as spaces"},
+            {"holds ':'", "headwords that hold ':'"},
+            {"holds a space", "headwords that hold a space"},
+            {"began the headword", "headwords that began with ':', ',' or ';'"},
+            {"run of spaces", "spaces left out where an entry continues"},
+            {"without a headword", "entries without a headword, left out"},
+            {"(no text) left out", "fields without text left out"},
+        };
+        for (const auto &k : kinds)
+            if (note.find(k.mark) != std::string::npos)
+                return k.kind;
+        return "other changes";
+    }
+};
+
 void count(const OutLine &line, ConvertResult &result)
 {
     if (line.unmappable) {
@@ -123,6 +187,10 @@ std::string meta_path_for(const std::string &output) { return output_stem(output
 
 ConvertResult convert_dictionary(const ConvertOptions &options)
 {
+    auto progress = [&](double done, const char *what) {
+        if (options.progress)
+            options.progress(done, what);
+    };
     ConvertResult result;
     Converted converted;
     refuse_overwriting_input(options);
@@ -137,6 +205,7 @@ ConvertResult convert_dictionary(const ConvertOptions &options)
     } else {
         Source source;
         for (const std::string &input : options.inputs) {
+            progress(0.4 * (double)(&input - &options.inputs[0]) / (double)options.inputs.size(), "reading");
             Source one = read_source(options.from, input, options.encoding);
             if (meta.name.empty())
                 meta = one.meta;
@@ -146,7 +215,7 @@ ConvertResult convert_dictionary(const ConvertOptions &options)
                 source.description.push_back(std::move(d));
         }
         result.type = options.type ? options.type : default_type(source);
-        converted = lay_out(source, result.type);
+        converted = lay_out(source, result.type, [&](double share) { progress(0.4 + 0.4 * share, "laying out"); });
         if (meta.encoding.empty())
             meta.encoding = options.from == "edict" ? "EUC-JP" : options.encoding.empty() ? "UTF-8" : options.encoding;
     }
@@ -166,22 +235,20 @@ ConvertResult convert_dictionary(const ConvertOptions &options)
     views.reserve(converted.lines.size());
     for (const OutLine &l : converted.lines)
         views.push_back(l.text);
+    progress(0.8, "sorting");
     std::vector<size_t> order = sort_order(views, result.type);
+    progress(0.9, "writing");
 
     std::string text;
-    std::string log;
+    Summary summary;
     size_t lineNo = 0;
     auto put = [&](const OutLine &line) {
         lineNo++;
         text += line.text;
         text += "\r\n";
         count(line, result);
-        if (line.notes.empty())
-            return;
-        log += options.output + ":" + std::to_string(lineNo) + ": " + line.place + ":";
-        for (size_t k = 0; k < line.notes.size(); k++)
-            log += (k ? "; " : " ") + line.notes[k];
-        log += "\n";
+        for (const std::string &note : line.notes)
+            summary.add(note, options.output + ":" + std::to_string(lineNo) + ": " + line.place + ": " + note);
     };
     for (const OutLine &line : converted.comments)
         put(line);
@@ -191,7 +258,9 @@ ConvertResult convert_dictionary(const ConvertOptions &options)
     result.entries = converted.entries;
     result.leftOut = converted.leftOut.size();
     for (const std::string &s : converted.leftOut)
-        log += options.output + ": " + s + "\n";
+        summary.add("an entry without a headword, left out", options.output + ": " + s);
+    const std::string log = summary.text(options.output);
+    progress(1.0, "writing");
 
     std::string failure = write_file_safely(options.output, text);
     if (!failure.empty())

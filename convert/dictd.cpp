@@ -59,9 +59,20 @@ bool is_database_entry(std::string_view headword)
 // a written form and its key can be matched.
 std::u32string letters(std::string_view utf8)
 {
+    std::u32string out;
+    size_t ascii = 0;
+    while (ascii < utf8.size() && (unsigned char)utf8[ascii] < 0x80)
+        ascii++;
+    if (ascii == utf8.size()) { // the common case, without a transliteration
+        for (char c : utf8)
+            if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+                out += (char32_t)c;
+            else if (c >= 'A' && c <= 'Z')
+                out += (char32_t)(c + 32);
+        return out;
+    }
     const std::string plain = transliterated_for_cp932(utf8);
     std::string_view text = plain;
-    std::u32string out;
     for (size_t i = 0; i < text.size();) {
         unsigned char c = (unsigned char)text[i];
         size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;

@@ -265,7 +265,7 @@ std::vector<std::string> unmappable_characters(const std::string &utf8)
 
 int default_type(const Source &source) { return mostly_japanese(source) ? 'P' : 'E'; }
 
-Converted lay_out(const Source &source, int type)
+Converted lay_out(const Source &source, int type, const std::function<void(double)> &progress)
 {
     Converted out;
     if (type == 'E' || type == 'F') {
@@ -285,7 +285,10 @@ Converted lay_out(const Source &source, int type)
             }
         }
     }
+    size_t done = 0;
     for (const Entry &entry : source.entries) {
+        if (progress && ++done % 4096 == 0)
+            progress((double)done / (double)source.entries.size());
         std::vector<std::string> notes = entry.notes;
         std::string headword = trim_spaces(without_controls(entry.headword, notes, false));
         if (headword.empty()) {

@@ -5,6 +5,7 @@
 #define YRDIC_CONVERT_LAYOUT_H
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,8 @@ int default_type(const Source &source);
 // alsoUnder headwords that differs from the others under the type's
 // comparison repeats the entry), and its description as comment lines
 // where the type has them.
-Converted lay_out(const Source &source, int type);
+// progress, when set, is called with the share of the entries laid out (0 to 1).
+Converted lay_out(const Source &source, int type, const std::function<void(double)> &progress = {});
 
 // A dictionary already in one of the types, in UTF-8 (or encoding, as
 // encoding.h names them): each line converted as it is. Throws InputError at

@@ -50,7 +50,16 @@ bool in_ipa_blocks(long c) { return (c >= 0x250 && c <= 0x2FF) || (c >= 0x1D00 &
 
 // What ends a run of a pronunciation: ASCII spaces and the brackets and
 // separators written around one.
-bool ends_run(long c) { return c <= ' ' || (c < 0x80 && strchr(",;()[]{}<>/|", (int)c)); }
+bool ends_run(long c)
+{
+    switch (c) {
+    case ',': case ';': case '(': case ')': case '[': case ']': case '{': case '}':
+    case '<': case '>': case '/': case '|':
+        return true;
+    default:
+        return c <= ' ';
+    }
+}
 
 #ifdef YRDIC_HAVE_ICU
 

@@ -2,6 +2,8 @@
 // refused with its file and place, and EDICT's headwords.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <iconv.h>
 #include <zlib.h>
 
@@ -318,13 +320,31 @@ TEST_F(ConvertCommand, WritesSortedIndexedOutputAndLogsEveryChangedLine)
     const std::string text = slurp(file("out.txt"));
     EXPECT_NE(text.find("\r\n\x81\xA1" "cafe : \x83\x52\x81\x5B\x83\x71\x81\x5B\x93\x58\r\n\x81\xA1tea : \x82\xA8\x92\x83 / \x8D\x67\x92\x83\r\n"), std::string::npos); // "\r\n■cafe : コーヒー店\r\n■tea : お茶 / 紅茶\r\n"
     // (Text outside code page 932 stays out of the test macros, which quote their arguments.)
+    // The log: the count of each kind of change, then its cases.
+    const std::string out = file("out.txt");
     const std::string log =
-        file("out.txt") + ":1: " + file("in.tab") + " line 4: continued on 1 more line, the longest a dictionary holds being 4085 bytes\n" +
-        file("out.txt") + ":3: " + file("in.tab") + u8" line 2: 1 character without a Shift-JIS form transliterated (U+00E9 é)\n";
+        out + ": 1 line: entries longer than a line, continued on further lines\n" + out +
+        ": 1 line: characters without a Shift-JIS form transliterated\n"
+        "\nentries longer than a line, continued on further lines:\n" +
+        out + ":1: " + file("in.tab") + " line 4: continued on 1 more line, the longest a dictionary holds being 4085 bytes\n" +
+        "\ncharacters without a Shift-JIS form transliterated:\n" + out + ":3: " + file("in.tab") +
+        u8" line 2: 1 character without a Shift-JIS form transliterated (U+00E9 é)\n";
     EXPECT_EQ(slurp(file("out.convert.log")), log);
     EXPECT_TRUE(exists(file("out.YRI")));
     r = run_yrdic({"lookup", "--dict", file("out.txt"), "tea"});
     EXPECT_EQ(r.out, u8"■tea → お茶 / 紅茶\n　〓〓〓 1 〓〓〓\n");
+
+    // Of many cases of a kind, the first 20.
+    std::string many;
+    for (int i = 0; i < 25; i++)
+        many += "w" + std::to_string(i) + u8"\tcafé\n";
+    spit(file("many.tab"), many);
+    r = run_yrdic({"convert", "--from", "tab", "--no-index", file("many.tab"), "--output", file("many.txt")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string manyLog = slurp(file("many.convert.log"));
+    EXPECT_EQ(manyLog.substr(0, manyLog.find('\n')), file("many.txt") + ": 25 lines: characters without a Shift-JIS form transliterated");
+    EXPECT_NE(manyLog.find("transliterated (the first 20):\n"), std::string::npos);
+    EXPECT_EQ(std::count(manyLog.begin(), manyLog.end(), '\n'), 1 + 2 + 20);
 
     // Nothing to say: no log, and an old one is removed.
     spit(file("in.tab"), "tea\tx\n");
