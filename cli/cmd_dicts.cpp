@@ -26,13 +26,6 @@ const char config_footer[] =
 
 void fail_line(const std::string &text) { console::print(stderr, "yrdic: %s\n", text.c_str()); }
 
-template <typename... Args> std::string format(messages::Id id, Args... args)
-{
-    char text[8192];
-    snprintf(text, sizeof text, messages::text(id), args...);
-    return text;
-}
-
 // The config file's path, or "" after a message when there is none.
 std::string config_path()
 {
@@ -149,7 +142,7 @@ int add_dictionary(const std::string &name, const std::string &givenPath, int ty
         return 2;
     for (const yrconfig::Section &section : sections)
         if (section.name == name) {
-            fail_line(format(messages::NAME_TAKEN, name.c_str(), file.c_str(), name.c_str()));
+            fail_line(messages::format(messages::NAME_TAKEN, name.c_str(), file.c_str(), name.c_str()));
             return 2;
         }
 
@@ -242,7 +235,7 @@ int cmd_remove(int argc, char **argv)
     for (const yrconfig::Section &section : sections)
         known = known || section.name == name;
     if (!known) {
-        fail_line(format(messages::UNKNOWN_NAME, name.c_str(), file.c_str()));
+        fail_line(messages::format(messages::UNKNOWN_NAME, name.c_str(), file.c_str()));
         return 2;
     }
     std::string error;

@@ -179,13 +179,6 @@ void error_line(const std::string &text)
     console::print(stderr, "yrdic: %s\n", line.c_str());
 }
 
-template <typename... Args> std::string format(messages::Id id, Args... args)
-{
-    char text[8192];
-    snprintf(text, sizeof text, messages::text(id), args...);
-    return text;
-}
-
 // What went wrong with source's index (code), and the command that mends it.
 // Under a Japanese locale the engine's own message comes first.
 void report_index(yrdic_engine *engine, int code, const Source &source, bool raw)
@@ -194,11 +187,11 @@ void report_index(yrdic_engine *engine, int code, const Source &source, bool raw
         error_line(raw ? console::from_sjis(yrdic_message(engine)) : std::string(yrdic_message(engine)));
     const std::string shown = console::utf8_from_argument(source.given);
     if (code == YRDIC_INDEX_MISSING)
-        error_line(format(messages::NO_INDEX, shown.c_str(), shown.c_str()));
+        error_line(messages::format(messages::NO_INDEX, shown.c_str(), shown.c_str()));
     else if (code == YRDIC_INDEX_STALE)
-        error_line(format(messages::INDEX_STALE, shown.c_str(), shown.c_str()));
+        error_line(messages::format(messages::INDEX_STALE, shown.c_str(), shown.c_str()));
     else
-        error_line(format(messages::INDEX_UNUSABLE, shown.c_str(), yrdic_code_name(code), shown.c_str()));
+        error_line(messages::format(messages::INDEX_UNUSABLE, shown.c_str(), yrdic_code_name(code), shown.c_str()));
 }
 
 // A missing or out-of-date index of a configured dictionary is built again
@@ -212,7 +205,7 @@ bool may_rebuild(int code, const Source &source)
 void say_rebuilt(const Source &source)
 {
     const std::string shown = console::utf8_from_argument(source.given);
-    error_line(format(messages::INDEX_REBUILT, source.database.c_str(), shown.c_str()));
+    error_line(messages::format(messages::INDEX_REBUILT, source.database.c_str(), shown.c_str()));
 }
 
 // The dictionaries of the user's config; false after a message when there
@@ -232,7 +225,7 @@ bool configured_sources(std::vector<Source> &sources, const CLI::App &app, int &
         return false;
     }
     if (sections.empty()) {
-        status = usage_error(app, format(messages::NO_CONFIG_DICTS, file.empty() ? "~/.config/yrdic/config" : file.c_str()));
+        status = usage_error(app, messages::format(messages::NO_CONFIG_DICTS, file.empty() ? "~/.config/yrdic/config" : file.c_str()));
         return false;
     }
     for (const yrconfig::Section &section : sections) {

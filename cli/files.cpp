@@ -17,9 +17,7 @@ namespace {
 std::string failure(const std::string &path, const std::string &why)
 {
     const std::string shown = console::utf8_from_argument(path);
-    char text[4096];
-    snprintf(text, sizeof text, messages::text(messages::FILE_ERROR), shown.c_str(), why.c_str());
-    return text;
+    return messages::format(messages::FILE_ERROR, shown.c_str(), why.c_str());
 }
 
 std::string check(const std::string &path, bool emptyAllowed)

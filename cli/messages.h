@@ -4,6 +4,7 @@
 #ifndef YRDIC_CLI_MESSAGES_H
 #define YRDIC_CLI_MESSAGES_H
 
+#include <cstdio>
 #include <string>
 
 namespace messages {
@@ -36,6 +37,14 @@ bool japanese();
 // The text of id in the chosen language, a printf format as the comment of
 // its Id says.
 const char *text(Id id);
+
+// The text of id filled in with args, as printf fills a format.
+template <typename... Args> std::string format(Id id, Args... args)
+{
+    char out[8192];
+    snprintf(out, sizeof out, text(id), args...);
+    return out;
+}
 
 // The yrdic_open flags that give the engine's messages in the same language.
 unsigned engine_flags();
