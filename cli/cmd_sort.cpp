@@ -6,6 +6,7 @@
 #include "dict_sort.h"
 #include "files.h"
 #include "interrupt.h"
+#include "messages.h"
 #include "layout.h"
 #include "options.h"
 #include "safe_write.h"
@@ -54,17 +55,16 @@ int cmd_sort(int argc, char **argv)
             fprintf(stderr, "yrdic sort: %s\n", failure.c_str());
             return 2;
         }
-        printf("sorted %zu lines of %s (type %c) into %s\n", lines.size(), dict.c_str(), t, target.c_str());
+        printf("%s\n", messages::format(messages::SORTED, lines.size(), dict.c_str(), t, target.c_str()).c_str());
         // Such a line was sorted by its beginning; the index build reads the rest as lines of their own.
         size_t longLines = 0, first = 0;
         for (size_t i = 0; i < lines.size(); i++)
             if (lines[i].size() > yrconv::kMaxLineBytes && !longLines++)
                 first = i + 1;
         if (longLines)
-            fprintf(stderr,
-                    "yrdic sort: %zu lines are longer than the %zu bytes a dictionary line holds (the first is line %zu of %s); "
-                    "the index build reads each in pieces\n",
-                    longLines, yrconv::kMaxLineBytes, first, dict.c_str());
+            fprintf(stderr, "yrdic sort: %s\n",
+                    messages::format(messages::LONG_LINES, longLines, yrconv::kMaxLineBytes, first, dict.c_str())
+                        .c_str());
     } catch (const std::exception &e) {
         fprintf(stderr, "yrdic sort: %s\n", e.what());
         return 2;

@@ -40,6 +40,10 @@ const Text table[MESSAGE_COUNT] = {
     {"added %s (%s) to %s", "%s (%s) を %s に追加しました"},
     {"removed %s from %s", "%s を %s から削除しました"},
     {"out of memory", "メモリが足りません"},
+    {"sorted %zu lines of %s (type %c) into %s", "%zu 行の %s (タイプ %c) を %s に並べ替えました"},
+    {"%zu lines are longer than the %zu bytes a dictionary line holds (the first is line %zu of %s); "
+     "the index build reads each in pieces",
+     "%1$zu 行が辞書の 1 行の上限 %2$zu バイトを超えています (最初は %4$s の %3$zu 行目)。インデックスの作成ではそれぞれを分けて読みます"},
 };
 
 } // namespace

@@ -27,6 +27,8 @@ enum Id {
     ADDED,             // %s name, %s path, %s config file
     REMOVED,           // %s name, %s config file
     NO_MEMORY,
+    SORTED,            // %zu lines, %s dict, %c type, %s target
+    LONG_LINES,        // %zu lines, %zu bytes, %zu the first's line number, %s dict
     MESSAGE_COUNT
 };
 
