@@ -125,10 +125,12 @@ std::string written_headword(std::string_view key, std::string_view body)
             // Its first words: "café \"quoted\" ..." writes café.
             for (size_t space = piece.find(' '), n = 0; space != std::string::npos && n < 6; space = piece.find(' ', space + 1), n++)
                 candidates.push_back(trimmed(piece.substr(0, space)));
+            // One far longer than the key is not its written form (and not worth
+            // a transliteration); gcide's pronunciations (Ab*bre"vi*ate between
+            // backslashes) and cross references ({Abased}) are never headwords.
             for (const std::string &candidate : candidates)
-                // gcide writes pronunciations as \Ab*bre"vi*ate\: never a headword.
-                if (!candidate.empty() && candidate.size() <= 200 && candidate.find_first_of("\\*{}") == std::string::npos &&
-                    letters(candidate) == want)
+                if (!candidate.empty() && candidate.size() <= 4 * key.size() + 16 &&
+                    candidate.find_first_of("\\*{}") == std::string::npos && letters(candidate) == want)
                     return candidate;
         }
     }

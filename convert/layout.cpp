@@ -241,22 +241,22 @@ void write_entry(Converted &out, int type, const std::string &headword, const Sj
 std::vector<std::string> unmappable_characters(const std::string &utf8)
 {
     std::vector<std::string> out;
+    std::vector<unsigned> seen;
     for (size_t i = 0; i < utf8.size();) {
         size_t n = char_length(utf8, i);
         Cp932Issues issues;
-        utf8_to_cp932(utf8.data() + i, n, nullptr, 0, &issues);
-        if (issues.unmappable) {
-            unsigned cp = (unsigned char)utf8[i] & (n == 1 ? 0x7F : n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+        if (n > 1)
+            utf8_to_cp932(utf8.data() + i, n, nullptr, 0, &issues);
+        if (n > 1 && issues.unmappable) {
+            unsigned cp = (unsigned char)utf8[i] & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
             for (size_t k = 1; k < n; k++)
                 cp = cp << 6 | ((unsigned char)utf8[i + k] & 0x3F);
-            char name[16];
-            snprintf(name, sizeof name, "U+%04X ", cp);
-            std::string item = name + utf8.substr(i, n);
-            bool seen = false;
-            for (const std::string &o : out)
-                seen = seen || o == item;
-            if (!seen)
-                out.push_back(item);
+            if (std::find(seen.begin(), seen.end(), cp) == seen.end()) {
+                seen.push_back(cp);
+                char name[16];
+                snprintf(name, sizeof name, "U+%04X ", cp);
+                out.push_back(name + utf8.substr(i, n));
+            }
         }
         i += n;
     }
