@@ -10,6 +10,10 @@
 // first and last blocks begin with their keys; every block read later is
 // checked the same way, so that an index that passed all this for another
 // text still gives no answer from it.
+//
+// The text is read with one positioned read per block, not mapped: a text
+// that shrinks under a mapping faults the process, and the check of its
+// stamp comes before the reads, not between them.
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
