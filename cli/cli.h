@@ -19,4 +19,8 @@ int cmd_remove(int argc, char **argv);
 // status: 0 added, 2 not (after a message).
 int add_dictionary(const std::string &name, const std::string &path, int type, bool typeGiven);
 
+// True when name can be added to the user's config (well formed, not in
+// use, the config readable); false after a message saying why not.
+bool name_available(const std::string &name);
+
 #endif

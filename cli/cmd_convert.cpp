@@ -79,6 +79,9 @@ int cmd_convert(int argc, char **argv)
         options.type = type[0] & ~0x20;
     if (noIndex && !addName.empty())
         return usage_error(app, "--add needs the index that --no-index leaves out");
+    // A name that cannot be added is refused before anything is written.
+    if (!addName.empty() && !name_available(addName))
+        return 2;
     for (const std::string &input : options.inputs)
         if (const std::string problem = files::check_input(input); !problem.empty()) {
             fprintf(stderr, "yrdic convert: %s\n", problem.c_str());

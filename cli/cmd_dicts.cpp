@@ -123,28 +123,50 @@ State state_of(const yrconfig::Section &section)
 
 } // namespace
 
-int add_dictionary(const std::string &name, const std::string &givenPath, int type, bool typeGiven)
+namespace {
+
+// The config's file, sections and text, when name can be added to it; false
+// after a message when it cannot (a name in use or malformed, a config that
+// cannot be read).
+bool open_for(const std::string &name, std::string &file, std::vector<yrconfig::Section> &sections,
+              std::string &text)
 {
-    const std::string file = config_path();
+    file = config_path();
     if (file.empty())
-        return 2;
+        return false;
     if (!yrconfig::valid_name(name)) {
         fail_line("the name " + name + " has spaces, quotes or control characters");
-        return 2;
+        return false;
     }
+    if (!read_sections(file, sections, text))
+        return false;
+    for (const yrconfig::Section &section : sections)
+        if (section.name == name) {
+            fail_line(messages::format(messages::NAME_TAKEN, name.c_str(), file.c_str(), name.c_str()));
+            return false;
+        }
+    return true;
+}
+
+} // namespace
+
+bool name_available(const std::string &name)
+{
+    std::string file, text;
+    std::vector<yrconfig::Section> sections;
+    return open_for(name, file, sections, text);
+}
+
+int add_dictionary(const std::string &name, const std::string &givenPath, int type, bool typeGiven)
+{
+    std::string file, text;
+    std::vector<yrconfig::Section> sections;
+    if (!open_for(name, file, sections, text))
+        return 2;
     if (const std::string problem = files::check_dictionary(givenPath); !problem.empty()) {
         fail_line(problem);
         return 2;
     }
-    std::vector<yrconfig::Section> sections;
-    std::string text;
-    if (!read_sections(file, sections, text))
-        return 2;
-    for (const yrconfig::Section &section : sections)
-        if (section.name == name) {
-            fail_line(messages::format(messages::NAME_TAKEN, name.c_str(), file.c_str(), name.c_str()));
-            return 2;
-        }
 
     yrconfig::Section section;
     section.name = section.description = name;

@@ -147,6 +147,10 @@ run "$yrdic" add names "$work/names.txt" --type F
 check "add, with its index built" 0 ""
 run "$yrdic" add eiwa "$work/names.txt"
 check "add of a name in use" 2 "a dictionary is already named eiwa in $config"
+printf 'a\tb\n' >"$work/tab.txt"
+run "$yrdic" convert --from tab "$work/tab.txt" --output "$work/tab-out.txt" --add eiwa
+check "convert --add of a name in use" 2 "a dictionary is already named eiwa"
+[ ! -e "$work/tab-out.txt" ] || { echo "FAIL convert --add of a name in use wrote its output" >&2; status=1; }
 run "$yrdic" add other "$work/folder"
 check "add of a folder" 2 "$work/folder: Is a directory"
 listed=$("$yrdic" list | awk 'NR > 1 { print $1, $2, $3, $4, $5 }')
