@@ -35,10 +35,13 @@ install(FILES resources/completions/yrdic.bash DESTINATION ${CMAKE_INSTALL_DATAD
         RENAME yrdic)
 install(FILES resources/completions/_yrdic DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 
+# The unit names the command and its config where the install puts them.
 set(YRDIC_FULL_BINDIR ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR})
+set(YRDIC_SERVE_CONFIG ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_SYSCONFDIR}/yrdic/serve.conf)
 set(YRDIC_PACKAGE_PREFIX /usr)
 configure_file(resources/systemd/yrdic-serve.service.in ${YRDIC_PACKAGE_FILES}/yrdic-serve.service @ONLY)
 set(YRDIC_FULL_BINDIR ${YRDIC_PACKAGE_PREFIX}/${CMAKE_INSTALL_BINDIR})
+set(YRDIC_SERVE_CONFIG /etc/yrdic/serve.conf)
 configure_file(resources/systemd/yrdic-serve.service.in ${YRDIC_PACKAGE_FILES}/system/yrdic-serve.service @ONLY)
 install(CODE "
   # file(INSTALL) puts DESTDIR in front of these itself.
