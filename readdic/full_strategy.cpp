@@ -182,8 +182,9 @@ int look_up_forms(Call &c, const char *word, int inflect, int reach, const char 
     DicBaseForm bases[DIC_BASE_FORMS_MAX];
     int count = english_base_forms(word, bases, DIC_BASE_FORMS_MAX);
     int baseFound = 0;
-    for (int pass = 1; pass >= 0; pass--)
-        for (int i = 0; i < count && (pass || (!found && !baseFound)); i++)
+    // The forms WordNet knows best always; the others only while nothing is found.
+    for (int pass = DIC_LEMMA_TAGGED; pass >= 0; pass--)
+        for (int i = 0; i < count && (pass == DIC_LEMMA_TAGGED || (!found && !baseFound)); i++)
             if (bases[i].listed == pass && !(c.engine->redirect && same_form(c, bases[i].form, redirectWord)))
                 baseFound |= try_base(c, word, bases[i]);
     found |= baseFound;

@@ -21,9 +21,10 @@ extern "C" {
  *  1. the word; for types F and P (case counts) then its lower-cased and
  *     capitalised forms, where they differ from it;
  *  2. with inflect, for an English word: its base forms (english_base_forms)
- *     that WordNet lists, each once, as whole headwords (a capitalised word
- *     in types F and P tries the base capitalised first); the stems WordNet
- *     does not list only when nothing was found so far; then the word named
+ *     from the exception lists or with senses tagged in WordNet, each once,
+ *     as whole headwords (a capitalised word in types F and P tries the
+ *     base capitalised first); the stems WordNet lists untagged (has: ha),
+ *     then those it does not list, only while nothing is found; then the word named
  *     by a past-tense reference ("goの過去") in the entries found;
  *     for a Japanese word: its dictionary forms (japanese_dictionary_forms);
  *  3. when nothing was found: the word less its trailing periods, then its

@@ -117,14 +117,9 @@ int detach(const Detachment &rule, const char *word, size_t length, char *stem)
     return 1;
 }
 
-} // namespace
-
-extern "C" int wordnet_has_lemma(const char *lemma, int part)
+/* Whether the sorted set holds hash. */
+int holds(const DicLemmaSet &set, uint32_t hash)
 {
-    if (part < 0 || part >= DIC_PARTS_OF_SPEECH)
-        return 0;
-    const DicLemmaSet &set = dic_wordnet_lemmas[part];
-    uint32_t hash = fnv1a(lemma);
     size_t low = 0, high = set.count;
     while (low < high) {
         size_t middle = low + (high - low) / 2;
@@ -134,6 +129,18 @@ extern "C" int wordnet_has_lemma(const char *lemma, int part)
             high = middle;
     }
     return low < set.count && set.hashes[low] == hash;
+}
+
+} // namespace
+
+extern "C" int wordnet_has_lemma(const char *lemma, int part)
+{
+    if (part < 0 || part >= DIC_PARTS_OF_SPEECH)
+        return 0;
+    const uint32_t hash = fnv1a(lemma) & ~1u;
+    if (holds(dic_wordnet_lemmas[part], hash | 1u))
+        return DIC_LEMMA_TAGGED;
+    return holds(dic_wordnet_lemmas[part], hash) ? DIC_LEMMA_LISTED : 0;
 }
 
 extern "C" int english_base_forms(const char *word, DicBaseForm *forms, int max)
@@ -163,14 +170,14 @@ extern "C" int english_base_forms(const char *word, DicBaseForm *forms, int max)
                 continue;
             hasException[part] = 1;
             for (const char *base = dic_wordnet_text + e.bases; *base; base += strlen(base) + 1)
-                add_form(g, base, strlen(base), exception_rule[part], 1);
+                add_form(g, base, strlen(base), exception_rule[part], DIC_LEMMA_TAGGED);
         }
     }
 
     // WordNet leaves nouns in "ss" and of two letters or fewer to its lists.
     const int nounRules = length > 2 && !(lowered[length - 1] == 's' && lowered[length - 2] == 's');
     char stem[YRDIC_WORD_MAX + 1];
-    for (int listed = 1; listed >= 0; listed--) {
+    for (int listed = DIC_LEMMA_TAGGED; listed >= 0; listed--) {
         for (const Detachment &rule : detachments) {
             if (hasException[rule.part] || (rule.part == DIC_NOUN && !nounRules))
                 continue;

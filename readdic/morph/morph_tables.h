@@ -36,7 +36,9 @@ extern const char dic_wordnet_text[];
 extern const DicWordNetException dic_wordnet_exceptions[];
 extern const int dic_wordnet_exception_count;
 
-/* A part of speech's single-word lemmas as sorted 32-bit FNV-1a hashes. */
+/* A part of speech's single-word lemmas as sorted 32-bit FNV-1a hashes,
+ * the lowest bit replaced by 1 when WordNet's semantic concordance tagged a
+ * sense of the lemma (in that part of speech), else 0. */
 typedef struct DicLemmaSet {
     const uint32_t *hashes;
     size_t count;

@@ -87,6 +87,8 @@ TEST(BaseFormLookup, EnglishWordsReachTheirBaseFormsAndNeverAWrongOneFirst)
         {"went", {"went/word", "go/redirect"}},
         // the word's own entry first, and none of the wrong guesses
         {"is", {"is/word", "be/base/verb.exc"}},
+        // ha, a lemma WordNet never saw in use, only when nothing else is found
+        {"has", {"have/base/verb.exc"}},
         {"news", {"news/word"}},
         {"computer", {"computer/word"}},
         {"bus", {"bus/word"}},
@@ -106,10 +108,6 @@ TEST(BaseFormLookup, EnglishWordsReachTheirBaseFormsAndNeverAWrongOneFirst)
     };
     for (const auto &c : cases)
         EXPECT_EQ(d.full(c.word), c.records) << c.word;
-    // has: have before the noun rule's ha
-    Records has = d.full("has");
-    ASSERT_FALSE(has.empty());
-    EXPECT_EQ(has[0], "have/base/verb.exc");
 }
 
 TEST(BaseFormLookup, CaseCountsInTypeF)
@@ -133,8 +131,10 @@ TEST(BaseFormLookup, CaseCountsInTypeF)
 TEST(BaseFormLookup, StemsWordNetDoesNotListAreTriedOnlyWhenNothingElseIsFound)
 {
     // blog is WordNet's; frobnicate is not, so only the dictionary can tell.
-    Dict d(type_e({"frobnicate", "frobnicated", "frobnicates"}), 'E');
+    Dict d(type_e({"frobnicate", "frobnicated", "frobnicates", "specie"}), 'E');
     EXPECT_EQ(d.full("frobnicating"), (Records{"frobnicate/base/-ing+e"}));
+    // nor is a lemma WordNet never saw in use, when nothing better is found
+    EXPECT_EQ(d.full("species"), (Records{"specie/base/-s"}));
     // a word found as it stands takes none of them
     EXPECT_EQ(d.full("frobnicated"), (Records{"frobnicated/word"}));
 }

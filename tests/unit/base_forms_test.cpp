@@ -16,7 +16,8 @@ std::vector<std::string> english(const char *word)
     int count = english_base_forms(word, forms, DIC_BASE_FORMS_MAX);
     std::vector<std::string> out;
     for (int i = 0; i < count; i++)
-        out.push_back(std::string(forms[i].form) + (forms[i].listed ? "" : "?") + "/" + forms[i].rule);
+        out.push_back(std::string(forms[i].form) + (forms[i].listed == DIC_LEMMA_TAGGED ? "" : forms[i].listed ? "~" : "?") +
+                      "/" + forms[i].rule);
     return out;
 }
 
@@ -41,12 +42,13 @@ TEST(EnglishBaseForms, IrregularFormsComeFromTheExceptionLists)
         {"WENT", {"go/verb.exc"}},
         // an exception list stops that part's rules only: "leave" comes from the verb rule too
         {"leaves", {"leaf/noun.exc", "leave/noun.exc", "leav?/-es"}},
-        {"axes", {"ax/noun.exc", "axis/noun.exc", "axe/-s"}},
+        {"axes", {"ax/noun.exc", "axis/noun.exc", "axe~/-s"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(english(c.word), c.forms) << c.word;
 }
 
+// "~": a lemma WordNet lists but never tagged in its concordance; "?": a stem it does not list.
 TEST(EnglishBaseForms, RuleStemsThatWordNetListsComeBeforeTheOthers)
 {
     const struct {
@@ -55,19 +57,21 @@ TEST(EnglishBaseForms, RuleStemsThatWordNetListsComeBeforeTheOthers)
     } cases[] = {
         {"dogs", {"dog/-s"}},
         {"boxes", {"box/-es", "boxe?/-s"}},
-        {"glasses", {"glass/-es", "glasse?/-s"}},
-        // the verbs' rules come first: does is do before it is doe
-        {"does", {"do/-es", "doe/-s"}},
+        {"glasses", {"glass/-ses+s", "glasse?/-s"}},
+        // the verbs' rules come first, and doe was never tagged: does is do before doe
+        {"does", {"do/-es", "doe~/-s"}},
         {"making", {"make/-ing+e", "mak?/-ing"}},
-        {"blogged", {"blog/-ed (doubled)", "blogge?/-ed+e", "blogg?/-ed"}},
+        {"blogged", {"blog~/-ed (doubled)", "blogge?/-ed+e", "blogg?/-ed"}},
         {"calling", {"call/-ing", "calle?/-ing+e"}},
         // noun.exc maps "is" to itself so that the noun rule gives no "i"
         {"is", {"be/verb.exc"}},
+        {"has", {"have/verb.exc", "ha~/-s"}},
+        {"halves", {"half/noun.exc", "halve~/-s", "halv?/-es"}},
         // no wrong stem is listed for these words, which are lemmas themselves
         {"news", {"new?/-s"}},
         {"computer", {"comput?/-er", "compute?/-er+e"}},
         {"bus", {"bu?/-s"}},
-        {"species", {"specie/-s", "specy?/-ies+y", "speci?/-es"}},
+        {"species", {"specie~/-s", "specy?/-ies+y", "speci?/-es"}},
         // nouns in "ss" take no noun rule
         {"glass", {"glas?/-s"}},
     };
