@@ -7,7 +7,8 @@
 //   base_forms_bench DICT TYPE longest PAIRS    the longest start of "form、その" that
 //                                               reaches the base (yrdic_longest), beside
 //                                               the longest start that is a headword
-//   base_forms_bench DICT TYPE time WORDS N     microseconds per look-up, N rounds each
+//   base_forms_bench DICT TYPE time WORDS N     microseconds per look-up, N rounds each:
+//                                               classic, full without base forms, full
 //
 // PAIRS: a form, a tab and its base forms (tab-separated); WORDS: one a line;
 // lines that begin with '#' are left out.
@@ -145,22 +146,28 @@ void longest(yrdic_engine *engine, const std::vector<Row> &rows)
 
 void timing(yrdic_engine *engine, const std::vector<Row> &rows, int rounds)
 {
-    double total[2] = {0, 0};
-    yrdic_options options = {};
+    // DicStart's strategy; the programs' without base forms (noInflect), which
+    // is the cost of whole entries over the whole index; the programs' whole.
+    const struct {
+        int mode, noInflect;
+    } runs[] = {{YRDIC_CLASSIC, 0}, {YRDIC_FULL, 1}, {YRDIC_FULL, 0}};
+    double total[3] = {0, 0, 0};
     const yrdic_record *records;
     int count;
-    // Rounds of the two modes take turns, so that the machine's load falls on both alike.
+    // The runs take turns round by round, so that the machine's load falls on each alike.
     for (int round = 0; round < rounds; round++)
-        for (int mode : {YRDIC_CLASSIC, YRDIC_FULL}) {
-            options.mode = mode;
+        for (int r = 0; r < 3; r++) {
+            yrdic_options options = {};
+            options.mode = runs[r].mode;
+            options.noInflect = runs[r].noInflect;
             auto start = std::chrono::steady_clock::now();
             for (const Row &row : rows)
                 yrdic_lookup(engine, row[0].c_str(), &options, &records, &count);
-            total[mode] += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            total[r] += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         }
     const double looked = (double)rounds * rows.size();
-    printf("classic %.2f us per look-up, full %.2f us: %.2fx\n", total[0] / looked, total[1] / looked,
-           total[1] / total[0]);
+    printf("classic %.2f us per look-up; full without base forms %.2f us (%.2fx); full %.2f us (%.2fx)\n",
+           total[0] / looked, total[1] / looked, total[1] / total[0], total[2] / looked, total[2] / total[0]);
 }
 
 } // namespace
