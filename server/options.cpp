@@ -3,6 +3,7 @@
 #include <set>
 
 #include "dict_config.h"
+#include "metadata.h"
 
 namespace yrserve {
 
@@ -74,6 +75,13 @@ bool collect_databases(const Options &options, std::vector<DbSettings> &out, std
     if (all.empty()) {
         error = "no databases: give --dict NAME=PATH[:TYPE] or --config FILE";
         return false;
+    }
+    // A database described by nothing but its name takes the name its source gives
+    // (dictd's 00-database-short), as SHOW DB and every 151 line show it.
+    for (DbSettings &settings : all) {
+        Metadata about;
+        if (settings.description == settings.name && read_metadata(settings.path, about) && !about.name.empty())
+            settings.description = about.name;
     }
     out = std::move(all);
     return true;

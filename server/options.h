@@ -59,8 +59,10 @@ bool parse_db_settings(const std::string &text, DbSettings &settings, std::strin
 // False with "FILE:LINE: reason" in error.
 bool read_config(const std::string &file, std::vector<DbSettings> &out, std::string &error);
 
-// The databases of options: --dict ones, then the config file's. False when the
-// config cannot be read, a name is used twice or is not an atom.
+// The databases of options: --dict ones, then the config file's; one without a
+// description of its own takes the name in the converter's metadata beside its
+// dictionary, if any. False when the config cannot be read, a name is used
+// twice or is not an atom.
 bool collect_databases(const Options &options, std::vector<DbSettings> &out, std::string &error);
 
 // Splits ADDR:PORT ([ADDR]:PORT for IPv6); false when malformed.

@@ -202,6 +202,16 @@ def compare(dport, yport, q, lev_targets):
     failures = []
     d, y = Client(dport), Client(yport)
     try:
+        shown = []
+        for c in (d, y):
+            c.sock.sendall(b"show db\r\n")
+            c.line()
+            shown.append(c.line().split(" ", 1)[1])
+            while c.line() != "250 ok":
+                pass
+        print("SHOW DB: dictd %s, yrdic %s" % tuple(shown), flush=True)
+        if shown[0] != shown[1]:
+            failures.append("SHOW DB describes the database as %s, dictd as %s" % (shown[1], shown[0]))
         # The headword table is made on the workers at the start: the first whole-dictionary MATCH waits for it.
         y.match("substring", "zzzz")
         for strategy in STRATEGIES:
