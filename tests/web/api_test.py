@@ -201,6 +201,7 @@ class Api(unittest.TestCase):
         within the idle time is answered."""
         server = Server(YRDIC, SAMPLES, extra_args=["--header-timeout", "2", "--idle-timeout", "60"])
         try:
+            self.assertEqual(server.get("/healthz")[0], 200) # the listener has started
             with socket.create_connection(("127.0.0.1", server.port), timeout=10) as s:
                 started = time.monotonic()
                 request = b"GET /api/dicts HTTP/1.1\r\nHost: " + server.host.encode() + b"\r\nX-Slow: "
@@ -230,7 +231,12 @@ class Api(unittest.TestCase):
     def test_warnings_at_start(self):
         server = Server(YRDIC, SAMPLES, extra_args=["--cors", "*"])
         try:
+            # The socket is bound before the indexes are checked; the listener starts, and warns, after.
+            deadline = time.monotonic() + 20
+            while "--cors '*'" not in server.output() and time.monotonic() < deadline:
+                time.sleep(0.05)
             self.assertIn("--cors '*'", server.output())
+            self.assertEqual(server.get("/healthz")[0], 200)
         finally:
             server.stop()
         self.assertNotIn("warning", self.server.output())
