@@ -184,10 +184,11 @@ def stop(proc):
     if proc.poll() is None:
         proc.send_signal(signal.SIGTERM)
     try:
-        proc.wait(10)
+        return proc.wait(10)
     except subprocess.TimeoutExpired:
         proc.kill()
         proc.wait()
+        return None
 
 
 def plain(headword):
@@ -287,10 +288,13 @@ def main():
             return 0
         failures = compare(dport, yport, q, lev_targets)
     finally:
-        for p in (dictd, served):
-            if p:
-                stop(p)
+        if dictd:
+            stop(dictd)
+        # A crash or a sanitizer's report shows in yrdic's exit status after SIGTERM.
+        status = stop(served) if served else 0
         shutil.rmtree(tmp, ignore_errors=True)
+    if status != 0:
+        failures.append("yrdic serve exited with %s after SIGTERM" % status)
     for f in failures:
         print("FAIL:", f)
     print("%d passed, %d failed" % (len(STRATEGIES) + 1 - len(failures), len(failures)))
