@@ -194,18 +194,30 @@ void report_index(yrdic_engine *engine, int code, const Source &source, bool raw
         error_line(messages::format(messages::INDEX_UNUSABLE, shown.c_str(), yrdic_code_name(code), shown.c_str()));
 }
 
-// A missing or out-of-date index of a configured dictionary is built again
-// when its folder can be written, with a line saying so.
-bool may_rebuild(int code, const Source &source)
+// True when the index of a configured dictionary is missing or out of date,
+// so that adding it builds one: asked of an engine of its own, which only
+// loads the index.
+bool needs_build(const Source &source)
 {
-    return source.configured && (code == YRDIC_INDEX_MISSING || code == YRDIC_INDEX_STALE) &&
-           files::folder_writable(source.path);
+    yrdic_engine *probe = yrdic_open(0);
+    const int code = probe ? yrdic_add(probe, source.path.c_str(), source.type, 0) : YRDIC_OK;
+    yrdic_close(probe);
+    return code == YRDIC_INDEX_MISSING || code == YRDIC_INDEX_STALE;
 }
 
 void say_rebuilt(const Source &source)
 {
     const std::string shown = console::utf8_from_argument(source.given);
     error_line(messages::format(messages::INDEX_REBUILT, source.database.c_str(), shown.c_str()));
+}
+
+// The engine's line when it built an index again during the look-ups (a
+// configured dictionary saved again while a batch runs); its other messages
+// come back as codes, which the look-ups report themselves.
+void on_engine_message(void *context, int code, const char *text)
+{
+    if (code == YRDIC_REBUILT)
+        error_line(*static_cast<const bool *>(context) ? console::from_sjis(text) : std::string(text));
 }
 
 // The dictionaries of the user's config; false after a message when there
@@ -299,15 +311,20 @@ int look_up_all(const Options &options, std::vector<Source> &sources)
         ~Closer() { yrdic_close(engine); }
     } closer{engine};
 
+    const bool raw = options.raw;
+    yrdic_set_reporter(engine, on_engine_message, const_cast<bool *>(&raw));
     std::vector<std::string> databases;
     for (const Source &source : sources) {
-        const unsigned flags = source.inflect ? YRDIC_INFLECT : 0;
-        int code = yrdic_add(engine, source.path.c_str(), source.configured ? source.type : 0, flags);
-        if (code != YRDIC_OK && may_rebuild(code, source)) {
-            code = yrdic_add(engine, source.path.c_str(), source.type, flags | YRDIC_BUILD);
-            if (code == YRDIC_OK)
-                say_rebuilt(source);
-        }
+        // A configured dictionary (its type known) gets its index built when
+        // it is missing or out of date, now and whenever the look-ups find
+        // the dictionary saved again; the engine keeps an index it cannot
+        // write beside the dictionary in the user's cache folder.
+        const bool building = source.configured && needs_build(source);
+        const unsigned flags = (source.inflect ? YRDIC_INFLECT : 0) |
+                               (source.configured ? YRDIC_BUILD | YRDIC_AUTOBUILD : 0);
+        const int code = yrdic_add(engine, source.path.c_str(), source.configured ? source.type : 0, flags);
+        if (code == YRDIC_OK && building)
+            say_rebuilt(source);
         if (code != YRDIC_OK) {
             report_index(engine, code, source, options.raw);
             return 2;
@@ -333,31 +350,20 @@ int look_up_all(const Options &options, std::vector<Source> &sources)
         int count = 0;
         int code = yrdic_lookup(engine, word.c_str(), &lookup, &records, &count);
         if (code != YRDIC_OK && code != YRDIC_NOT_FOUND) {
-            // The first dictionary that fails is the one to mend (or to rebuild, and look again).
+            // The first dictionary that fails is the one named, with what mends it.
             for (size_t i = 0; i < sources.size(); i++) {
                 const int one = (int)i;
                 yrdic_options alone = lookup;
                 alone.dicts = &one;
                 alone.dictCount = 1;
                 const int failure = yrdic_lookup(engine, word.c_str(), &alone, nullptr, nullptr);
-                if (failure == YRDIC_OK || failure == YRDIC_NOT_FOUND)
-                    continue;
-                const int built = may_rebuild(failure, sources[i])
-                                      ? yrdic_build(engine, sources[i].path.c_str(), nullptr, sources[i].type,
-                                                    nullptr, nullptr, nullptr)
-                                      : failure;
-                if (built != YRDIC_OK && built != YRDIC_BUILT_WITH_ERRORS) {
+                if (failure != YRDIC_OK && failure != YRDIC_NOT_FOUND) {
                     report_index(engine, failure, sources[i], options.raw);
                     return false;
                 }
-                say_rebuilt(sources[i]);
-                break;
             }
-            code = yrdic_lookup(engine, word.c_str(), &lookup, &records, &count);
-            if (code != YRDIC_OK && code != YRDIC_NOT_FOUND) {
-                error_line(yrdic_message(engine));
-                return false;
-            }
+            error_line(yrdic_message(engine));
+            return false;
         }
         if (code == YRDIC_OK)
             found = true;

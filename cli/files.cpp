@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "console.h"
 #include "messages.h"
@@ -71,13 +70,6 @@ bool exists(const std::string &path)
 {
     struct stat status;
     return stat(path.c_str(), &status) == 0;
-}
-
-bool folder_writable(const std::string &path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    return access(folder.c_str(), W_OK) == 0;
 }
 
 } // namespace files

@@ -24,9 +24,6 @@ bool exists(const std::string &path);
 std::string read_small(const std::string &path);
 void write_small(const std::string &path, const std::string &text);
 
-// True when a file can be created in the folder that holds path.
-bool folder_writable(const std::string &path);
-
 } // namespace files
 
 #endif

@@ -165,6 +165,20 @@ touch -d '+1 minute' "$work/eiwa.txt"
   { echo "FAIL list of an index out of date" >&2; status=1; }
 run "$yrdic" lookup zzz
 check "an index out of date, rebuilt" 0 "yrdic: eiwa: indexed $work/eiwa.txt again"
+# Saved again while a batch runs: the next word is answered from the new
+# text, the index built again with a line saying so.
+coproc batch { "$yrdic" lookup --batch --format '%h %D' 2>"$work/batch.err"; }
+echo cat >&"${batch[1]}"
+read -r -t 10 first <&"${batch[0]}" && read -r -t 10 _ <&"${batch[0]}"
+printf '\x81\xa1zzzz : newer\r\n' >>"$work/eiwa.txt"
+touch -d '+2 minutes' "$work/eiwa.txt"
+echo zzzz >&"${batch[1]}"
+read -r -t 10 second <&"${batch[0]}"
+exec {batch[1]}>&-
+wait "$batch_PID"
+[ "$first|$second" = "cat 猫|zzzz newer" ] || { echo "FAIL a batch over a dictionary saved again: '$first|$second'" >&2; status=1; }
+grep -q "^yrdic: the dictionary $work/eiwa.txt had changed: its index .* was built again" "$work/batch.err" ||
+  { echo "FAIL no line for the index built again: $(cat "$work/batch.err")" >&2; status=1; }
 run "$yrdic" remove names
 check "remove" 0 ""
 run "$yrdic" remove names
