@@ -239,13 +239,10 @@ ConvertResult convert_dictionary(const ConvertOptions &options)
     std::vector<size_t> order = sort_order(views, result.type);
     progress(0.9, "writing");
 
-    std::string text;
     Summary summary;
     size_t lineNo = 0;
     auto put = [&](const OutLine &line) {
         lineNo++;
-        text += line.text;
-        text += "\r\n";
         count(line, result);
         for (const std::string &note : line.notes)
             summary.add(note, options.output + ":" + std::to_string(lineNo) + ": " + line.place + ": " + note);
@@ -262,7 +259,26 @@ ConvertResult convert_dictionary(const ConvertOptions &options)
     const std::string log = summary.text(options.output);
     progress(1.0, "writing");
 
-    std::string failure = write_file_safely(options.output, text);
+    // The lines go to the file as they are joined, a megabyte at a time.
+    std::string failure = write_file_safely(options.output, [&](const PieceSink &write) {
+        std::string piece;
+        auto add = [&](const OutLine &line) {
+            piece += line.text;
+            piece += "\r\n";
+            if (piece.size() < (1u << 20))
+                return true;
+            const bool ok = write(piece);
+            piece.clear();
+            return ok;
+        };
+        for (const OutLine &line : converted.comments)
+            if (!add(line))
+                return;
+        for (size_t k : order)
+            if (!add(converted.lines[k]))
+                return;
+        write(piece);
+    });
     if (!failure.empty())
         throw std::runtime_error(failure);
     failure = write_file_safely(meta_path_for(options.output), meta_json(options, meta, result));

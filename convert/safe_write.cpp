@@ -22,18 +22,27 @@ std::string temporary_path(const std::string &path) { return path + "." + std::t
 
 std::string write_file_safely(const std::string &path, std::string_view data)
 {
+    // Write in pieces, so that a full disk is seen where it happens.
+    return write_file_safely(path, [&](const PieceSink &put) {
+        constexpr size_t kPiece = 1 << 20;
+        for (size_t at = 0; at < data.size(); at += kPiece)
+            if (!put(data.substr(at, std::min(kPiece, data.size() - at))))
+                return;
+    });
+}
+
+std::string write_file_safely(const std::string &path, const std::function<void(const PieceSink &put)> &produce)
+{
     const std::string temp = temporary_path(path);
     FILE *f = plat_files.open(temp.c_str(), "wb");
     if (!f)
         return "cannot create " + temp + reason(errno);
-    // Write in pieces, so that a full disk is seen where it happens.
-    constexpr size_t kPiece = 1 << 20;
     bool written = true;
     errno = 0;
-    for (size_t at = 0; at < data.size() && written; at += kPiece) {
-        size_t n = std::min(kPiece, data.size() - at);
-        written = plat_files.write(data.data() + at, n, f) == n;
-    }
+    produce([&](std::string_view piece) {
+        written = written && plat_files.write(piece.data(), piece.size(), f) == piece.size();
+        return written;
+    });
     const bool flushed = written && plat_files.flush(f) == 0;
     int writeError = errno;
     const bool closed = plat_files.close(f) == 0;
