@@ -17,15 +17,14 @@ std::vector<std::string> split_command(std::string_view line)
             char c = line[i++];
             if (c == '"' || c == '\'') {
                 while (i < n && line[i] != c) {
-                    if (line[i] == '\\' && i + 1 < n)
+                    if (line[i] == '\\' && i + 1 < n && (line[i + 1] == c || line[i + 1] == '\\'))
                         i++;
                     param += line[i++];
                 }
                 if (i < n)
                     i++;
-            } else if (c == '\\') {
-                if (i < n)
-                    param += line[i++];
+            } else if (c == '\\' && i < n && (space(line[i]) || line[i] == '"' || line[i] == '\'' || line[i] == '\\')) {
+                param += line[i++];
             } else {
                 param += c;
             }

@@ -10,8 +10,11 @@
 namespace yrserve {
 
 // The parameters of a command line: separated by spaces and tabs; within one,
-// "..." and '...' quote, and a backslash takes the next byte as it is; adjacent
-// pieces make one parameter ("two"' words' is one). An unterminated quote runs
+// "..." and '...' quote, adjacent pieces make one parameter ("two"' words' is
+// one), and a backslash takes the next byte as it is when that is the quote,
+// a backslash (or, outside quotes, a space, a tab or a quote); any other
+// backslash stays, as in the patterns that the dict client sends as they were
+// typed ("^t\(a\|o\)"), which dictd reads so too. An unterminated quote runs
 // to the end of the line.
 std::vector<std::string> split_command(std::string_view line);
 

@@ -110,6 +110,11 @@ DICT_CASES = [
     (["-m", "-s", "prefix", "ta"], "m_prefix_ta.txt", 0),
     (["-m", "-s", "lemma", "dogs"], "m_lemma_dogs.txt", 0),
     (["-m", "-s", "exact", "TAKE"], "m_exact_take.txt", 0),
+    (["-m", "-s", "re", "^ta.e"], "m_re_ta_e.txt", 0),
+    (["-m", "-s", "regexp", "^t[a-z]*\\(n\\|e\\)$"], "m_regexp_t_n_e.txt", 0),
+    (["-m", "-s", "word", "off"], "m_word_off.txt", 0),
+    (["-m", "-s", "re", "a("], "m_re_bad.txt", 39),
+    (["-m", "-s", "lev", "tkae"], "m_lev_tkae.txt", 0),  # a swap of two letters is one edit
     (["-D"], "D.txt", 0),
     (["-S"], "S.txt", 0),
     (["-I"], "I.txt", 0),
