@@ -1,6 +1,7 @@
 // Debian's dictd dictionaries converted, indexed and every headword looked
 // up again with an exact look-up: the converter's order and the look-up's
-// comparison agree for every headword, and every entry comes back whole.
+// comparison agree for every headword, and every entry longer than a line
+// comes back whole.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -77,6 +78,49 @@ TEST_F(RoundTrip, EveryHeadwordOfDebiansDictionariesIsFoundExactly)
             }
         }
         EXPECT_EQ(missed, 0u) << "of " << looked << ":" << firstMisses;
+
+        // Entries longer than a line come back whole: one record whose
+        // definition is the definitions of their lines joined.
+        if (converted.type == 'E') {
+            const std::string text = slurp(options.output);
+            std::string field, joined;
+            size_t whole = 0;
+            bool open = false;
+            auto check = [&] {
+                if (field.empty() || joined.size() < 4000)
+                    return;
+                const std::string word = field.substr(0, field.find_first_of(",;"));
+                const yrdic_record *records;
+                int count = 0;
+                ASSERT_EQ(yrdic_lookup(engine, word.c_str(), &exact, &records, &count), YRDIC_OK) << word;
+                bool found = false;
+                for (int i = 0; i < count; i++)
+                    found = found || (records[i].headword == field && records[i].definition == joined && !records[i].cut);
+                EXPECT_TRUE(found) << word;
+                whole++;
+            };
+            for (size_t at = 0; at < text.size();) {
+                size_t end = text.find("\r\n", at);
+                const std::string line = text.substr(at, end - at);
+                at = end + 2;
+                const size_t colon = line.find(" : ");
+                if (line.compare(0, 2, "\x81\xA1") != 0 || colon == std::string::npos)
+                    continue;
+                const std::string f = line.substr(line[2] == ' ' ? 3 : 2, colon - (line[2] == ' ' ? 3 : 2));
+                if (open && f == field) {
+                    joined += line.substr(colon + 3);
+                } else {
+                    check();
+                    field = f;
+                    joined = line.substr(colon + 3);
+                }
+                open = line.size() >= YRDIC_FULL_LINE;
+            }
+            check();
+            if (std::string(name) == "wn" || std::string(name) == "gcide") {
+                EXPECT_GT(whole, 0u) << "no entry longer than a line";
+            }
+        }
         yrdic_close(engine);
     }
 }
