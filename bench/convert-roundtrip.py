@@ -25,6 +25,7 @@ import re
 import subprocess
 import sys
 import time
+import unicodedata
 
 B64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
 DICTD = "/usr/share/dictd"
@@ -74,6 +75,14 @@ def peak_and_time(cmd):
     return r.returncode, elapsed, int(peak.group(1)) if peak else 0, r.stderr, r.stdout
 
 
+def plain(text):
+    """A headword as the comparison of the counts sees it: ASCII case and accents
+    ignored, the letters Shift-JIS lacks as the converter writes them (near
+    enough), '?' for one without a form dropped."""
+    text = unicodedata.normalize("NFKD", text.strip().replace("\u00df", "ss"))
+    return "".join(c for c in text if not unicodedata.combining(c) and c != "?").lower()
+
+
 def found_count(yrdic, dictionary, words):
     text = "".join(w + "\n" for w in words)
     r = subprocess.run([yrdic, "lookup", "--batch", "--no-inflect", "--dict", dictionary], input=text,
@@ -88,8 +97,8 @@ def found_count(yrdic, dictionary, words):
     found = 0
     missed = []
     for word, lines in zip(words, results):
-        heads = {l[1:].split(" \u2192 ")[0].strip().lower() for l in lines if l.startswith("\u25a0")}
-        if word.lower() in heads or any(word.lower() == h.replace("?", "") for h in heads):
+        heads = {plain(l[1:].split(" \u2192 ")[0]) for l in lines if l.startswith("\u25a0")}
+        if plain(word) in heads:
             found += 1
         else:
             missed.append(word)
