@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "sort_rules.h"
+#include "index/sort_rules.h"
 #include "wstr.h"
 #include "yrdic_engine.h"
 

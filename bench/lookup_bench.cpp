@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "engine.h"
-#include "index_loader.h"
-#include "index_search.h"
+#include "index/index_loader.h"
+#include "lookup/index_search.h"
 #include "readdic.h"
 #include "yrdic.h"
 #include "yrdic_engine.h"

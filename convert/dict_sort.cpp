@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "sort_rules.h"
+#include "index/sort_rules.h"
 #include "wstr.h"
 #include "yrdic_engine.h"
 

@@ -18,8 +18,8 @@
 
 #include "engine.h"
 #include "fuzz_support.h"
+#include "index/sort_rules.h"
 #include "readdic.h"
-#include "sort_rules.h"
 #include "wstr.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "fuzz_support.h"
-#include "index_search.h"
+#include "lookup/index_search.h"
 #include "readdic.h"
 #include "wstr.h"
 

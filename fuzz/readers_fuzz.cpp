@@ -17,8 +17,8 @@
 
 #include "dict_sort.h"
 #include "fuzz_support.h"
+#include "index/sort_rules.h"
 #include "layout.h"
-#include "sort_rules.h"
 #include "source.h"
 
 namespace {

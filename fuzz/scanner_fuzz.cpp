@@ -15,9 +15,9 @@
 #include <cstring>
 #include <string>
 
-#include "block_scanner.h"
-#include "fuzz_support.h"
 #include "engine.h"
+#include "fuzz_support.h"
+#include "lookup/block_scanner.h"
 #include "readdic.h"
 #include "reference_scanner.h"
 

@@ -5,10 +5,9 @@
 #include <string.h>
 
 #include "engine.h"
-#include "dict_binding.h"
-#include "index_builder.h"
+#include "index/index.h"
+#include "lookup/lookup.h"
 #include "readdic.h"
-#include "records.h"
 #include "report.h"
 #include "wfnsplit.h"
 

@@ -13,7 +13,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
-#include "line_reader.h"
+#include "index/line_reader.h"
 #include "readdic.h"
 #include "yrdic_engine.h"
 

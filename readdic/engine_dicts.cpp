@@ -5,13 +5,11 @@
 #include <string.h>
 
 #include "cp932_utf8.h"
-#include "dict_binding.h"
 #include "engine.h"
-#include "line_reader.h"
-#include "lookup_driver.h"
+#include "index/index.h"
+#include "lookup/lookup.h"
 #include "readdic.h"
 #include "report.h"
-#include "sort_rules.h"
 
 enum { HEADWORD_LINE_LIMIT = 4086 /* the builder's */ };
 

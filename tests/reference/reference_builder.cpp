@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "sort_rules.h"
+#include "index/sort_rules.h"
 #include "wstr.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "engine.h"
-#include "entry_rules.h"
+#include "lookup/entry_rules.h"
 #include "readdic.h"
 #include "reference_scanner.h"
 #include "wstr.h"

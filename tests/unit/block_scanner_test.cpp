@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "block_scanner.h"
 #include "dic_fixture.h"
+#include "lookup/block_scanner.h"
 
 using namespace std::string_literals;
 

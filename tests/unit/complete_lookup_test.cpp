@@ -11,7 +11,7 @@
 
 #include "cp932_utf8.h"
 #include "dic_fixture.h"
-#include "sort_rules.h"
+#include "index/sort_rules.h"
 #include "translit.h"
 #include "wstr.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "build_dialog.h"
-#include "index_builder.h"
-#include "index_builder_support.h"
 #include "engine.h"
+#include "host/build_dialog.h"
+#include "index/index_builder.h"
+#include "index_builder_support.h"
 #include "readdic.h"
 
 namespace {

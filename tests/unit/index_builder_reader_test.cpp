@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "index/line_reader.h"
 #include "index_builder_support.h"
-#include "line_reader.h"
 #include "readdic.h"
 
 namespace {

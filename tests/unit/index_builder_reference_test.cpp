@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "reference_builder.h"
-#include "index_builder_support.h"
 #include "engine.h"
+#include "index/sort_rules.h"
+#include "index_builder_support.h"
 #include "readdic.h"
-#include "sort_rules.h"
+#include "reference_builder.h"
 
 namespace {
 

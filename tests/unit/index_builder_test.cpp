@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "index_builder_support.h"
-#include "sort_rules.h"
 #include "engine.h"
+#include "index/sort_rules.h"
+#include "index_builder_support.h"
 #include "readdic.h"
 #include "wstr.h"
 

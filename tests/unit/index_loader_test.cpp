@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dic_fixture.h"
-#include "index_loader.h"
+#include "index/index_loader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dic_fixture.h"
-#include "index_search.h"
+#include "lookup/index_search.h"
 
 namespace {
 

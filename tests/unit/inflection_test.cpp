@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "inflection.h"
-#include "lookup_strategy_recorder.h"
 #include "engine.h"
+#include "lookup/inflection.h"
+#include "lookup_strategy_recorder.h"
 #include "readdic.h"
 #include "wstr.h"
 

@@ -8,8 +8,8 @@
 
 #include "dic_fixture.h"
 #include "engine.h"
-#include "index_loader.h"
-#include "lookup_strategy.h"
+#include "index/index_loader.h"
+#include "lookup/lookup_strategy.h"
 #include "readdic.h"
 
 namespace {

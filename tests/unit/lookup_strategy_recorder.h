@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "lookup_hook.h"
 #include "engine.h"
+#include "lookup/lookup_hook.h"
 #include "readdic.h"
 
 namespace recorder {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "lookup_strategy.h"
-#include "lookup_strategy_recorder.h"
 #include "engine.h"
+#include "lookup/lookup_strategy.h"
+#include "lookup_strategy_recorder.h"
 #include "readdic.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "block_scanner.h"
 #include "dic_fixture.h"
-#include "index_loader.h"
-#include "index_search.h"
-#include "lookup_strategy.h"
+#include "index/index_loader.h"
+#include "lookup/block_scanner.h"
+#include "lookup/index_search.h"
+#include "lookup/lookup_strategy.h"
 #include "wstr.h"
 
 namespace {

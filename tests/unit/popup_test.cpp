@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine.h"
-#include "popup.h"
+#include "host/popup.h"
 #include "readdic.h"
 
 namespace {

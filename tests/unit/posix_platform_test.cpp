@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "build_dialog.h"
 #include "dic_fixture.h"
 #include "engine.h"
+#include "host/build_dialog.h"
 #include "platform.h"
 #include "readdic.h"
 

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "index_loader.h"
-#include "message_catcher.h"
 #include "engine.h"
+#include "index/index_loader.h"
+#include "message_catcher.h"
 #include "readdic.h"
 
 namespace {

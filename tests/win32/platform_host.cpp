@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "build_dialog.h"
-#include "message_catcher.h"
 #include "engine.h"
+#include "host/build_dialog.h"
+#include "message_catcher.h"
 #include "readdic.h"
 #include "resource.h"
 

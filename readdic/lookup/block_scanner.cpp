@@ -7,9 +7,9 @@
 #endif
 
 #include "block_scanner.h"
-#include "dict_binding.h"
 #include "engine.h"
 #include "entry_rules.h"
+#include "index/index.h"
 #include "readdic.h"
 #include "records.h"
 #include "wstr.h"

@@ -18,12 +18,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "block_scanner.h"
 #include "cp932_utf8.h"
 #include "dict_binding.h"
 #include "index_builder.h"
 #include "index_loader.h"
-#include "lookup_driver.h"
+#include "lookup/lookup.h"
 #include "readdic.h"
 #include "report.h"
 #include "sort_rules.h"

@@ -7,10 +7,10 @@
 #include "complete_search.h"
 #include "engine.h"
 #include "entry_rules.h"
+#include "index/index.h"
 #include "index_search.h"
 #include "readdic.h"
 #include "records.h"
-#include "sort_rules.h"
 #include "wstr.h"
 
 namespace {

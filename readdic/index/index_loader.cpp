@@ -4,9 +4,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "block_scanner.h"
 #include "engine.h"
 #include "index_loader.h"
+#include "lookup/lookup.h"
 #include "readdic.h"
 #include "report.h"
 

@@ -6,9 +6,9 @@
 
 #include "block_scanner.h"
 #include "complete_search.h"
-#include "dict_binding.h"
 #include "engine.h"
 #include "full_strategy.h"
+#include "index/index.h"
 #include "index_search.h"
 #include "lookup_driver.h"
 #include "readdic.h"

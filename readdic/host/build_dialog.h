@@ -5,7 +5,7 @@
 #define YRDIC_BUILD_DIALOG_H
 
 #include "engine.h"
-#include "index_builder.h"
+#include "index/index.h"
 #include "readdic.h"
 
 #ifdef __cplusplus

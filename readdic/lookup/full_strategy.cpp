@@ -3,8 +3,8 @@
 #include <string.h>
 
 #include "complete_search.h"
-#include "english_lemma.h"
 #include "engine.h"
+#include "english_lemma.h"
 #include "full_strategy.h"
 #include "inflection.h"
 #include "japanese_deinflect.h"

@@ -4,7 +4,7 @@
 // watcher.
 #include "build_dialog.h"
 #include "engine.h"
-#include "index_builder.h"
+#include "index/index.h"
 #include "readdic.h"
 #include "texts.h"
 
