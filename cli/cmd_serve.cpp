@@ -76,6 +76,9 @@ int cmd_serve(int argc, char **argv)
     app.add_option("--header-timeout", options.limits.header_seconds,
                    "seconds an HTTP request may take from its first byte to its last header")
         ->type_name("S")->default_val(options.limits.header_seconds)->check(CLI::Range(1, 3600).description(""));
+    app.add_option("--check-interval", options.limits.check_ms,
+                   "milliseconds in which a dictionary's freshness is not checked again (0: every look-up)")
+        ->type_name("MS")->default_val(options.limits.check_ms)->check(CLI::Range(0, 86400000).description(""));
     app.add_option("--max-commands", options.limits.commands, "commands per connection")
         ->type_name("N")->default_val(options.limits.commands)->check(CLI::Range(1, 1 << 30).description(""));
     app.add_option("--max-line", options.limits.line_bytes, "longest command line in bytes (at least 6144)")
@@ -117,7 +120,7 @@ int cmd_serve(int argc, char **argv)
 
     std::signal(SIGPIPE, SIG_IGN);
     raise_descriptor_limit();
-    yrserve::Server server(options, yrserve::engine_backends());
+    yrserve::Server server(options, yrserve::engine_backends(options.limits.check_ms));
     std::string error;
     std::vector<std::unique_ptr<yrserve::DictListener>> listeners;
     for (const std::string &address : options.listen) {

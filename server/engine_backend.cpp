@@ -91,6 +91,8 @@ unsigned add_flags(const DbSettings &settings)
 
 class EngineBackend : public Backend {
 public:
+    explicit EngineBackend(int check_ms) : check_ms_(check_ms) {}
+
     Outcome exact(const Database &db, const std::string &word, int max, std::vector<Entry> &out) override
     {
         Outcome failure = Outcome::unusable;
@@ -270,6 +272,7 @@ private:
             failure = Outcome::unusable;
             return nullptr;
         }
+        yrdic_set_check_interval(opened.engine.get(), check_ms_);
         // By its full path the engine finds the dictionary without a look at the
         // working directory on every look-up.
         std::error_code ec;
@@ -286,13 +289,14 @@ private:
     }
 
     std::unordered_map<std::string, Opened> open_;
+    int check_ms_;
 };
 
 } // namespace
 
-BackendFactory engine_backends()
+BackendFactory engine_backends(int check_ms)
 {
-    return [] { return std::unique_ptr<Backend>(new EngineBackend()); };
+    return [check_ms] { return std::unique_ptr<Backend>(new EngineBackend(check_ms)); };
 }
 
 } // namespace yrserve

@@ -8,7 +8,9 @@
 namespace yrserve {
 
 // A factory of engine backends, one for each worker (and for the rebuild).
-BackendFactory engine_backends();
+// Their engines check a dictionary's freshness at most once in check_ms
+// milliseconds (0: at every look-up).
+BackendFactory engine_backends(int check_ms = 0);
 
 } // namespace yrserve
 

@@ -25,6 +25,7 @@ struct Limits {
     int connections = 500;        // open at once; one more gets 420 and is closed
     int idle_seconds = 600;       // without a byte read or written, a connection is closed
     int header_seconds = 10;      // HTTP: from a request's first byte to the end of its headers
+    int check_ms = 0;             // a dictionary's freshness is checked again only after this
     int commands = 10000;         // per connection; the next gets 420 and the connection closes
     int line_bytes = 6144;        // longest command line, CR LF not counted (at least 6144)
     int matches = 2000;           // lines of one 152 answer

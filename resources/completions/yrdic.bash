@@ -21,7 +21,7 @@ _yrdic()
     case $prev in
         --type) COMPREPLY=($(compgen -W "E F P S T" -- "$cur")); return ;;
         --from) COMPREPLY=($(compgen -W "utf8 tab dictd stardict edict" -- "$cur")); return ;;
-        --max|--following|--format|--listen|--http|--threads|--max-*|--idle-timeout|--header-timeout|--cors|--add|--encoding|--log-level)
+        --max|--following|--format|--listen|--http|--threads|--max-*|--idle-timeout|--header-timeout|--check-interval|--cors|--add|--encoding|--log-level)
             return ;;
         --dict|--output|--config|--log) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     esac
@@ -31,7 +31,7 @@ _yrdic()
         lookup) options="--dict --no-inflect --phrases --prefix --max --following --raw --batch --classic --json --format --help" ;;
         sort) options="--type --output --help" ;;
         convert) options="--from --type --encoding --output --no-index --strict --add --help" ;;
-        serve) options="--dict --config --listen --threads --max-connections --idle-timeout --header-timeout --max-commands --max-line --max-matches --max-definitions --no-build --log --log-level --http --no-dict --cors --help" ;;
+        serve) options="--dict --config --listen --threads --max-connections --idle-timeout --header-timeout --check-interval --max-commands --max-line --max-matches --max-definitions --no-build --log --log-level --http --no-dict --cors --help" ;;
         list) options="--help" ;;
         add) options="--type --help" ;;
         remove)
