@@ -58,6 +58,14 @@ public:
     // The entries of db whose headword is word, as db compares, at most max.
     virtual Outcome exact(const Database &db, const std::string &word, int max, std::vector<Entry> &out) = 0;
 
+    // The longest start of text (up to its first control character, at most
+    // YRDIC_LONGEST_CHARS characters) that db holds as a headword, as it stands
+    // or, with db's inflect, as the dictionary form of a Japanese conjugation
+    // (食べた: 食べる): its entries, whole, at most max, and in matched its
+    // length in bytes of text (0 when none is held).
+    virtual Outcome longest(const Database &db, const std::string &text, int max, std::vector<Entry> &out,
+                            std::size_t &matched) = 0;
+
     // The headwords of db that begin with prefix, in dictionary order, at most max.
     virtual Outcome list(const Database &db, const std::string &prefix, int max,
                          std::vector<std::string> &out) = 0;

@@ -183,6 +183,29 @@ public:
         return outcome;
     }
 
+    Outcome longest(const Database &db, const std::string &text, int max, std::vector<Entry> &out,
+                    std::size_t &matched) override
+    {
+        matched = 0;
+        Outcome failure = Outcome::unusable;
+        yrdic_engine *engine = engine_for(db, failure);
+        if (!engine)
+            return failure;
+        yrdic_options options{};
+        options.maxEntries = max;
+        const yrdic_record *records = nullptr;
+        int count = 0;
+        int code = yrdic_longest(engine, text.c_str(), &options, &records, &count, &matched);
+        Outcome outcome = outcome_of(code);
+        if (outcome == Outcome::stale || outcome == Outcome::unusable) {
+            matched = 0;
+            return outcome;
+        }
+        for (int i = 0; i < count && int(out.size()) < max; i++)
+            out.push_back(entry_of(records[i], ""));
+        return outcome;
+    }
+
     Outcome list(const Database &db, const std::string &prefix, int max, std::vector<std::string> &out) override
     {
         Outcome failure = Outcome::unusable;

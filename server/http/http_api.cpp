@@ -12,9 +12,6 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-// At most this many characters of /api/longest's text are tried: longer
-// headwords are rare, and each character costs one more look-up on a miss.
-constexpr std::size_t longestRun = 32;
 constexpr int mostEntries = 1000;
 
 std::string dump(const json &value)
@@ -236,71 +233,21 @@ ApiAnswer api_dicts(ApiDictionaries &dicts)
     return ok({{"dicts", list}});
 }
 
-std::size_t utf8_length(unsigned char lead)
-{
-    return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
-
-bool ascii_alnum(unsigned char c)
-{
-    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
-}
-
-// True when the dictionary's headword field is the run itself: equal (ASCII
-// case ignored), or the run followed by what no word goes on with: a
-// bracket ("日本(にっぽん)"), or spaces and then no ASCII letter or digit
-// ("日本 【にほん】", but not "take off" for "take").
-bool headword_is(const std::string &headword, const std::string &run)
-{
-    if (headword.size() < run.size())
-        return false;
-    for (std::size_t i = 0; i < run.size(); ++i) {
-        unsigned char a = headword[i], b = run[i];
-        if (a != b && !(ascii_alnum(a) && ascii_alnum(b) && (a | 0x20) == (b | 0x20)))
-            return false;
-    }
-    std::size_t i = run.size();
-    if (i == headword.size())
-        return true;
-    unsigned char next = headword[i];
-    if (next != ' ' && next != '\t')
-        return next < 0x80 && !ascii_alnum(next) && next != '\'' && next != '-';
-    while (i < headword.size() && (headword[i] == ' ' || headword[i] == '\t'))
-        ++i;
-    return i == headword.size() || !ascii_alnum(static_cast<unsigned char>(headword[i]));
-}
-
-// The longest start of the text, in whole characters and up to the first
-// control character, that some chosen database holds as a headword.
+// The longest start of the text that some chosen database holds as a
+// headword or as a conjugation's dictionary form; match is that start as the
+// text writes it (食べた for 食べる).
 ApiAnswer api_longest(Params &p, ApiDictionaries &dicts)
 {
-    ApiLookup query;
     std::string text = p.text("text", true);
-    query.dicts = p.dict_list();
+    std::vector<int> chosen = p.dict_list();
     if (p.failure)
         return *p.failure;
-
-    std::vector<std::size_t> ends;
-    for (std::size_t i = 0; i < text.size() && ends.size() < longestRun;) {
-        if (static_cast<unsigned char>(text[i]) < 0x20)
-            break;
-        i += utf8_length(static_cast<unsigned char>(text[i]));
-        ends.push_back(i);
-    }
-    std::vector<ApiRecord> records, found;
-    std::string match;
-    for (auto end = ends.rbegin(); end != ends.rend() && match.empty(); ++end) {
-        query.word = text.substr(0, *end);
-        records.clear();
-        if (auto failure = outcome_failure(dicts.lookup(query, records), dicts))
-            return *failure;
-        for (auto &r : records)
-            if (r.kind == YRDIC_ENTRY && headword_is(r.headword, query.word))
-                found.push_back(std::move(r));
-        if (!found.empty())
-            match = query.word;
-    }
-    return ok({{"text", text}, {"match", match}, {"records", records_json(found, dicts)}});
+    std::vector<ApiRecord> records;
+    std::size_t matched = 0;
+    if (auto failure = outcome_failure(dicts.longest(text, chosen, records, matched), dicts))
+        return *failure;
+    return ok({{"text", text}, {"match", text.substr(0, std::min(matched, text.size()))},
+               {"records", records_json(records, dicts)}});
 }
 
 } // namespace

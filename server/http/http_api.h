@@ -63,6 +63,12 @@ public:
     virtual const std::vector<ApiDict> &dicts() const = 0;
     // The strategy of a DicStart look-up; records in the order of its result text.
     virtual ApiOutcome lookup(const ApiLookup &query, std::vector<ApiRecord> &records) = 0;
+    // The longest start of text that a chosen database holds as a headword, as
+    // it stands or as the dictionary form of a Japanese conjugation: the entries
+    // of each database that holds a start that long, in the order of dicts
+    // (empty: all), and in matched its length in bytes of text (0: none held).
+    virtual ApiOutcome longest(const std::string &text, const std::vector<int> &dicts,
+                               std::vector<ApiRecord> &records, std::size_t &matched) = 0;
     // Headwords for word by strategy (a name of the DICT side's SHOW STRAT).
     virtual ApiOutcome match(const std::string &word, const std::string &strategy,
                              const std::vector<int> &dicts, std::vector<ApiMatch> &matches) = 0;

@@ -77,19 +77,32 @@ ServerDictionaries::ServerDictionaries(yrserve::Server &server, yrserve::Backend
     }
 }
 
-ApiOutcome ServerDictionaries::lookup(const ApiLookup &query, std::vector<ApiRecord> &records)
+std::vector<int> ServerDictionaries::choose(const std::vector<int> &dicts, ApiOutcome &outcome) const
 {
-    std::vector<int> chosen = query.dicts;
+    std::vector<int> chosen = dicts;
     if (chosen.empty())
         for (std::size_t i = 0; i < list_->size(); ++i)
             chosen.push_back(static_cast<int>(i));
     for (int d : chosen) {
         yrserve::DbState state = (*list_)[d]->state();
-        if (state == yrserve::DbState::rebuilding)
-            return {YRDIC_INDEX_STALE, d};
-        if (state == yrserve::DbState::unusable)
-            return {YRDIC_UNUSABLE, d};
+        if (state == yrserve::DbState::rebuilding) {
+            outcome = {YRDIC_INDEX_STALE, d};
+            break;
+        }
+        if (state == yrserve::DbState::unusable) {
+            outcome = {YRDIC_UNUSABLE, d};
+            break;
+        }
     }
+    return chosen;
+}
+
+ApiOutcome ServerDictionaries::lookup(const ApiLookup &query, std::vector<ApiRecord> &records)
+{
+    ApiOutcome state(YRDIC_OK);
+    std::vector<int> chosen = choose(query.dicts, state);
+    if (state.code != YRDIC_OK)
+        return state;
     if (query.exact)
         return define(query, chosen, records);
     ThreadEngine &te = threadEngine;
@@ -153,6 +166,38 @@ ApiOutcome ServerDictionaries::define(const ApiLookup &query, const std::vector<
             server_.registry().on_stale(db);
             return {outcome == yrserve::Outcome::stale ? YRDIC_INDEX_STALE : YRDIC_UNUSABLE, d};
         }
+        for (auto &e : entries)
+            records.push_back({d, e.kind, std::move(e.candidate), std::move(e.headword), std::move(e.definition), e.cut,
+                               e.reached, std::move(e.rule)});
+    }
+    return {records.empty() ? YRDIC_NOT_FOUND : YRDIC_OK, -1};
+}
+
+ApiOutcome ServerDictionaries::longest(const std::string &text, const std::vector<int> &dicts,
+                                       std::vector<ApiRecord> &records, std::size_t &matched)
+{
+    matched = 0;
+    ApiOutcome state(YRDIC_OK);
+    std::vector<int> chosen = choose(dicts, state);
+    if (state.code != YRDIC_OK)
+        return state;
+    for (int d : chosen) {
+        const auto &db = (*list_)[d];
+        std::vector<yrserve::Entry> entries;
+        std::size_t length = 0;
+        yrserve::Outcome outcome = backend_.longest(*db, text, 100, entries, length);
+        if (outcome == yrserve::Outcome::stale || outcome == yrserve::Outcome::unusable) {
+            server_.registry().on_stale(db);
+            records.clear();
+            matched = 0;
+            return {outcome == yrserve::Outcome::stale ? YRDIC_INDEX_STALE : YRDIC_UNUSABLE, d};
+        }
+        // Only the databases that hold the longest start give entries.
+        if (entries.empty() || length < matched)
+            continue;
+        if (length > matched)
+            records.clear();
+        matched = length;
         for (auto &e : entries)
             records.push_back({d, e.kind, std::move(e.candidate), std::move(e.headword), std::move(e.definition), e.cut,
                                e.reached, std::move(e.rule)});

@@ -19,11 +19,17 @@ public:
     // A database being rebuilt answers YRDIC_INDEX_STALE without a look-up; an
     // index that the look-up finds stale or gone is handed to the rebuild.
     ApiOutcome lookup(const ApiLookup &query, std::vector<ApiRecord> &records) override;
+    // Through the worker's backend, as define(); the same states answer as in lookup().
+    ApiOutcome longest(const std::string &text, const std::vector<int> &dicts, std::vector<ApiRecord> &records,
+                       std::size_t &matched) override;
     ApiOutcome match(const std::string &word, const std::string &strategy, const std::vector<int> &dicts,
                      std::vector<ApiMatch> &matches) override;
     bool has_strategy(const std::string &strategy) const override;
 
 private:
+    // dicts, or every database when it is empty; in outcome, when one of them
+    // is being rebuilt or cannot be used, which.
+    std::vector<int> choose(const std::vector<int> &dicts, ApiOutcome &outcome) const;
     // lookup() with query.exact: DEFINE's entries of each database, through the worker's backend.
     ApiOutcome define(const ApiLookup &query, const std::vector<int> &chosen, std::vector<ApiRecord> &records);
 

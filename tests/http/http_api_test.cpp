@@ -1,5 +1,5 @@
 // The JSON API over a stand-in for a worker's dictionaries: what reaches the
-// look-up, how outcomes become statuses, and the search of /api/longest.
+// look-up, how outcomes become statuses, and what /api/longest answers.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -11,14 +11,15 @@ namespace {
 
 using nlohmann::json;
 
-// Headwords per dictionary; a look-up finds the word's headwords, and for a
-// word with a byte above 0x7F also every headword that begins it, as the
-// engine does for Japanese words.
+// Headwords per dictionary; a look-up finds the word's headwords, and the
+// longest start of a text beginning with 食べた is that of 食べる, as the
+// engine undoes the conjugation.
 class Stand : public ApiDictionaries {
 public:
     std::vector<ApiDict> all{{"eiwa", "English", 'E', true, 3}, {"waei", "Japanese", 'P', false, 2}};
-    std::vector<std::vector<std::string>> headwords{{"take", "take off"}, {u8"日本", u8"日本語", u8"本"}};
+    std::vector<std::vector<std::string>> headwords{{"take", "take off"}, {u8"日本", u8"本"}};
     std::vector<ApiLookup> seen;
+    std::vector<std::pair<std::string, std::vector<int>>> texts; // what longest() was asked
     ApiOutcome outcome;
 
     const std::vector<ApiDict> &dicts() const override { return all; }
@@ -29,16 +30,27 @@ public:
         std::vector<int> order = q.dicts;
         if (order.empty())
             order = {0, 1};
-        bool japanese = static_cast<unsigned char>(q.word[0]) >= 0x80;
         for (int d : order)
             for (const auto &h : headwords[d]) {
-                bool hit = h.substr(0, h.find(' ')) == q.word || (japanese && q.word.compare(0, h.size(), h) == 0);
+                bool hit = h.substr(0, h.find(' ')) == q.word;
                 if (hit && h.find(' ') != std::string::npos) // a phrase, as the engine says it reached one
                     records.push_back({d, YRDIC_ENTRY, q.word, h, "<b>" + h + "</b>",
                                        YRDIC_CUT_DEFINITION | YRDIC_CUT_MAX, YRDIC_BY_PHRASE, "-s"});
                 else if (hit)
                     records.push_back({d, YRDIC_ENTRY, q.word, h, "<b>" + h + "</b>"});
             }
+        return outcome;
+    }
+
+    ApiOutcome longest(const std::string &text, const std::vector<int> &dicts, std::vector<ApiRecord> &records,
+                       std::size_t &matched) override
+    {
+        texts.emplace_back(text, dicts);
+        matched = 0;
+        if (text.rfind(u8"食べた", 0) == 0) {
+            records.push_back({1, YRDIC_ENTRY, u8"食べる", u8"食べる", "eat", 0, YRDIC_BY_BASE_FORM, u8"た"});
+            matched = std::string(u8"食べた").size();
+        }
         return outcome;
     }
 
@@ -154,39 +166,21 @@ TEST(Api, OutcomesBecomeStatuses)
         }
 }
 
-TEST(Api, LongestFindsTheLongestHeldStart)
+TEST(Api, LongestAnswersWithTheStartAsTheTextWritesIt)
 {
-    struct Case {
-        const char *text;
-        const char *match;
-        std::size_t lookups;
-    } cases[] = {
-        {u8"日本語を読む", u8"日本語", 4},
-        {u8"日本人", u8"日本", 2},
-        {u8"本を", u8"本", 2},
-        {u8"を", "", 1},
-        {"take off", "take", 5},
-        {"take\noff", "take", 1},
-    };
-    for (const auto &c : cases) {
-        Stand s;
-        ApiAnswer a = answer_api("/api/longest?text=" + percent(c.text), s);
-        ASSERT_EQ(a.status, 200u) << a.body;
-        json b = body(a);
-        EXPECT_EQ(b["text"], c.text);
-        EXPECT_EQ(b["match"], c.match) << c.text;
-        for (const auto &r : b["records"])
-            EXPECT_EQ(r["headword"], c.match) << c.text;
-        EXPECT_EQ(b["records"].size(), std::string(c.match).empty() ? 0u : 1u) << c.text;
-        EXPECT_EQ(s.seen.size(), c.lookups) << c.text;
-    }
     Stand s;
-    std::string run;
-    for (int i = 0; i < 40; ++i)
-        run += "%E6%9C%AC"; // 本, forty times
-    json b = body(answer_api("/api/longest?text=" + run, s));
-    EXPECT_EQ(b["match"], u8"本");
-    EXPECT_EQ(s.seen.size(), 32u) << "only the first 32 characters are tried";
+    ApiAnswer a = answer_api("/api/longest?text=" + percent(u8"食べたい") + "&dict=waei&dict=eiwa", s);
+    ASSERT_EQ(a.status, 200u) << a.body;
+    ASSERT_EQ(s.texts.size(), 1u);
+    EXPECT_EQ(s.texts[0].first, u8"食べたい");
+    EXPECT_EQ(s.texts[0].second, (std::vector<int>{1, 0}));
+    EXPECT_TRUE(s.seen.empty()) << "looked up start by start";
+    json expected = json::parse(u8R"({"text":"食べたい","match":"食べた","records":[
+        {"dict":"waei","kind":"entry","candidate":"食べる","headword":"食べる","definition":"eat",
+         "reached":"base","rule":"た","cut":[]}]})");
+    EXPECT_EQ(body(a), expected);
+    EXPECT_EQ(body(answer_api("/api/longest?text=" + percent(u8"を"), s)),
+              json::parse(u8R"({"text":"を","match":"","records":[]})"));
 }
 
 TEST(Api, DictsNameNoFiles)

@@ -68,6 +68,26 @@ public:
         return out.empty() ? Outcome::not_found : Outcome::found;
     }
 
+    // The longest headword that text begins with; no conjugations.
+    Outcome longest(const Database &db, const std::string &text, int max, std::vector<Entry> &out,
+                    std::size_t &matched) override
+    {
+        matched = 0;
+        std::lock_guard<std::mutex> lock(data_->mutex);
+        Outcome state = check(db.settings.path);
+        if (state != Outcome::found)
+            return state;
+        bool folds = folds_case(db.settings.type);
+        for (const auto &entry : data_->dicts[db.settings.path])
+            if (entry.first.size() > matched && fold(text, folds).rfind(fold(entry.first, folds), 0) == 0)
+                matched = entry.first.size();
+        for (const auto &[headword, definition] : data_->dicts[db.settings.path])
+            if (matched && headword.size() == matched && fold(text, folds).rfind(fold(headword, folds), 0) == 0 &&
+                int(out.size()) < max)
+                out.push_back(Entry{text.substr(0, matched), headword, definition});
+        return out.empty() ? Outcome::not_found : Outcome::found;
+    }
+
     Outcome list(const Database &db, const std::string &prefix, int max, std::vector<std::string> &out) override
     {
         std::this_thread::sleep_for(data_->list_time);

@@ -60,8 +60,19 @@ LOOKUPS = [
     ({"word": "caf\u00e9\U0001F600", "dict": "eiwa", "exact": "1"}, []),
 ]
 
+# Beside the samples, a type P dictionary that holds 食べ and 日本: a start that only one
+# database holds at its longest gives that one's entries, one that both hold gives both.
+KANA = ("kana", "kana.txt", "P", "食べ\nstem\n日本\nJapan (kana)\n".encode("cp932"))
+
+# match: the start of the text as it writes it; a conjugation reaches its dictionary form.
 LONGEST = [
     ("日本語を勉強する", "日本語", [rec("waei", "entry", "日本語", "日本語", "the Japanese language")]),
+    ("日本で", "日本", [rec("waei", "entry", "日本", "日本", "Japan"), rec("kana", "entry", "日本", "日本", "Japan (kana)")]),
+    ("食べましたか", "食べました", [rec("waei", "entry", "食べる", "食べる", "eat", "base", "ます+ました")]),
+    ("食べ物", "食べ", [rec("kana", "entry", "食べ", "食べ", "stem")]),
+    ("行かなかった。", "行かなかった", [rec("waei", "entry", "行く", "行く", "go", "base", "ない+かった")]),
+    ("見られた", "見られた", [rec("waei", "entry", "見る", "見る", "see; look at", "base", "られる+た")]),
+    ("来ない", "来ない", [rec("waei", "entry", "来る", "来る", "come", "base", "ない")]),
     ("本を読む", "本", [rec("waei", "entry", "本", "本", "book")]),
     ("をする", "", []),
     ("日本語\U0001F600", "日本語", [rec("waei", "entry", "日本語", "日本語", "the Japanese language")]),
@@ -72,7 +83,7 @@ LONGEST = [
 class Api(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.server = Server(YRDIC, SAMPLES, extra_args=["--cors", APP])
+        cls.server = Server(YRDIC, SAMPLES, extra_dicts=[KANA], extra_args=["--cors", APP])
 
     @classmethod
     def tearDownClass(cls):
@@ -95,6 +106,8 @@ class Api(unittest.TestCase):
                 status, _, body = self.get("/api/longest", {"text": text})
                 self.assertEqual(status, 200, body)
                 self.assertEqual((body["match"], body["records"]), (match, records))
+        status, _, body = self.get("/api/longest", {"text": "日本語を", "dict": "kana"})
+        self.assertEqual((body["match"], body["records"]), ("日本", [rec("kana", "entry", "日本", "日本", "Japan (kana)")]))
 
     def test_match_and_dicts(self):
         cases = [
@@ -111,7 +124,7 @@ class Api(unittest.TestCase):
         status, _, body = self.get("/api/dicts")
         self.assertEqual(status, 200)
         self.assertEqual([(d["name"], d["type"]) for d in body["dicts"]],
-                         [("eiwa", "E"), ("names", "F"), ("waei", "P"), ("terms", "S"), ("phrases", "T")])
+                         [("eiwa", "E"), ("names", "F"), ("waei", "P"), ("terms", "S"), ("phrases", "T"), ("kana", "P")])
         self.assertNotIn(self.server.dir, str(body), "an answer names a file")
 
     def test_error_statuses(self):
@@ -190,7 +203,7 @@ class Api(unittest.TestCase):
             samples[name] = float(value)
         self.assertGreaterEqual(samples['yrdic_http_responses_total{code="200"}'], 2)
         self.assertGreaterEqual(samples["yrdic_connections_total"], 1)
-        self.assertEqual(samples['yrdic_databases{state="ready"}'], 5)
+        self.assertEqual(samples['yrdic_databases{state="ready"}'], 6)
         buckets = [v for k, v in samples.items() if k.startswith("yrdic_http_request_seconds_bucket")]
         self.assertEqual(buckets, sorted(buckets), "buckets are cumulative")
         self.assertEqual(buckets[-1], samples["yrdic_http_request_seconds_count"])

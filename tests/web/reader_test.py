@@ -272,6 +272,12 @@ class Reader(unittest.TestCase):
         self.assertIn("日本語 the Japanese language", text)
         self.assertEqual(self.highlighted(), "日本語")
 
+        # A conjugated verb shows the entry of its dictionary form and is highlighted as written.
+        self.setUp()
+        self.read("昨日、寿司を食べましたか。")
+        self.assertIn("食べる eat", self.hover("食べました"))
+        self.assertEqual(self.highlighted(), "食べました")
+
         # A line longer than a block of the view is cut inside 日本語: the run reads on.
         self.setUp()
         self.read("あ" * 16383 + "日本語を")
