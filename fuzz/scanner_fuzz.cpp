@@ -63,17 +63,17 @@ template <typename Scan> void run(const Run &r, Scan scan, Outcome out[LOOK_UPS]
     size_t prefill = r.nearLimit ? DIC_TEXT_LIMIT - 50 : 0;
     memset(text, 'x', prefill);
     text[prefill] = '\0';
-    dic_default_engine()->resultText = text;
-    dic_default_engine()->entryCount = 0;
+    dic_default_engine()->lookup.resultText = text;
+    dic_default_engine()->lookup.entryCount = 0;
     for (int i = 0; i < LOOK_UPS; ++i) {
         int stop = -1;
         out[i].result = scan(dic_default_engine(), r.image, r.words[i].c_str(), r.following.c_str(), r.offset, r.length,
                              r.previous[i], r.modes[i], &stop);
         out[i].stop = stop;
-        out[i].entryCount = dic_default_engine()->entryCount;
+        out[i].entryCount = dic_default_engine()->lookup.entryCount;
         out[i].text = text + prefill;
     }
-    dic_default_engine()->resultText = nullptr;
+    dic_default_engine()->lookup.resultText = nullptr;
     free(text);
 }
 
@@ -101,13 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     image->header.dictType = "EFPST"[data[0] % 5];
     strcpy(image->header.dictPath, dictPath);
     r.image = image;
-    dic_default_engine()->activeSettings.matchPhrases = data[1] & 1;
+    dic_default_engine()->lookup.activeSettings.matchPhrases = data[1] & 1;
     for (int i = 0; i < LOOK_UPS; ++i) {
         r.modes[i] = data[1] >> (1 + i) & 1 ? 0 : 1;
         r.previous[i] = (data[5] >> (2 * i) & 3) % 3;
     }
     r.nearLimit = data[1] >> 7 & 1;
-    dic_default_engine()->maxEntries = static_cast<int8_t>(data[2]);
+    dic_default_engine()->lookup.maxEntries = static_cast<int8_t>(data[2]);
     r.offset = static_cast<uint32_t>((data[3] | data[4] << 8) % (dictSize + 1));
     size_t rest = dictSize - r.offset;
     r.length = static_cast<uint16_t>(rest < DIC_BLOCK_LIMIT ? rest : DIC_BLOCK_LIMIT);

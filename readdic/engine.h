@@ -101,7 +101,7 @@ typedef struct DicScanCall {
     char dictPath[DIC_PATH_FIELD];
     DicCachedBlock blocks[DIC_CACHED_BLOCKS];
     int nextBlock;
-    /* The kept block whose bytes the engine's blockBuffer holds (null when
+    /* The kept block whose bytes the call's blockBuffer holds (null when
      * none), and the bytes [changedFrom, changedTo) of it that the scans have
      * changed since they were copied there: only these need copying again
      * for the next scan of that block. */
@@ -123,15 +123,29 @@ typedef struct DicIndexWriter {
 typedef int (*DicLookupHook)(yrdic_engine *engine, const DicIndexImage *image, const char *word,
                              const char *following, int mode);
 
-struct yrdic_engine {
-    /* The look-up's state; the names are those of its steps. */
+/* One look-up call (DicStart's, or a program's yrdic_lookup): what it runs
+ * with and what it finds, set up afresh by each call and read by the work it
+ * does; the names are those of its steps. The engine holds the one in use,
+ * so that its buffers cost no allocation per call; between calls it keeps
+ * only what the popup shows of DicStart's latest (the settings' colours and
+ * offset, the host's resultText). */
+typedef struct DicLookupCall {
     DicSettings activeSettings;
-    DicInstance instance;
-    DicIndexImage *image[YRDIC_SLOTS];
     char *resultText;
     int maxEntries;
     int entryCount;
     int redirect;
+    /* The scanner: the call's file and kept blocks, and the block scanned,
+     * always followed by at least one zero byte. */
+    DicScanCall callCache;
+    char blockBuffer[DIC_BLOCK_LIMIT + 1 + DIC_QUICK_BYTES];
+    /* The headword of a line of blockBuffer, cut as the builder cuts it. */
+    char entryHeadword[DIC_BLOCK_LIMIT + 1];
+} DicLookupCall;
+
+struct yrdic_engine {
+    DicInstance instance;
+    DicIndexImage *image[YRDIC_SLOTS];
     DicWindow popup;
     DicWindowProc popupBaseProc;
     DicWindow buildOwner;
@@ -202,12 +216,8 @@ struct yrdic_engine {
     yrdic_record ownRecords[DIC_RECORD_MAX];
     char ownRecordBytes[DIC_RECORD_BYTES];
 
-    /* The scanner: the call's file and kept blocks, and the block scanned,
-     * always followed by at least one zero byte. */
-    DicScanCall callCache;
-    char blockBuffer[DIC_BLOCK_LIMIT + 1 + DIC_QUICK_BYTES];
-    /* The headword of a line of blockBuffer, cut as the builder cuts it. */
-    char entryHeadword[DIC_BLOCK_LIMIT + 1];
+    /* The look-up call that runs, or for the popup the latest of DicStart. */
+    DicLookupCall lookup;
 
     /* The builder. lineBuffer: the current line (type P: the pair's first
      * line); the dictionary's full path while the header is made; the report

@@ -117,7 +117,7 @@ static const char *give(const char *text, char **at, const char *end)
 
 int dic_give_results(yrdic_engine *engine)
 {
-    const char *text = engine->resultText ? engine->resultText : "";
+    const char *text = engine->lookup.resultText ? engine->lookup.resultText : "";
     engine->textOut = text;
     if (!(engine->flags & YRDIC_UTF8))
         return 1;

@@ -32,7 +32,7 @@ void dic_report(yrdic_engine *engine, int code, DicMessageOwner owner, const cha
         return;
     if (engine->windowed) {
         DicWindow window = owner == DIC_OWNER_LOOKUP
-                               ? plat_last_active_popup(engine->activeSettings.owner)
+                               ? plat_last_active_popup(engine->lookup.activeSettings.owner)
                                : engine->buildOwner;
         plat_message_box(window, japanese, dic_caption);
     }

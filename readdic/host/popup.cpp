@@ -36,13 +36,13 @@ intptr_t popup_proc(DicWindow window, unsigned message, uintptr_t wParam, intptr
     const yrdic_engine *engine = dic_default_engine();
     if (message != PLAT_WM_PAINT)
         return plat_call_window_proc(engine->popupBaseProc, window, message, wParam, lParam);
-    plat_paint_frame(window, engine->activeSettings.backColor, engine->activeSettings.textColor);
+    plat_paint_frame(window, engine->lookup.activeSettings.backColor, engine->lookup.activeSettings.textColor);
     return 0;
 }
 
 int show_popup(yrdic_engine *engine, int x, int y, DicSettings *settings)
 {
-    char *text = engine->resultText;
+    char *text = engine->lookup.resultText;
     for (char *p = text; *p; p++)
         if ((unsigned char)*p < 0x20 && *p != '\n')
             *p = ' ';
@@ -83,7 +83,7 @@ int show_popup(yrdic_engine *engine, int x, int y, DicSettings *settings)
     int startWidth = workWidth / 2;
     if (startWidth < POPUP_MIN_START_WIDTH)
         startWidth = POPUP_MIN_START_WIDTH;
-    y += engine->activeSettings.yOffset;
+    y += engine->lookup.activeSettings.yOffset;
 
     const int widest = workWidth - POPUP_EDGE_ROOM;
     for (int k = 0; k < POPUP_MAX_TRIES; k++) {
@@ -129,8 +129,8 @@ int show_popup(yrdic_engine *engine, int x, int y, DicSettings *settings)
     rect.top = POPUP_INSET;
     rect.right += POPUP_INSET;
     rect.bottom += POPUP_INSET;
-    plat_draw_text(dc, text, length, &rect, engine->activeSettings.textColor,
-                   engine->activeSettings.backColor);
+    plat_draw_text(dc, text, length, &rect, engine->lookup.activeSettings.textColor,
+                   engine->lookup.activeSettings.backColor);
 
     plat_select_font(dc, previousFont);
     plat_release_dc(popup, dc);

@@ -15,7 +15,7 @@ extern "C" {
  * and passes every other message to the procedure it replaced. */
 intptr_t popup_proc(DicWindow window, unsigned message, uintptr_t wParam, intptr_t lParam);
 
-/* Shows the engine's resultText (control bytes but line feeds made spaces)
+/* Shows the latest call's resultText (control bytes but line feeds made spaces)
  * in the popup at (x, y + yOffset), sized and placed within the work area;
  * hides the popup for an empty text. Sets settings->popupShown when shown.
  * Always 1. */

@@ -34,19 +34,19 @@ static void forget_file(DicScanCall *callCache)
 
 void scan_begin_call(yrdic_engine *engine)
 {
-    forget_file(&engine->callCache);
-    engine->callCache.active = 1;
+    forget_file(&engine->lookup.callCache);
+    engine->lookup.callCache.active = 1;
 }
 
 void scan_end_call(yrdic_engine *engine)
 {
-    forget_file(&engine->callCache);
-    engine->callCache.active = 0;
+    forget_file(&engine->lookup.callCache);
+    engine->lookup.callCache.active = 0;
 }
 
 void scan_lend_text(yrdic_engine *engine, FILE *text)
 {
-    DicScanCall *callCache = &engine->callCache;
+    DicScanCall *callCache = &engine->lookup.callCache;
     if (callCache->file != text || !callCache->borrowed)
         forget_file(callCache);
     callCache->file = text;
@@ -56,7 +56,7 @@ void scan_lend_text(yrdic_engine *engine, FILE *text)
 
 int scan_take_back_text(yrdic_engine *engine)
 {
-    DicScanCall *callCache = &engine->callCache;
+    DicScanCall *callCache = &engine->lookup.callCache;
     const int mismatch = callCache->mismatch;
     callCache->mismatch = 0;
     // The blocks kept may stay while the text is unchanged; a text found
@@ -66,7 +66,7 @@ int scan_take_back_text(yrdic_engine *engine)
     return mismatch;
 }
 
-// Makes the engine's blockBuffer hold block, a kept block: when it holds it
+// Makes the call's blockBuffer hold block, a kept block: when it holds it
 // already, only the bytes that the scans have changed are copied again.
 static void restore_block(DicScanCall *callCache, char *blockBuffer, CachedBlock *block)
 {
@@ -101,18 +101,18 @@ static FILE *call_file(DicScanCall *callCache, const char *dictPath)
 
 FILE *scan_open_dictionary(yrdic_engine *engine, const char *dictPath)
 {
-    if (!engine->callCache.active)
+    if (!engine->lookup.callCache.active)
         return plat_files.open(dictPath, "rb");
-    return call_file(&engine->callCache, dictPath);
+    return call_file(&engine->lookup.callCache, dictPath);
 }
 
 void scan_close_dictionary(yrdic_engine *engine, FILE *file)
 {
-    if (!engine->callCache.active)
+    if (!engine->lookup.callCache.active)
         plat_files.close(file);
 }
 
-// Fills the engine's blockBuffer with the block and the zero byte after it;
+// Fills the call's blockBuffer with the block and the zero byte after it;
 // 0 when the block cannot be read. *kept is the block's copy within a
 // DicStart call, else null. Outside a call the file is opened and closed
 // here. The scan never reads past the zero byte, so the rest of the buffer
@@ -120,9 +120,9 @@ void scan_close_dictionary(yrdic_engine *engine, FILE *file)
 static int read_block(yrdic_engine *engine, const DicIndexImage *image, uint32_t offset, uint16_t length,
                       CachedBlock **kept)
 {
-    DicScanCall *callCache = &engine->callCache;
+    DicScanCall *callCache = &engine->lookup.callCache;
     const char *dictPath = image->header.dictPath;
-    char *blockBuffer = engine->blockBuffer;
+    char *blockBuffer = engine->lookup.blockBuffer;
     *kept = nullptr;
     if (callCache->file && !callCache->borrowed && strcmp(callCache->dictPath, dictPath) != 0)
         forget_file(callCache);
@@ -192,7 +192,7 @@ int scan_read_block(yrdic_engine *engine, const DicIndexImage *image, uint32_t o
     return read_block(engine, image, offset, length, &kept);
 }
 
-// The block being scanned, in the engine's blockBuffer. Every byte that the
+// The block being scanned, in the call's blockBuffer. Every byte that the
 // scan changes for good (a line end or a field end made a terminator) is
 // changed through clear_byte, so that the kept copy can be put back in its
 // place; a byte changed for a moment and put back at once is not.
@@ -453,13 +453,13 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
     // Whole entries (the modes of programs) go to the records only; the
     // text is made from them at the end.
     const int whole = engine->mode != YRDIC_CLASSIC;
-    char *text = engine->resultText;
-    char *blockBuffer = engine->blockBuffer;
-    const int matchPhrases = engine->activeSettings.matchPhrases;
+    char *text = engine->lookup.resultText;
+    char *blockBuffer = engine->lookup.blockBuffer;
+    const int matchPhrases = engine->lookup.activeSettings.matchPhrases;
     size_t textLength = whole ? 0 : strlen(text);
     int result = DIC_FOUND_NOTHING;
     const char *blockEnd = blockBuffer + length;
-    Scan scan = {blockBuffer, blockEnd, &engine->callCache};
+    Scan scan = {blockBuffer, blockEnd, &engine->lookup.callCache};
     char *position = blockBuffer;
     int quickPass = !japanese && *word;
     unsigned char quickWord[QUICK_BYTES + 8];
@@ -488,7 +488,7 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
                 continue;
             }
             engine->recordOpen = 0;
-            if (engine->entryCount >= engine->maxEntries) {
+            if (engine->lookup.entryCount >= engine->lookup.maxEntries) {
                 engine->cuts |= YRDIC_CUT_MAX;
                 return result;
             }
@@ -569,7 +569,7 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
                               reached))
                 return result;
             result = listed ? DIC_FOUND_LISTED : result == DIC_FOUND_NOTHING ? DIC_FOUND_ENTRIES : result;
-            ++engine->entryCount;
+            ++engine->lookup.entryCount;
             engine->recordOpen = entry_line_length(dictType, lineStart, definition,
                                                    definition + definitionLength) >= YRDIC_FULL_LINE;
             position = next;
@@ -577,7 +577,7 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
         }
         size_t fieldLength, definitionLength;
         if (!fit_entry(textLength, listed, field, definition, &fieldLength, &definitionLength)) {
-            engine->entryCount = TEXT_LIMIT_COUNT;
+            engine->lookup.entryCount = TEXT_LIMIT_COUNT;
             engine->cuts |= YRDIC_CUT_RESULT;
             return result;
         }
@@ -590,13 +590,13 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
         else if (result == DIC_FOUND_NOTHING)
             result = DIC_FOUND_ENTRIES;
         textLength += record_entry(engine, text + textLength, listed, word, field, definition, cutFlags, reached);
-        ++engine->entryCount;
+        ++engine->lookup.entryCount;
         if (textLength > DIC_TEXT_LIMIT) {
-            engine->entryCount = TEXT_LIMIT_COUNT;
+            engine->lookup.entryCount = TEXT_LIMIT_COUNT;
             engine->cuts |= YRDIC_CUT_RESULT;
             return result;
         }
-        if (engine->entryCount >= engine->maxEntries) {
+        if (engine->lookup.entryCount >= engine->lookup.maxEntries) {
             engine->cuts |= YRDIC_CUT_MAX;
             return result;
         }
@@ -632,9 +632,9 @@ int list_block(yrdic_engine *engine, const DicIndexImage *image, const char *pre
         *stop = 1;
         return 0;
     }
-    char *blockBuffer = engine->blockBuffer;
+    char *blockBuffer = engine->lookup.blockBuffer;
     const char *blockEnd = blockBuffer + length;
-    Scan scan = {blockBuffer, blockEnd, &engine->callCache};
+    Scan scan = {blockBuffer, blockEnd, &engine->lookup.callCache};
     char *position = blockBuffer;
     const size_t prefixLength = strlen(prefix);
     int listed = 0;

@@ -17,7 +17,7 @@ extern "C" {
  * the block before found) and adds each to the engine's records and result
  * text, within the text's limits (an entry that would not fit is left out
  * whole and ends the dictionary's share; past DIC_TEXT_LIMIT bytes the
- * share ends) and the engine's maxEntries. *stop is set when no later block
+ * share ends) and the call's maxEntries. *stop is set when no later block
  * can hold more, or this one cannot be read. Returns what it found
  * (DicFound). */
 int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *word,

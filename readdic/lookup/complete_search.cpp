@@ -15,7 +15,7 @@
 
 namespace {
 
-// One entry of a walk: where its parts lie in the engine's blockBuffer,
+// One entry of a walk: where its parts lie in the call's blockBuffer,
 // and its headword as line_headword cuts it, of which the first sortLength
 // bytes are those the dictionary is sorted by.
 struct Entry {
@@ -25,10 +25,10 @@ struct Entry {
     size_t definitionLength;
     size_t lineLength; // the line whose length tells whether the entry goes on
     int sortLength;
-    char *headword; // the engine's entryHeadword
+    char *headword; // the call's entryHeadword
 };
 
-// The lines of a dictionary from one block on, through the engine's blockBuffer.
+// The lines of a dictionary from one block on, through the call's blockBuffer.
 struct Walk {
     yrdic_engine *engine;
     const DicIndexImage *image;
@@ -48,7 +48,7 @@ int next_block(Walk &w)
     const DicIndexEntry &entry = w.image->entries[++w.block];
     if (!scan_read_block(w.engine, w.image, entry.offset, entry.length))
         return 0;
-    w.position = w.engine->blockBuffer;
+    w.position = w.engine->lookup.blockBuffer;
     w.end = w.position + entry.length;
     return 1;
 }
@@ -221,7 +221,7 @@ int exact_search(yrdic_engine *engine, const DicIndexImage *image, const char *w
 {
     const char dictType = image->header.dictType;
     Entry e;
-    e.headword = engine->entryHeadword;
+    e.headword = engine->lookup.entryHeadword;
     char sortForm[DIC_LINE_BUFFER];
     if (!*word || !image->numEntries || !sort_form_of(dictType, word, sortForm, e.headword))
         return 0;
@@ -277,7 +277,7 @@ int prefix_search(yrdic_engine *engine, const DicIndexImage *image, const char *
 {
     const char dictType = image->header.dictType;
     Entry e;
-    e.headword = engine->entryHeadword;
+    e.headword = engine->lookup.entryHeadword;
     char sortForm[DIC_LINE_BUFFER], afterForm[DIC_LINE_BUFFER];
     if (!image->numEntries || !sort_form_of(dictType, prefix, sortForm, e.headword))
         return 0;

@@ -38,7 +38,7 @@ static int reserve_text(yrdic_engine *engine)
         engine->lookupTextSize = size;
     }
     engine->lookupText[0] = '\0';
-    engine->resultText = engine->lookupText;
+    engine->lookup.resultText = engine->lookupText;
     return 1;
 }
 
@@ -50,7 +50,7 @@ static int begin_results(yrdic_engine *engine)
     engine->mode = YRDIC_CLASSIC;
     engine->textOut = "";
     if (!reserve_text(engine)) {
-        engine->resultText = nullptr;
+        engine->lookup.resultText = nullptr;
         engine->errcode = YRDIC_NO_MEMORY;
         return 0;
     }
@@ -74,15 +74,15 @@ static void search_image(yrdic_engine *engine, int number, const DicEngineDict *
 {
     engine->recordDict = number;
     if (engine->mode == YRDIC_EXACT) {
-        exact_search(engine, dict->image, word, engine->recordCount, engine->maxEntries);
+        exact_search(engine, dict->image, word, engine->recordCount, engine->lookup.maxEntries);
     } else if (engine->mode == YRDIC_PREFIX) {
-        prefix_search(engine, dict->image, word, after, engine->maxEntries);
+        prefix_search(engine, dict->image, word, after, engine->lookup.maxEntries);
     } else {
         // The programs' strategy gives the entries of the word's own
         // headword first, wherever they stand (lookup_word_full).
         engine->recordOpen = 0;
         look_up_image(engine, number, dict->image, dict->inflect && !options->noInflect, word, following,
-                      engine->activeSettings.prefixFallback);
+                      engine->lookup.activeSettings.prefixFallback);
     }
 }
 
@@ -142,10 +142,10 @@ extern "C" int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_
         return end_results(engine, YRDIC_NOT_FOUND, records, count);
 
     engine->mode = options->mode;
-    memset(&engine->activeSettings, 0, sizeof engine->activeSettings);
-    engine->activeSettings.matchPhrases = options->matchPhrases != 0;
-    engine->activeSettings.prefixFallback = options->prefixFallback != 0;
-    engine->maxEntries = options->maxEntries > 0 ? options->maxEntries : DEFAULT_MAX_ENTRIES;
+    memset(&engine->lookup.activeSettings, 0, sizeof engine->lookup.activeSettings);
+    engine->lookup.activeSettings.matchPhrases = options->matchPhrases != 0;
+    engine->lookup.activeSettings.prefixFallback = options->prefixFallback != 0;
+    engine->lookup.maxEntries = options->maxEntries > 0 ? options->maxEntries : DEFAULT_MAX_ENTRIES;
     const int dictCount = options->dicts ? options->dictCount : engine->dictCount;
     int code = YRDIC_OK;
     scan_begin_call(engine);
@@ -158,10 +158,10 @@ extern "C" int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_
     }
     scan_end_call(engine);
     if (engine->mode != YRDIC_CLASSIC && !records_text(engine)) {
-        engine->resultText = nullptr;
+        engine->lookup.resultText = nullptr;
         return end_results(engine, engine->errcode = YRDIC_NO_MEMORY, records, count);
     }
-    if (code == YRDIC_OK && engine->recordCount == 0 && !engine->resultText[0])
+    if (code == YRDIC_OK && engine->recordCount == 0 && !engine->lookup.resultText[0])
         code = YRDIC_NOT_FOUND;
     return end_results(engine, code, records, count);
 }
@@ -212,7 +212,7 @@ extern "C" int yrdic_longest(yrdic_engine *engine, const char *text, const yrdic
     }
     const int dictCount = options->dicts ? options->dictCount : engine->dictCount;
     engine->mode = YRDIC_EXACT;
-    engine->maxEntries = options->maxEntries > 0 ? options->maxEntries : DEFAULT_MAX_ENTRIES;
+    engine->lookup.maxEntries = options->maxEntries > 0 ? options->maxEntries : DEFAULT_MAX_ENTRIES;
     int code = YRDIC_OK;
     char start[YRDIC_WORD_MAX + 1];
     scan_begin_call(engine);
@@ -242,7 +242,7 @@ extern "C" int yrdic_longest(yrdic_engine *engine, const char *text, const yrdic
     }
     scan_end_call(engine);
     if (!records_text(engine)) {
-        engine->resultText = nullptr;
+        engine->lookup.resultText = nullptr;
         return end_results(engine, engine->errcode = YRDIC_NO_MEMORY, records, count);
     }
     if (code == YRDIC_OK && engine->recordCount == 0)

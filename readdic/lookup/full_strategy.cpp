@@ -81,7 +81,7 @@ void scan_form(Call &c, const char *form, int reach, const char *rule)
 /* The room left for records of this dictionary within maxEntries. */
 int room(const yrdic_engine *engine, int firstRecord)
 {
-    int left = engine->maxEntries - (engine->recordCount - firstRecord);
+    int left = engine->lookup.maxEntries - (engine->recordCount - firstRecord);
     return left > 0 ? left : 0;
 }
 
@@ -178,17 +178,17 @@ int look_up_forms(Call &c, const char *word, int inflect, int reach, const char 
     // The dictionary's own reference names a base form as well as WordNet
     // would; its entries come as reached through it, after the others.
     char redirectWord[YRDIC_WORD_MAX + 1];
-    c.engine->redirect = find_redirect(c.engine, wordRecords, redirectWord);
+    c.engine->lookup.redirect = find_redirect(c.engine, wordRecords, redirectWord);
     DicBaseForm bases[DIC_BASE_FORMS_MAX];
     int count = english_base_forms(word, bases, DIC_BASE_FORMS_MAX);
     int baseFound = 0;
     // The forms WordNet knows best always; the others only while nothing is found.
     for (int pass = DIC_LEMMA_TAGGED; pass >= 0; pass--)
         for (int i = 0; i < count && (pass == DIC_LEMMA_TAGGED || (!found && !baseFound)); i++)
-            if (bases[i].listed == pass && !(c.engine->redirect && same_form(c, bases[i].form, redirectWord)))
+            if (bases[i].listed == pass && !(c.engine->lookup.redirect && same_form(c, bases[i].form, redirectWord)))
                 baseFound |= try_base(c, word, bases[i]);
     found |= baseFound;
-    if (c.engine->redirect)
+    if (c.engine->lookup.redirect)
         found |= try_whole(c, redirectWord, YRDIC_BY_REDIRECT, "", 0);
     return found;
 }
@@ -353,9 +353,9 @@ extern "C" int lookup_japanese_forms(yrdic_engine *engine, const DicIndexImage *
 extern "C" void lookup_word_full(yrdic_engine *engine, const DicIndexImage *image, int inflect, const char *word,
                                  const char *following, int prefixFallback)
 {
-    engine->redirect = 0;
-    engine->entryCount = 0;
-    if (!image || !engine->resultText)
+    engine->lookup.redirect = 0;
+    engine->lookup.entryCount = 0;
+    if (!image || !engine->lookup.resultText)
         return;
     static_assert(sizeof(Call) < 16384, "the call's forms live on the stack");
     Call c;
@@ -364,7 +364,7 @@ extern "C" void lookup_word_full(yrdic_engine *engine, const DicIndexImage *imag
     c.following = following;
     c.caseless = image->header.dictType != 'F' && image->header.dictType != 'P';
     c.firstRecord = engine->recordCount;
-    c.phrases = engine->activeSettings.matchPhrases;
+    c.phrases = engine->lookup.activeSettings.matchPhrases;
     c.tried = 0;
     char passWord[YRDIC_WORD_MAX + 1];
     copy_word(passWord, word);
@@ -384,8 +384,8 @@ extern "C" void lookup_word_full(yrdic_engine *engine, const DicIndexImage *imag
             found |= look_up_forms(c, parts.part[i], inflect, YRDIC_BY_TRIM, parts.rule);
     }
     if (!found && prefixFallback) {
-        if (engine->maxEntries > FALLBACK_MAX_ENTRIES)
-            engine->maxEntries = FALLBACK_MAX_ENTRIES;
+        if (engine->lookup.maxEntries > FALLBACK_MAX_ENTRIES)
+            engine->lookup.maxEntries = FALLBACK_MAX_ENTRIES;
         if (lookup_candidate(engine, image, passWord, following, DIC_MODE_PREFIX) != DIC_FOUND_ENTRIES &&
             !c.caseless) {
             char lowered[YRDIC_WORD_MAX + 1];

@@ -33,10 +33,10 @@ extern "C" {
  *     well, known), each by steps 1 and 2; else the word cut at its first
  *     apostrophe;
  *  4. when still nothing was found and prefixFallback is set: the
- *     headwords that begin with the word (the engine's maxEntries lowered
+ *     headwords that begin with the word (the call's maxEntries lowered
  *     to 50), as lookup_word lists them.
  * No form is looked up twice in one call. Each record says how it was
- * reached (yrdic_reach) and by which rule. Resets the engine's redirect and
+ * reached (yrdic_reach) and by which rule. Resets the call's redirect and
  * entryCount; does nothing more without an image or a resultText. */
 void lookup_word_full(yrdic_engine *engine, const DicIndexImage *image, int inflect, const char *word,
                       const char *following, int prefixFallback);
@@ -46,7 +46,7 @@ void lookup_word_full(yrdic_engine *engine, const DicIndexImage *image, int infl
  * dictionary forms it may be a conjugation of (japanese_dictionary_forms,
  * in their order; reached YRDIC_BY_BASE_FORM, the rules undone as the
  * rule); an entry equal to one of the records from number known on is not
- * added again, and those from known on are at most the engine's maxEntries.
+ * added again, and those from known on are at most the call's maxEntries.
  * Returns the records added. */
 int lookup_japanese_forms(yrdic_engine *engine, const DicIndexImage *image, const char *text, int inflect,
                           int reach, const char *rule, int known);

@@ -213,7 +213,7 @@ int search_index(yrdic_engine *engine, const DicIndexImage *image, const char *w
             result = previousResult;
         if (*stop == 1)
             break;
-        if (engine->entryCount >= engine->maxEntries && !engine->recordOpen)
+        if (engine->lookup.entryCount >= engine->lookup.maxEntries && !engine->recordOpen)
             break;
     }
     return result;

@@ -14,7 +14,7 @@ extern "C" {
 
 /* Looks word up in image in mode (DicSearchMode): from the block that
  * find_start chooses, scan_block over at most DIC_MAX_WALK blocks, until a
- * scan stops the walk or the engine's entryCount reaches its maxEntries.
+ * scan stops the walk or the call's entryCount reaches its maxEntries.
  * The found entries go to the engine's records and resultText. Returns the
  * last DicFound other than nothing; *stop as the last scan left it. */
 int search_index(yrdic_engine *engine, const DicIndexImage *image, const char *word,

@@ -42,7 +42,7 @@ int look_up_dictionary(yrdic_engine *engine, int dict, const char *indexPath, Di
 void look_up_image(yrdic_engine *engine, int dict, const DicIndexImage *image, int inflect,
                    const char *word, const char *following, int prefixFallback)
 {
-    char *text = engine->resultText;
+    char *text = engine->lookup.resultText;
     size_t before = strlen(text);
     engine->recordDict = dict;
     if (engine->mode == YRDIC_FULL)
@@ -67,16 +67,16 @@ extern "C" int DICAPI DicStart(const char *word, const char *following, int x, i
 
     yrdic_engine *engine = dic_default_engine();
     settings->popupShown = 0;
-    engine->activeSettings = *settings;
-    engine->resultText = resultText;
-    engine->maxEntries = maxEntries;
+    engine->lookup.activeSettings = *settings;
+    engine->lookup.resultText = resultText;
+    engine->lookup.maxEntries = maxEntries;
     int used = 0;
     resultText[0] = 0;
     settings->indexOk = 1;
     clear_records(engine);
     engine->mode = YRDIC_CLASSIC;
 
-    const DicSettings &active = engine->activeSettings;
+    const DicSettings &active = engine->lookup.activeSettings;
     scan_begin_call(engine);
     for (int i = 0; i < YRDIC_SLOTS; i++) {
         const char *dictPath = active.dictPath[i];

@@ -17,7 +17,7 @@ int index_path_of(const char *dictPath, char *indexPath);
 
 /* DicStart's step for one dictionary, numbered dict: its index loaded into
  * *slot (a cached image is checked and kept), the word looked up into the
- * engine's resultText and records, and the separator line numbered dict + 1
+ * call's resultText and records, and the separator line numbered dict + 1
  * after its share of the text when it added any. 0 when the index cannot be
  * used; its message has been reported. */
 int look_up_dictionary(yrdic_engine *engine, int dict, const char *indexPath, DicIndexImage **slot,

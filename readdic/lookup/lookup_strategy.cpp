@@ -121,9 +121,9 @@ void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, 
     int given = YRDIC_BY_WORD;
 
     for (;;) {
-        engine->redirect = 0;
-        engine->entryCount = 0;
-        if (!image || !engine->resultText)
+        engine->lookup.redirect = 0;
+        engine->lookup.entryCount = 0;
+        if (!image || !engine->lookup.resultText)
             return;
 
         strcpy(working, passWord);
@@ -131,33 +131,33 @@ void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, 
         int caseVariants = image->header.dictType == 'F' || image->header.dictType == 'P';
         if (has_japanese(passWord) || !is_ascii_letter((unsigned char)passWord[0]))
             caseVariants = inflect = 0;
-        const char *passStart = engine->resultText + strlen(engine->resultText);
+        const char *passStart = engine->lookup.resultText + strlen(engine->lookup.resultText);
         const int passRecord = engine->recordCount;
 
         if (caseVariants && strcmp(sjis_strlwr(working), passWord) != 0) {
             if (look_up_as(engine, image, working, following, DIC_MODE_MATCH, YRDIC_BY_CASE) == DIC_FOUND_ENTRIES) {
                 found = 1;
                 if (inflect && pass_redirect(engine, passStart, passRecord, redirectWord))
-                    engine->redirect = 1;
+                    engine->lookup.redirect = 1;
             }
-            if (inflect && !engine->redirect && look_up_inflections(engine, image, working, following))
+            if (inflect && !engine->lookup.redirect && look_up_inflections(engine, image, working, following))
                 found = 1;
         }
 
         strcpy(working, passWord);
         size_t length = strlen(passWord);
         if (look_up_as(engine, image, working, following, DIC_MODE_MATCH, given) == DIC_FOUND_ENTRIES) {
-            if (inflect && !engine->redirect && pass_redirect(engine, passStart, passRecord, redirectWord))
-                engine->redirect = 1;
-            if (inflect && !engine->redirect)
+            if (inflect && !engine->lookup.redirect && pass_redirect(engine, passStart, passRecord, redirectWord))
+                engine->lookup.redirect = 1;
+            if (inflect && !engine->lookup.redirect)
                 look_up_inflections(engine, image, passWord, following);
             if (caseVariants) {
                 if (!lowering_changes(passWord) && length >= 2)
                     look_up_capitalised(engine, image, passWord, following);
-                if (inflect && !engine->redirect && !raising_changes(passWord) && length >= 2)
+                if (inflect && !engine->lookup.redirect && !raising_changes(passWord) && length >= 2)
                     inflect_capitalised(engine, image, passWord, following);
             }
-            if (engine->redirect)
+            if (engine->lookup.redirect)
                 look_up_redirect(engine, image, redirectWord, following);
             return;
         }
@@ -167,7 +167,7 @@ void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, 
             given = YRDIC_BY_TRIM;
             continue;
         }
-        if (inflect && !engine->redirect && look_up_inflections(engine, image, passWord, following))
+        if (inflect && !engine->lookup.redirect && look_up_inflections(engine, image, passWord, following))
             return;
         if (caseVariants) {
             if (!lowering_changes(passWord) && look_up_capitalised(engine, image, passWord, following))
@@ -176,7 +176,7 @@ void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, 
                 inflect_capitalised(engine, image, passWord, following))
                 found = 1;
         }
-        if (engine->redirect &&
+        if (engine->lookup.redirect &&
             look_up_redirect(engine, image, redirectWord, following) == DIC_FOUND_ENTRIES)
             found = 1;
 
@@ -187,8 +187,8 @@ void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, 
             continue;
         }
         if (!found && prefixFallback) {
-            if (engine->maxEntries > FALLBACK_MAX_ENTRIES)
-                engine->maxEntries = FALLBACK_MAX_ENTRIES;
+            if (engine->lookup.maxEntries > FALLBACK_MAX_ENTRIES)
+                engine->lookup.maxEntries = FALLBACK_MAX_ENTRIES;
             if (look_up_as(engine, image, passWord, following, DIC_MODE_PREFIX, given) != DIC_FOUND_ENTRIES && caseVariants) {
                 strcpy(working, passWord);
                 if (strcmp(sjis_strlwr(working), passWord) != 0)

@@ -15,9 +15,9 @@ extern "C" {
  * variants (types F and P), its English base forms and the past-tense
  * redirect (inflect), a trailing period and the part after an apostrophe
  * dropped in turn, and, when nothing is found and prefixFallback is set,
- * the headwords that begin with it (the engine's maxEntries lowered to 50).
+ * the headwords that begin with it (the call's maxEntries lowered to 50).
  * A word of more than YRDIC_WORD_MAX bytes is looked up as its longest
- * beginning of whole characters that fits. Resets the engine's redirect and
+ * beginning of whole characters that fits. Resets the call's redirect and
  * entryCount; does nothing more without an image or a resultText. */
 void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, const char *word,
                  const char *following, int prefixFallback);

@@ -39,7 +39,7 @@ void clear_records(yrdic_engine *engine)
 
 DicRecordMark mark_records(const yrdic_engine *engine)
 {
-    return DicRecordMark{engine->recordCount, engine->recordBytesUsed, strlen(engine->resultText),
+    return DicRecordMark{engine->recordCount, engine->recordBytesUsed, strlen(engine->lookup.resultText),
                          engine->cuts};
 }
 
@@ -47,7 +47,7 @@ void rewind_records(yrdic_engine *engine, const DicRecordMark *mark)
 {
     engine->recordCount = mark->recordCount;
     engine->recordBytesUsed = mark->recordBytesUsed;
-    engine->resultText[mark->textLength] = '\0';
+    engine->lookup.resultText[mark->textLength] = '\0';
     engine->cuts = mark->cuts;
     engine->recordOpen = 0;
 }
@@ -241,6 +241,6 @@ int records_text(yrdic_engine *engine)
             out += plat_format(out, dic_separator_format, r.dict + 1);
     }
     *out = '\0';
-    engine->resultText = engine->lookupText;
+    engine->lookup.resultText = engine->lookupText;
     return 1;
 }

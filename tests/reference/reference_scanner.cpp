@@ -86,7 +86,7 @@ int reference_scan_block(yrdic_engine *engine, const DicIndexImage *image, const
     }
     plat_files.close(file);
 
-    char *text = engine->resultText;
+    char *text = engine->lookup.resultText;
     size_t textLength = strlen(text);
     int result = 0;
     const char *blockEnd = blockBuffer + length;
@@ -106,7 +106,7 @@ int reference_scan_block(yrdic_engine *engine, const DicIndexImage *image, const
 
         int value = compare_headword(dictType, japanese, word, headword);
         if (value == 0 && cutByte)
-            value = judge_rest(engine->activeSettings.matchPhrases, dictType, cutByte, skip_spaces(cut + 1), following);
+            value = judge_rest(engine->lookup.activeSettings.matchPhrases, dictType, cutByte, skip_spaces(cut + 1), following);
         if (value != 0)
             value = order_against(dictType, word, field, value);
 
@@ -125,7 +125,7 @@ int reference_scan_block(yrdic_engine *engine, const DicIndexImage *image, const
             }
             if (cutByte)
                 *cut = cutByte;
-            if (!engine->activeSettings.matchPhrases &&
+            if (!engine->lookup.activeSettings.matchPhrases &&
                 is_word_byte((unsigned char)*skip_spaces((char *)single_byte_word_end(field)))) {
                 position = end_line(definition, blockEnd);
                 continue;
@@ -138,7 +138,7 @@ int reference_scan_block(yrdic_engine *engine, const DicIndexImage *image, const
         next = end_line(definition, blockEnd);
         size_t fieldLength, definitionLength;
         if (!fit_entry(textLength, listed, field, definition, &fieldLength, &definitionLength)) {
-            engine->entryCount = TEXT_LIMIT_COUNT;
+            engine->lookup.entryCount = TEXT_LIMIT_COUNT;
             return result;
         }
         field[fieldLength] = '\0';
@@ -152,12 +152,12 @@ int reference_scan_block(yrdic_engine *engine, const DicIndexImage *image, const
             textLength += plat_format(text + textLength, "\x81\xA1%s", field); // "■%s"
         }
         textLength += plat_format(text + textLength, " \x81\xA8 %s\n", definition); // " → %s\n"
-        ++engine->entryCount;
+        ++engine->lookup.entryCount;
         if (textLength > DIC_TEXT_LIMIT) {
-            engine->entryCount = TEXT_LIMIT_COUNT;
+            engine->lookup.entryCount = TEXT_LIMIT_COUNT;
             return result;
         }
-        if (engine->entryCount >= engine->maxEntries)
+        if (engine->lookup.entryCount >= engine->lookup.maxEntries)
             return result;
         position = next;
     }

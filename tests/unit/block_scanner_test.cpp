@@ -22,17 +22,17 @@ class BlockScanner : public testing::Test {
 protected:
     void SetUp() override
     {
-        dic_default_engine()->activeSettings = {};
-        dic_default_engine()->resultText = text.data();
-        dic_default_engine()->maxEntries = 100;
-        dic_default_engine()->entryCount = 0;
+        dic_default_engine()->lookup.activeSettings = {};
+        dic_default_engine()->lookup.resultText = text.data();
+        dic_default_engine()->lookup.maxEntries = 100;
+        dic_default_engine()->lookup.entryCount = 0;
     }
 
     void reset(const std::string &initial = "")
     {
         std::fill(text.begin(), text.end(), '\0');
         memcpy(text.data(), initial.data(), initial.size());
-        dic_default_engine()->entryCount = 0;
+        dic_default_engine()->lookup.entryCount = 0;
     }
 
     // Writes lines as the whole dictionary and scans it as one block.
@@ -160,7 +160,7 @@ TEST_F(BlockScanner, EntriesOfEveryType)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         reset();
-        dic_default_engine()->activeSettings.matchPhrases = c.matchPhrases;
+        dic_default_engine()->lookup.activeSettings.matchPhrases = c.matchPhrases;
         Scan s = scan(c.type, c.lines, c.word, c.following, c.mode, c.previousResult);
         EXPECT_EQ(s.text, c.text);
         EXPECT_EQ(s.result, c.result);
@@ -195,7 +195,7 @@ TEST_F(BlockScanner, BlockOfTheLargestLength)
     std::string pad(DIC_BLOCK_LIMIT - lines.size() - last.size(), 'z');
     lines += last + pad;
     ASSERT_EQ(lines.size(), (size_t)DIC_BLOCK_LIMIT);
-    dic_default_engine()->maxEntries = 10000;
+    dic_default_engine()->lookup.maxEntries = 10000;
     Scan s = scan('E', lines, "take");
     EXPECT_EQ(s.result, 1);
     EXPECT_EQ(s.stop, 0);
@@ -253,20 +253,20 @@ TEST_F(BlockScanner, UnreadableBlocksStopTheWalk)
 TEST_F(BlockScanner, MaxEntriesEndsTheScanWithoutStop)
 {
     const std::string lines = "\x81\xA1take : A\r\n\x81\xA1take : B\r\n\x81\xA1take : C\r\n"; // "■take : A\r\n■take : B\r\n■take : C\r\n"
-    dic_default_engine()->maxEntries = 1;
+    dic_default_engine()->lookup.maxEntries = 1;
     Scan s = scan('E', lines, "take");
     EXPECT_EQ(s.text, "\x81\xA1take \x81\xA8 A\n"); // "■take → A\n"
     EXPECT_EQ(s.result, 1);
     EXPECT_EQ(s.stop, 0);
-    EXPECT_EQ(dic_default_engine()->entryCount, 1);
+    EXPECT_EQ(dic_default_engine()->lookup.entryCount, 1);
 
     // Already at the limit: the scan still appends its first entry.
     reset();
-    dic_default_engine()->maxEntries = 5;
-    dic_default_engine()->entryCount = 5;
+    dic_default_engine()->lookup.maxEntries = 5;
+    dic_default_engine()->lookup.entryCount = 5;
     s = scan('E', lines, "take");
     EXPECT_EQ(s.text, "\x81\xA1take \x81\xA8 A\n"); // "■take → A\n"
-    EXPECT_EQ(dic_default_engine()->entryCount, 6);
+    EXPECT_EQ(dic_default_engine()->lookup.entryCount, 6);
 }
 
 TEST_F(BlockScanner, TextLimit)
@@ -281,14 +281,14 @@ TEST_F(BlockScanner, TextLimit)
     EXPECT_EQ(s.text, filler + entry);
     EXPECT_EQ(s.result, 1);
     EXPECT_EQ(s.stop, 0);
-    EXPECT_EQ(dic_default_engine()->entryCount, 1000);
+    EXPECT_EQ(dic_default_engine()->lookup.entryCount, 1000);
 
     // Reached exactly: the scan goes on.
     filler.assign(DIC_TEXT_LIMIT - entry.size(), 'x');
     reset(filler);
     s = scan('E', lines, "take");
     EXPECT_EQ(s.text, filler + entry + "\x81\xA1take \x81\xA8 B\n"); // "■take → B\n"
-    EXPECT_EQ(dic_default_engine()->entryCount, 1000);
+    EXPECT_EQ(dic_default_engine()->lookup.entryCount, 1000);
 }
 
 TEST_F(BlockScanner, ResultNeverOutgrowsTheHostBuffer)
@@ -308,19 +308,19 @@ TEST_F(BlockScanner, ResultNeverOutgrowsTheHostBuffer)
     // Room beyond the host's buffer, so that an overrun shows as a failure.
     std::vector<char> buffer(2 * YRDIC_RESULT_MAX, '\x5A');
     buffer[0] = '\0';
-    dic_default_engine()->resultText = buffer.data();
-    dic_default_engine()->maxEntries = 1000;
+    dic_default_engine()->lookup.resultText = buffer.data();
+    dic_default_engine()->lookup.maxEntries = 1000;
     const size_t reserve = YRDIC_SLOTS * DIC_SEPARATOR_MAX + 1;
     size_t before = 0;
     int lookups = 0;
     for (;; ++lookups) {
         ASSERT_LT(lookups, 20);
-        dic_default_engine()->entryCount = 0;
+        dic_default_engine()->lookup.entryCount = 0;
         int walked = 0;
         int stop = 0;
         int result = 0;
         // One look-up: blocks until the count or the text ends it.
-        while (walked < DIC_MAX_WALK && dic_default_engine()->entryCount < dic_default_engine()->maxEntries) {
+        while (walked < DIC_MAX_WALK && dic_default_engine()->lookup.entryCount < dic_default_engine()->lookup.maxEntries) {
             result |= scan_block(dic_default_engine(), image.get(), "take", "", 0, (uint16_t)lines.size(), 0, 1, &stop);
             ASSERT_EQ(stop, 0);
             ++walked;
@@ -328,7 +328,7 @@ TEST_F(BlockScanner, ResultNeverOutgrowsTheHostBuffer)
         size_t after = strlen(buffer.data());
         if (after == before) {
             EXPECT_EQ(result, 0);
-            EXPECT_EQ(dic_default_engine()->entryCount, 1000);
+            EXPECT_EQ(dic_default_engine()->lookup.entryCount, 1000);
             break;
         }
         before = after;

@@ -25,8 +25,8 @@ class IndexLoader : public testing::Test {
 protected:
     void SetUp() override
     {
-        dic_default_engine()->activeSettings = {};
-        dic_default_engine()->activeSettings.owner = fakeOwner;
+        dic_default_engine()->lookup.activeSettings = {};
+        dic_default_engine()->lookup.activeSettings.owner = fakeOwner;
         fixture::write_file(dictPath, "\x81\xA1take : A\r\n\x81\xA1taken : B\r\n"); // "■take : A\r\n■taken : B\r\n"
         dictTime = fixture::file_time(dictPath);
     }

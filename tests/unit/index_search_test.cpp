@@ -14,17 +14,17 @@ class IndexSearch : public testing::Test {
 protected:
     void SetUp() override
     {
-        dic_default_engine()->activeSettings = {};
-        dic_default_engine()->resultText = text.data();
-        dic_default_engine()->maxEntries = 1000;
-        dic_default_engine()->entryCount = 0;
+        dic_default_engine()->lookup.activeSettings = {};
+        dic_default_engine()->lookup.resultText = text.data();
+        dic_default_engine()->lookup.maxEntries = 1000;
+        dic_default_engine()->lookup.entryCount = 0;
     }
 
     // Looks word up and gives the blocks scanned, by number.
     std::vector<int> walk(const DicIndexImage &image, const char *word, int mode = 1)
     {
         std::fill(text.begin(), text.end(), '\0');
-        dic_default_engine()->entryCount = 0;
+        dic_default_engine()->lookup.entryCount = 0;
         fixture::FileTap tap;
         int stop = 0;
         result = search_index(dic_default_engine(), &image, word, "", mode, &stop);
@@ -117,10 +117,10 @@ TEST_F(IndexSearch, MaxEntriesEndsTheWalk)
     for (int i = 0; i < 5; ++i)
         blocks.push_back({"take", "\x81\xA1take : A\r\n\x81\xA1take : B\r\n"}); // "■take : A\r\n■take : B\r\n"
     fixture::ImagePtr image = fixture::dictionary_image(dir, 'E', blocks);
-    dic_default_engine()->maxEntries = 4;
+    dic_default_engine()->lookup.maxEntries = 4;
     EXPECT_EQ(walk(*image, "take"), Blocks({0, 1, 2}));
     EXPECT_EQ(stopFlag, 0);
-    EXPECT_EQ(dic_default_engine()->entryCount, 4);
+    EXPECT_EQ(dic_default_engine()->lookup.entryCount, 4);
 }
 
 TEST_F(IndexSearch, TextLimitEndsTheWalkUnlessMaxEntriesIsHigher)
@@ -134,11 +134,11 @@ TEST_F(IndexSearch, TextLimitEndsTheWalkUnlessMaxEntriesIsHigher)
     } cases[] = {{1000, 1}, {2000, 5}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.maxEntries);
-        dic_default_engine()->maxEntries = c.maxEntries;
+        dic_default_engine()->lookup.maxEntries = c.maxEntries;
         fixture::FileTap tap;
         std::fill(text.begin(), text.end(), '\0');
         memcpy(text.data(), filler.data(), filler.size());
-        dic_default_engine()->entryCount = 0;
+        dic_default_engine()->lookup.entryCount = 0;
         int stop = 0;
         EXPECT_EQ(search_index(dic_default_engine(), image.get(), "take", "", 1, &stop), 1);
         EXPECT_EQ(tap.seeks.size(), c.blocks);

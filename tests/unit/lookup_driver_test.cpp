@@ -232,13 +232,13 @@ TEST_F(LookupDriverTest, FallbackLimitsTheLaterSlotsOfTheCall)
     };
     EXPECT_EQ(start("zz"), 1);
     EXPECT_EQ(count(), 50u);
-    EXPECT_EQ(dic_default_engine()->maxEntries, 50);
+    EXPECT_EQ(dic_default_engine()->lookup.maxEntries, 50);
 
     // Without slot 1 no fallback runs, and the next call starts from its argument again.
     settings.enabled[0] = 0;
     EXPECT_EQ(start("zz"), 1);
     EXPECT_EQ(count(), 60u);
-    EXPECT_EQ(dic_default_engine()->maxEntries, 100);
+    EXPECT_EQ(dic_default_engine()->lookup.maxEntries, 100);
 }
 
 // Every pass of the strategy adds entries again, past 40960 bytes too. Here

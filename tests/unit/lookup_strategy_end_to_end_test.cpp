@@ -57,16 +57,16 @@ TEST(LookupStrategyEndToEnd, ResultTextOfATypeEDictionary)
         {"tokyo", entry("Tokyo", "\x93\x8C\x8B\x9E")}, // "東京"
     };
     std::string text;
-    dic_default_engine()->activeSettings.matchPhrases = 0;
+    dic_default_engine()->lookup.activeSettings.matchPhrases = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.word);
         text.assign(YRDIC_RESULT_MAX, '\0');
-        dic_default_engine()->resultText = text.data();
-        dic_default_engine()->maxEntries = 200;
+        dic_default_engine()->lookup.resultText = text.data();
+        dic_default_engine()->lookup.maxEntries = 200;
         lookup_word(dic_default_engine(), image, 1, c.word, "", 0);
         EXPECT_EQ(std::string(text.c_str()), c.text);
     }
-    dic_default_engine()->resultText = nullptr;
+    dic_default_engine()->lookup.resultText = nullptr;
     free(image);
 }
 

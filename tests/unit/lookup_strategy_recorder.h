@@ -15,7 +15,7 @@ namespace recorder {
 
 // A candidate that the pretend dictionary answers. With a definition, the
 // entry "■word → definition\n" is appended to the result text, as the
-// scanner would, and counted in dic_default_engine()->entryCount. mode -1 answers in
+// scanner would, and counted in dic_default_engine()->lookup.entryCount. mode -1 answers in
 // both modes.
 struct Hit {
     Hit(std::string w, std::string d = "", int r = 1, int m = -1)
@@ -53,7 +53,7 @@ public:
     }
 
     std::vector<std::string> calls;
-    std::vector<int> entryCountSeen; // dic_default_engine()->entryCount as each look-up began
+    std::vector<int> entryCountSeen; // dic_default_engine()->lookup.entryCount as each look-up began
     std::vector<int> maxEntriesSeen;
 
 private:
@@ -67,15 +67,15 @@ private:
     {
         LookupRecorder *self = active();
         self->calls.push_back(std::string(word) + "/" + std::to_string(mode));
-        self->entryCountSeen.push_back(engine->entryCount);
-        self->maxEntriesSeen.push_back(engine->maxEntries);
+        self->entryCountSeen.push_back(engine->lookup.entryCount);
+        self->maxEntriesSeen.push_back(engine->lookup.maxEntries);
         for (const Hit &hit : self->hits_) {
             if (hit.word != word || (hit.mode != -1 && hit.mode != mode))
                 continue;
-            if (!hit.definition.empty() && engine->resultText) {
+            if (!hit.definition.empty() && engine->lookup.resultText) {
                 std::string entry = "\x81\xA1" + hit.word + " \x81\xA8 " + hit.definition + "\n"; // "■", " → "
-                std::strcat(engine->resultText, entry.c_str());
-                engine->entryCount++;
+                std::strcat(engine->lookup.resultText, entry.c_str());
+                engine->lookup.entryCount++;
             }
             return hit.result;
         }

@@ -20,17 +20,17 @@ protected:
     void SetUp() override
     {
         text_.assign(YRDIC_RESULT_MAX, '\0');
-        dic_default_engine()->resultText = text_.data();
-        dic_default_engine()->maxEntries = 200;
+        dic_default_engine()->lookup.resultText = text_.data();
+        dic_default_engine()->lookup.maxEntries = 200;
         // Left over from an earlier call: every pass must start afresh.
-        dic_default_engine()->entryCount = 99;
-        dic_default_engine()->redirect = 1;
+        dic_default_engine()->lookup.entryCount = 99;
+        dic_default_engine()->lookup.redirect = 1;
     }
     void TearDown() override
     {
-        dic_default_engine()->resultText = nullptr;
-        dic_default_engine()->entryCount = 0;
-        dic_default_engine()->redirect = 0;
+        dic_default_engine()->lookup.resultText = nullptr;
+        dic_default_engine()->lookup.entryCount = 0;
+        dic_default_engine()->lookup.redirect = 0;
     }
 
     const DicIndexImage *image(char dictType)
@@ -124,13 +124,13 @@ TEST_F(LookupStrategy, CountersOfAPass)
         LookupRecorder rec;
         lookup_word(dic_default_engine(), image('E'), 1, "zzz", "", 1);
         EXPECT_EQ(rec.maxEntriesSeen, (std::vector<int>{200, 50}));
-        EXPECT_EQ(dic_default_engine()->maxEntries, 50);
+        EXPECT_EQ(dic_default_engine()->lookup.maxEntries, 50);
     }
     {
-        dic_default_engine()->maxEntries = 30;
+        dic_default_engine()->lookup.maxEntries = 30;
         LookupRecorder rec;
         lookup_word(dic_default_engine(), image('E'), 1, "zzz", "", 1);
-        EXPECT_EQ(dic_default_engine()->maxEntries, 30);
+        EXPECT_EQ(dic_default_engine()->lookup.maxEntries, 30);
     }
 }
 
@@ -138,19 +138,19 @@ TEST_F(LookupStrategy, MissingImageOrResultText)
 {
     LookupRecorder rec;
     lookup_word(dic_default_engine(), nullptr, 1, "dogs", "", 1);
-    EXPECT_EQ(dic_default_engine()->entryCount, 0);
-    EXPECT_EQ(dic_default_engine()->redirect, 0);
-    dic_default_engine()->resultText = nullptr;
-    dic_default_engine()->redirect = 1;
+    EXPECT_EQ(dic_default_engine()->lookup.entryCount, 0);
+    EXPECT_EQ(dic_default_engine()->lookup.redirect, 0);
+    dic_default_engine()->lookup.resultText = nullptr;
+    dic_default_engine()->lookup.redirect = 1;
     lookup_word(dic_default_engine(), image('E'), 1, "dogs", "", 1);
-    EXPECT_EQ(dic_default_engine()->redirect, 0);
+    EXPECT_EQ(dic_default_engine()->lookup.redirect, 0);
     EXPECT_TRUE(rec.calls.empty());
 }
 
 // The text that the redirect is read from is only what the current pass added.
 TEST_F(LookupStrategy, RedirectReadsOnlyThisPass)
 {
-    std::strcpy(dic_default_engine()->resultText, "\x81\xA1went \x81\xA8 go\x82\xCC\x89\xDF\x8B\x8E\n"); // "■went → goの過去\n"
+    std::strcpy(dic_default_engine()->lookup.resultText, "\x81\xA1went \x81\xA8 go\x82\xCC\x89\xDF\x8B\x8E\n"); // "■went → goの過去\n"
     LookupRecorder rec(std::vector<Hit>{{"gone", "\x8D\x73\x82\xC1\x82\xBD"}}); // "行った"
     lookup_word(dic_default_engine(), image('E'), 1, "gone", "", 0);
     EXPECT_EQ(rec.sequence(), "gone/1");

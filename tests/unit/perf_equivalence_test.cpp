@@ -314,8 +314,8 @@ protected:
         free(image);
         image = nullptr;
         headwords.clear();
-        dic_default_engine()->activeSettings = {};
-        dic_default_engine()->resultText = text.data();
+        dic_default_engine()->lookup.activeSettings = {};
+        dic_default_engine()->lookup.resultText = text.data();
         std::vector<fixture::Block> blocks;
         const char *const tails[] = {"", " (v.)", " off", ";x", "ed", "ing", "s"};
         for (int i = 0; i < 2000; i++) {
@@ -348,7 +348,7 @@ protected:
     std::string look_up(const std::string &word, int prefix)
     {
         std::fill(text.begin(), text.end(), '\0');
-        dic_default_engine()->maxEntries = 100;
+        dic_default_engine()->lookup.maxEntries = 100;
         lookup_word(dic_default_engine(), image, 1, word.c_str(), "off", prefix);
         return text.data();
     }
@@ -374,7 +374,7 @@ TEST_F(CallCache, SameTextAsReadingEveryBlockAnew)
     for (int round = 0; round < 4; round++) {
         if (round == 2)
             build('P'); // its line pairs show a line end that is not put back
-        dic_default_engine()->activeSettings.matchPhrases = round % 2;
+        dic_default_engine()->lookup.activeSettings.matchPhrases = round % 2;
         for (const std::string &word : words)
             for (int prefix = 0; prefix < 2; prefix++) {
                 std::string anew = look_up(word, prefix);

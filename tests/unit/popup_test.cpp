@@ -127,8 +127,8 @@ protected:
         settings.textColor = 0x000000FF;
         settings.backColor = 0x00E0FFFF;
         settings.font = reinterpret_cast<DicFont>(0x1234);
-        dic_default_engine()->activeSettings = settings;
-        dic_default_engine()->resultText = text;
+        dic_default_engine()->lookup.activeSettings = settings;
+        dic_default_engine()->lookup.resultText = text;
     }
 
     void TearDown() override
@@ -136,8 +136,8 @@ protected:
         DicSetHost(nullptr);
         dic_default_engine()->popup = popup;
         dic_default_engine()->popupBaseProc = baseProc;
-        dic_default_engine()->resultText = nullptr;
-        dic_default_engine()->activeSettings = DicSettings{};
+        dic_default_engine()->lookup.resultText = nullptr;
+        dic_default_engine()->lookup.activeSettings = DicSettings{};
     }
 
     // The popup's final outer rectangle, from the last move.
@@ -300,7 +300,7 @@ TEST_F(PopupTest, Placement)
             fake.natural = c.natural;
             fake.minWidth = c.minWidth;
             fake.lineHeight = c.lineHeight;
-            dic_default_engine()->activeSettings.yOffset = c.yOffset;
+            dic_default_engine()->lookup.activeSettings.yOffset = c.yOffset;
             show(c.x, c.y);
             EXPECT_EQ(placed(), c.placed);
         }
@@ -366,8 +366,8 @@ TEST_F(PopupTest, OneWindowAndItsProcedure)
     dic_default_engine()->popupBaseProc = recording_base;
     EXPECT_EQ(popup_proc(window, 0x0200, 3, -4), 77);
     // The paint uses the colours of the latest look-up and stays with the frame.
-    dic_default_engine()->activeSettings.textColor = 0x00112233;
-    dic_default_engine()->activeSettings.backColor = 0x00445566;
+    dic_default_engine()->lookup.activeSettings.textColor = 0x00112233;
+    dic_default_engine()->lookup.activeSettings.backColor = 0x00445566;
     EXPECT_EQ(popup_proc(window, PLAT_WM_PAINT, 0, 0), 0);
     EXPECT_EQ(fake.events, (std::vector<std::string>{"base 512 3 -4", "paint"}));
     EXPECT_EQ(fake.paintFrame, 0x00112233u);

@@ -112,8 +112,8 @@ TEST_F(IndexLoaderHost, FailuresReachTheUserAsMessageBoxes)
     Window popup(host.handle);
     SetActiveWindow(popup.handle);
     ASSERT_EQ(GetLastActivePopup(host.handle), popup.handle);
-    dic_default_engine()->activeSettings = {};
-    dic_default_engine()->activeSettings.owner = host.handle;
+    dic_default_engine()->lookup.activeSettings = {};
+    dic_default_engine()->lookup.activeSettings.owner = host.handle;
 
     std::string good = index_bytes(dictPath, dictTime);
     std::string badMagic = good;
@@ -152,8 +152,8 @@ TEST_F(IndexLoaderHost, FailuresReachTheUserAsMessageBoxes)
 TEST_F(IndexLoaderHost, OwnerWithoutPopupsOwnsTheBox)
 {
     Window host;
-    dic_default_engine()->activeSettings = {};
-    dic_default_engine()->activeSettings.owner = host.handle;
+    dic_default_engine()->lookup.activeSettings = {};
+    dic_default_engine()->lookup.activeSettings.owner = host.handle;
     MessageCatcher catcher;
     EXPECT_EQ(load_index(dic_default_engine(), indexPath.c_str(), &slot), 0);
     ASSERT_EQ(catcher.messages().size(), 1u);
