@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int dictType = "EFPST"[data[0] % 5];
     const std::string dictionary(reinterpret_cast<const char *>(data + 1), size - 1);
     memfs_put(dictPath, dictionary);
-    const int lastPercent = dic_default_engine()->lastPercent;
+    const int lastPercent = dic_default_engine()->build.lastPercent;
     ReferenceBuild expected = reference_build_index(dictionary, dictType, dictPath, dictPath,
                                                     fuzz_file_time, indexPath, lastPercent);
 
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(messages.size() == 1);
     FUZZ_CHECK(messages[0] == expected.message);
     FUZZ_CHECK(progress == expected.progress);
-    FUZZ_CHECK(dic_default_engine()->lastPercent == expected.lastPercent);
+    FUZZ_CHECK(dic_default_engine()->build.lastPercent == expected.lastPercent);
 
     const std::string *index = memfs_get(indexPath);
     FUZZ_CHECK((index != nullptr) == expected.indexKept);

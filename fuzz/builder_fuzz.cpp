@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int result = DicMakeIndex(nullptr, dictPath, indexPath, dictType);
     FUZZ_CHECK(memfs_open_files() == 0);
     FUZZ_CHECK(fuzz_messages() == 1);
-    FUZZ_CHECK(dic_default_engine()->progressDialog == nullptr);
+    FUZZ_CHECK(dic_default_engine()->host.progressDialog == nullptr);
     FUZZ_CHECK(memfs_get(tempPath) == nullptr);
 
     const std::string *index = memfs_get(indexPath);

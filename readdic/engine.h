@@ -143,19 +143,45 @@ typedef struct DicLookupCall {
     char entryHeadword[DIC_BLOCK_LIMIT + 1];
 } DicLookupCall;
 
-struct yrdic_engine {
-    DicInstance instance;
-    DicIndexImage *image[YRDIC_SLOTS];
+/* One index build (DicMakeIndex's, yrdic_build's, or yrdic_add's): its
+ * buffers and its progress, used by the builder's steps through the run.
+ * lineBuffer: the current line (type P: the pair's first line); the
+ * dictionary's full path while the header is made; the report at the end.
+ * prevHeadword: the sort form of the latest headword that was checked.
+ * lastPercent is the latest percent passed to the watcher (-1 before the
+ * first), pumpCounter the lines since the watcher's pump was last called.
+ * The engine holds the one in use, so that its buffers cost no allocation
+ * per build; yrdic_each_headword reads its lines with the same buffers. */
+typedef struct DicBuildRun {
+    char lineBuffer[DIC_LINE_BUFFER];
+    char secondLineBuffer[DIC_LINE_BUFFER];
+    char prevHeadword[DIC_HEADWORD_BUFFER];
+    DicLineReader dictReader;
+    char tempPath[DIC_LINE_BUFFER + DIC_TEMP_ROOM];
+    char logLine[DIC_LOG_LINE];
+    DicIndexWriter indexOut;
+    int lastPercent;
+    int pumpCounter;
+} DicBuildRun;
+
+/* The windows of the default engine, which the window system's procedures
+ * reach without a call: the popup and the window procedure it had before it
+ * was subclassed, and while DicMakeIndex runs, the owner it disabled and
+ * its progress dialog. Other engines leave it zero. */
+typedef struct DicWindowHost {
     DicWindow popup;
     DicWindowProc popupBaseProc;
     DicWindow buildOwner;
     DicWindow progressDialog;
-    int pumpCounter;
-    int lastPercent;
     /* Set while a build runs whose progress dialog could not be created:
      * then a missing dialog means no dialog rather than a cancel, and the
      * build runs to its end. */
     int buildWithoutDialog;
+} DicWindowHost;
+
+struct yrdic_engine {
+    DicInstance instance;
+    DicIndexImage *image[YRDIC_SLOTS];
     DicLookupHook lookupHook;
     int started; /* dic_engine_start has run */
 
@@ -219,17 +245,10 @@ struct yrdic_engine {
     /* The look-up call that runs, or for the popup the latest of DicStart. */
     DicLookupCall lookup;
 
-    /* The builder. lineBuffer: the current line (type P: the pair's first
-     * line); the dictionary's full path while the header is made; the report
-     * at the end. prevHeadword: the sort form of the latest headword that was
-     * checked. */
-    char lineBuffer[DIC_LINE_BUFFER];
-    char secondLineBuffer[DIC_LINE_BUFFER];
-    char prevHeadword[DIC_HEADWORD_BUFFER];
-    DicLineReader dictReader;
-    char tempPath[DIC_LINE_BUFFER + DIC_TEMP_ROOM];
-    char logLine[DIC_LOG_LINE];
-    DicIndexWriter indexOut;
+    /* The build that runs (or ran last), and the windows of the default
+     * engine. */
+    DicBuildRun build;
+    DicWindowHost host;
 };
 
 #ifdef __cplusplus

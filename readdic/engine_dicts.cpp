@@ -90,9 +90,9 @@ extern "C" int yrdic_each_headword(yrdic_engine *engine, int dict, yrdic_visitor
                         d.dictPath, errno, nullptr);
         return YRDIC_UNUSABLE;
     }
-    DicLineReader *reader = &engine->dictReader;
+    DicLineReader *reader = &engine->build.dictReader;
     line_reader_start(reader, file);
-    char *line = engine->lineBuffer;
+    char *line = engine->build.lineBuffer;
     char headword[DIC_LINE_BUFFER];
     char given[CP932_TO_UTF8_MAX(DIC_LINE_BUFFER)];
     int stopped = 0;
@@ -100,7 +100,7 @@ extern "C" int yrdic_each_headword(yrdic_engine *engine, int dict, yrdic_visitor
         int sortLength;
         DicLineKind kind = line_headword(dictType, line, headword, &sortLength);
         // Type P: the definition line of the pair is no headword.
-        if (dictType == 'P' && !read_text_line(engine->secondLineBuffer, HEADWORD_LINE_LIMIT, reader))
+        if (dictType == 'P' && !read_text_line(engine->build.secondLineBuffer, HEADWORD_LINE_LIMIT, reader))
             break;
         if (kind == DIC_LINE_MARKED || !headword[0])
             continue;

@@ -33,7 +33,7 @@ void dic_report(yrdic_engine *engine, int code, DicMessageOwner owner, const cha
     if (engine->windowed) {
         DicWindow window = owner == DIC_OWNER_LOOKUP
                                ? plat_last_active_popup(engine->lookup.activeSettings.owner)
-                               : engine->buildOwner;
+                               : engine->host.buildOwner;
         plat_message_box(window, japanese, dic_caption);
     }
     if (engine->reporter)

@@ -20,10 +20,10 @@ void close_progress_dialog(yrdic_engine *engine)
 {
     if (!engine->windowed)
         return;
-    plat_enable_window(engine->buildOwner, 1);
-    if (engine->progressDialog)
-        plat_destroy_window(engine->progressDialog);
-    engine->progressDialog = nullptr;
+    plat_enable_window(engine->host.buildOwner, 1);
+    if (engine->host.progressDialog)
+        plat_destroy_window(engine->host.progressDialog);
+    engine->host.progressDialog = nullptr;
 }
 
 static void show_progress(void *context, int percent, int errors)
@@ -31,8 +31,8 @@ static void show_progress(void *context, int percent, int errors)
     yrdic_engine *engine = (yrdic_engine *)context;
     char text[PROGRESS_TEXT];
     plat_format(text, dic_progress_format, (long)percent, errors);
-    if (engine->progressDialog)
-        plat_set_dialog_text(engine->progressDialog, CONTROL_PROGRESS, text);
+    if (engine->host.progressDialog)
+        plat_set_dialog_text(engine->host.progressDialog, CONTROL_PROGRESS, text);
 }
 
 // The thread's messages reach the dialog (and its cancel button) only here.
@@ -40,10 +40,10 @@ static int pump_messages(void *context, int percent, int errors)
 {
     yrdic_engine *engine = (yrdic_engine *)context;
     for (;;) {
-        if (!engine->buildWithoutDialog &&
-            (!engine->progressDialog || !plat_is_window(engine->progressDialog)))
+        if (!engine->host.buildWithoutDialog &&
+            (!engine->host.progressDialog || !plat_is_window(engine->host.progressDialog)))
             return 0;
-        if (!plat_pump_message(engine->progressDialog))
+        if (!plat_pump_message(engine->host.progressDialog))
             return 1;
     }
 }
@@ -69,23 +69,23 @@ extern "C" int DICAPI DicMakeIndex(DicWindow ownerWindow, const char *dictPath,
                                    const char *indexPath, int dictType)
 {
     yrdic_engine *engine = dic_default_engine();
-    engine->buildOwner = ownerWindow;
-    engine->progressDialog =
+    engine->host.buildOwner = ownerWindow;
+    engine->host.progressDialog =
         plat_create_progress_dialog(engine->instance, ownerWindow, progress_dialog_proc, 0);
     // Without a dialog the build still runs, only it cannot be cancelled.
-    engine->buildWithoutDialog = engine->progressDialog == nullptr;
-    if (engine->progressDialog) {
+    engine->host.buildWithoutDialog = engine->host.progressDialog == nullptr;
+    if (engine->host.progressDialog) {
         char typeText[TYPE_TEXT];
-        plat_set_dialog_text(engine->progressDialog, CONTROL_PATH, dictPath);
+        plat_set_dialog_text(engine->host.progressDialog, CONTROL_PATH, dictPath);
         plat_format(typeText, "DICTYPE=%c", dictType);
-        plat_set_dialog_text(engine->progressDialog, CONTROL_TYPE, typeText);
-        plat_show_window(engine->progressDialog, PLAT_SW_SHOWNORMAL);
+        plat_set_dialog_text(engine->host.progressDialog, CONTROL_TYPE, typeText);
+        plat_show_window(engine->host.progressDialog, PLAT_SW_SHOWNORMAL);
     }
     plat_enable_window(ownerWindow, 0);
     DicBuildWatcher watcher = progress_dialog_watcher(engine);
     DicBuildOutcome outcome = build_index(engine, dictPath, indexPath, dictType, &watcher);
-    if (engine->progressDialog)
+    if (engine->host.progressDialog)
         close_progress_dialog(engine);
-    engine->buildWithoutDialog = 0;
+    engine->host.buildWithoutDialog = 0;
     return build_ran(outcome);
 }

@@ -14,7 +14,7 @@ const char dic_magic[DIC_MAGIC_SIZE] = {'Y', 'R', ' ', 'D', 'i', 'c', 'I', 'n',
 
 void dic_engine_start(yrdic_engine *engine)
 {
-    engine->lastPercent = -1;
+    engine->build.lastPercent = -1;
     engine->started = 1;
 }
 

@@ -20,13 +20,13 @@ enum {
 extern "C" DicWindow DICAPI InitDictionary(void)
 {
     yrdic_engine *engine = dic_default_engine();
-    if (engine->popup)
-        return engine->popup;
+    if (engine->host.popup)
+        return engine->host.popup;
     DicWindow window = plat_create_popup(engine->instance);
     if (!window)
         return nullptr;
-    engine->popup = window;
-    engine->popupBaseProc = plat_subclass_window(window, popup_proc);
+    engine->host.popup = window;
+    engine->host.popupBaseProc = plat_subclass_window(window, popup_proc);
     return window;
 }
 
@@ -35,7 +35,7 @@ intptr_t popup_proc(DicWindow window, unsigned message, uintptr_t wParam, intptr
 {
     const yrdic_engine *engine = dic_default_engine();
     if (message != PLAT_WM_PAINT)
-        return plat_call_window_proc(engine->popupBaseProc, window, message, wParam, lParam);
+        return plat_call_window_proc(engine->host.popupBaseProc, window, message, wParam, lParam);
     plat_paint_frame(window, engine->lookup.activeSettings.backColor, engine->lookup.activeSettings.textColor);
     return 0;
 }
@@ -49,7 +49,7 @@ int show_popup(yrdic_engine *engine, int x, int y, DicSettings *settings)
 
     // Without a window (no InitDictionary yet, or it failed) there is nothing
     // to show; popupShown stays 0.
-    DicWindow popup = engine->popup;
+    DicWindow popup = engine->host.popup;
     if (!popup)
         return 1;
     if (!text[0]) {

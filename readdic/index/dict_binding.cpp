@@ -51,7 +51,7 @@ int same_stamp(const PlatFileStamp *a, const PlatFileStamp *b)
 DicBuildOutcome program_build(yrdic_engine *engine, const char *dictPath, const char *indexPath,
                               int dictType, const DicBuildWatcher *watcher)
 {
-    engine->pumpCounter = 0;
+    engine->build.pumpCounter = 0;
     return build_index(engine, dictPath, indexPath, dictType, watcher);
 }
 

@@ -48,9 +48,10 @@ static const char sortErrorFormat[] = "%s %ld : SortErr [%s][%s]\n";
 static const char keyErrorFormat[] = "%s %ld : IndexErr [%s][%s]\n";
 static const char blockKeyErrorFormat[] = "%s %ld : IndexErr1 [%s][%s]\n";
 
-
-typedef struct BuildRun {
+// One reading of the dictionary, within a build that may read it again.
+typedef struct BuildReading {
     yrdic_engine *engine;
+    DicBuildRun *build; /* the build's buffers and progress */
     const char *dictPath;
     const char *indexPath;
     int dictType;
@@ -66,15 +67,15 @@ typedef struct BuildRun {
     int64_t bytesRead;
     int64_t fileSize;
     int pending;
-} BuildRun;
+} BuildReading;
 
 /* Counts one error and logs it, when there is a log. */
-static void log_error(BuildRun *run, const char *format, const char *first, const char *second)
+static void log_error(BuildReading *run, const char *format, const char *first, const char *second)
 {
     run->errorCount++;
     if (!run->log)
         return;
-    char *logLine = run->engine->logLine;
+    char *logLine = run->build->logLine;
     int n = snprintf(logLine, DIC_LOG_LINE, format, run->dictPath, run->lineNo, first, second);
     if (n < 0)
         return;
@@ -131,7 +132,7 @@ static void show_build_message(yrdic_engine *engine, int code, DicMessageId id, 
     dic_report_file(engine, code, DIC_OWNER_BUILD, id, path, syserr, nullptr);
 }
 
-static void finish_watch(const BuildRun *run)
+static void finish_watch(const BuildReading *run)
 {
     if (run->watcher && run->watcher->finish)
         run->watcher->finish(run->watcher->context);
@@ -139,7 +140,7 @@ static void finish_watch(const BuildRun *run)
 
 /* Refuses what the header or the log path cannot hold, or a type without
  * line rules; the message cuts the path so that it stays one piece. */
-static DicBuildOutcome refuse(const BuildRun *run, DicBuildOutcome outcome, DicMessageId id)
+static DicBuildOutcome refuse(const BuildReading *run, DicBuildOutcome outcome, DicMessageId id)
 {
     finish_watch(run);
     show_build_message(run->engine, build_code(outcome), id, run->dictPath, 0);
@@ -172,7 +173,7 @@ int build_code(DicBuildOutcome outcome)
     }
 }
 
-static void write_header(BuildRun *run)
+static void write_header(BuildReading *run)
 {
     DicIndexHeader header;
     DosFileTime dictTime = 0;
@@ -183,9 +184,9 @@ static void write_header(BuildRun *run)
     header.dictType = (char)run->dictType;
     plat_files.file_time(run->dict, &dictTime);
     header.dictTime = dictTime;
-    const char *fullPath = run->engine->lineBuffer;
+    const char *fullPath = run->build->lineBuffer;
     memcpy(header.dictPath, fullPath, strlen(fullPath));
-    DicIndexWriter *out = &run->engine->indexOut;
+    DicIndexWriter *out = &run->build->indexOut;
     put_bytes(out, &header, sizeof header);
     for (int i = (int)sizeof header; i < FIXED_AREA; i++)
         put_byte(out, 0);
@@ -235,10 +236,10 @@ DIC_LINE_STEP const char *headword_string(char *lineBuffer, BuildLine *entry)
 
 /* Reads the next line (type P: the next pair) and finds its headword, or for
  * types E and F its sort form. 0 at the end of the data. */
-DIC_LINE_STEP int read_entry(BuildRun *run, int dictType, BuildLine *entry)
+DIC_LINE_STEP int read_entry(BuildReading *run, int dictType, BuildLine *entry)
 {
-    char *const lineBuffer = run->engine->lineBuffer;
-    DicLineReader &dictReader = run->engine->dictReader;
+    char *const lineBuffer = run->build->lineBuffer;
+    DicLineReader &dictReader = run->build->dictReader;
     entry->marked = 0;
     // Types E and F read their line where it lies and copy only the headword.
     run->lineBytes = dictType == 'E' || dictType == 'F' ? read_text_line_in_place(lineBuffer, LINE_LIMIT, &dictReader)
@@ -249,7 +250,7 @@ DIC_LINE_STEP int read_entry(BuildRun *run, int dictType, BuildLine *entry)
     unsigned char *end;
     switch (dictType) {
     case 'P': {
-        int second = read_text_line(run->engine->secondLineBuffer, LINE_LIMIT, &dictReader);
+        int second = read_text_line(run->build->secondLineBuffer, LINE_LIMIT, &dictReader);
         if (!second)
             return 0;
         run->lineBytes += second;
@@ -324,9 +325,9 @@ DIC_LINE_STEP int read_entry(BuildRun *run, int dictType, BuildLine *entry)
 }
 
 /* Logs the sort error of the line, whose sort form sorts before prevHeadword. */
-DIC_LINE_STEP void log_sort_error(BuildRun *run, BuildLine *entry, const char *prevHeadword)
+DIC_LINE_STEP void log_sort_error(BuildReading *run, BuildLine *entry, const char *prevHeadword)
 {
-    headword_string(run->engine->lineBuffer, entry);
+    headword_string(run->build->lineBuffer, entry);
     char *end = entry->headword + entry->form.length;
     char saved = *end;
     *end = 0;
@@ -334,9 +335,9 @@ DIC_LINE_STEP void log_sort_error(BuildRun *run, BuildLine *entry, const char *p
     *end = saved;
 }
 
-DIC_LINE_STEP void sort_check(BuildRun *run, int dictType, BuildLine *entry)
+DIC_LINE_STEP void sort_check(BuildReading *run, int dictType, BuildLine *entry)
 {
-    char *prevHeadword = run->engine->prevHeadword;
+    char *prevHeadword = run->build->prevHeadword;
 #if defined(__SSE2__)
     if ((dictType == 'E' || dictType == 'F') && entry->isShort) {
         if (!short_form_follows(dictType, entry->shortForm, entry->form.length, prevHeadword))
@@ -350,22 +351,21 @@ DIC_LINE_STEP void sort_check(BuildRun *run, int dictType, BuildLine *entry)
     keep_sort_form(&entry->form, prevHeadword);
 }
 
-static void update_progress(BuildRun *run)
+static void update_progress(BuildReading *run)
 {
     if (!run->fileSize)
         return;
     int percent = (int)(run->bytesRead * 100 / run->fileSize);
-    yrdic_engine *engine = run->engine;
-    if (percent == engine->lastPercent)
+    if (percent == run->build->lastPercent)
         return;
     if (run->watcher && run->watcher->progress)
         run->watcher->progress(run->watcher->context, percent, run->errorCount);
-    engine->lastPercent = percent;
+    run->build->lastPercent = percent;
 }
 
 /* Writes the offset and key of a block that begins at this line, and checks
  * its key against the key of the block before. */
-static void begin_block(BuildRun *run, const char *headword, const char *errorFormat)
+static void begin_block(BuildReading *run, const char *headword, const char *errorFormat)
 {
     char key[DIC_KEY_SIZE + 1];
     int i = 0;
@@ -374,18 +374,18 @@ static void begin_block(BuildRun *run, const char *headword, const char *errorFo
     for (; i < DIC_KEY_SIZE; i++)
         key[i] = ' ';
     key[DIC_KEY_SIZE] = 0;
-    put_32(&run->engine->indexOut, (uint32_t)(run->bytesRead - run->lineBytes));
-    put_bytes(&run->engine->indexOut, key, DIC_KEY_SIZE);
+    put_32(&run->build->indexOut, (uint32_t)(run->bytesRead - run->lineBytes));
+    put_bytes(&run->build->indexOut, key, DIC_KEY_SIZE);
     if (!check_key_order(run->dictType, run->prevKey, key))
         log_error(run, errorFormat, run->prevKey, headword);
     memcpy(run->prevKey, key, sizeof key);
 }
 
-DIC_LINE_STEP void block_rule(BuildRun *run, BuildLine *entry)
+DIC_LINE_STEP void block_rule(BuildReading *run, BuildLine *entry)
 {
     const int marked = entry->marked;
     if (run->pending && !marked) {
-        begin_block(run, headword_string(run->engine->lineBuffer, entry), keyErrorFormat);
+        begin_block(run, headword_string(run->build->lineBuffer, entry), keyErrorFormat);
         run->pending = 0;
         run->blockBytes = run->lineBytes;
         return;
@@ -394,25 +394,25 @@ DIC_LINE_STEP void block_rule(BuildRun *run, BuildLine *entry)
         return;
     if (marked && run->pending)
         return;
-    put_16(&run->engine->indexOut, (unsigned)(run->blockBytes - run->lineBytes));
+    put_16(&run->build->indexOut, (unsigned)(run->blockBytes - run->lineBytes));
     if (marked)
         run->pending = 1;
     else
-        begin_block(run, headword_string(run->engine->lineBuffer, entry), blockKeyErrorFormat);
+        begin_block(run, headword_string(run->build->lineBuffer, entry), blockKeyErrorFormat);
     run->blockBytes = run->lineBytes;
     update_progress(run);
 }
 
 /* Asks the watcher after every PUMP_INTERVAL lines. 0 when it cancels the
  * build; the count then stays where it is. */
-static int pump_watcher(BuildRun *run);
+static int pump_watcher(BuildReading *run);
 
-DIC_LINE_STEP int pump(BuildRun *run)
+DIC_LINE_STEP int pump(BuildReading *run)
 {
-    return ++run->engine->pumpCounter <= PUMP_INTERVAL || pump_watcher(run);
+    return ++run->build->pumpCounter <= PUMP_INTERVAL || pump_watcher(run);
 }
 
-static int pump_watcher(BuildRun *run)
+static int pump_watcher(BuildReading *run)
 {
     const DicBuildWatcher *watcher = run->watcher;
     if (watcher && watcher->pump) {
@@ -420,7 +420,7 @@ static int pump_watcher(BuildRun *run)
         if (!watcher->pump(watcher->context, percent, run->errorCount))
             return 0;
     }
-    run->engine->pumpCounter = 0;
+    run->build->pumpCounter = 0;
     return 1;
 }
 
@@ -428,7 +428,7 @@ enum { LINES_ENDED, LINES_CANCELLED, LINES_ERROR_LIMIT };
 
 /* Builds from every line of the dictionary, to its end, a cancel or the
  * error limit. */
-DIC_LINE_STEP int build_lines(BuildRun *run, int dictType)
+DIC_LINE_STEP int build_lines(BuildReading *run, int dictType)
 {
     while (run->errorCount < ERROR_LIMIT) {
         if (!pump(run))
@@ -449,7 +449,7 @@ DIC_LINE_STEP int build_lines(BuildRun *run, int dictType)
 /* The stamps of the text before and after it was read tell the same file
  * with the same content: its open file unchanged, and still the file that
  * its path names. */
-static int unchanged_while_read(const BuildRun *run, const PlatFileStamp *before)
+static int unchanged_while_read(const BuildReading *run, const PlatFileStamp *before)
 {
     PlatFileStamp after, named;
     return plat_files.stamp(run->dict, &after) && same_stamp(before, &after) &&
@@ -458,7 +458,7 @@ static int unchanged_while_read(const BuildRun *run, const PlatFileStamp *before
 
 /* A program's build creates its index under a name of its own; the
  * exports keep the one temporary name beside the index. */
-static FILE *create_temp(BuildRun *run, char *tempPath)
+static FILE *create_temp(BuildReading *run, char *tempPath)
 {
     if (run->engine->windowed)
         return make_temp_path(tempPath, run->indexPath) ? plat_files.open(tempPath, "wb") : nullptr;
@@ -475,16 +475,17 @@ static FILE *create_temp(BuildRun *run, char *tempPath)
 static DicBuildOutcome build_once(yrdic_engine *engine, const char *dictPath, const char *indexPath,
                                   int dictType, const DicBuildWatcher *watcher, int report)
 {
-    BuildRun run;
+    BuildReading run;
     memset(&run, 0, sizeof run);
     run.engine = engine;
+    run.build = &engine->build;
     run.dictPath = dictPath;
     run.dictType = dictType;
     run.watcher = watcher;
-    char *lineBuffer = engine->lineBuffer;
-    char *tempPath = engine->tempPath;
-    DicIndexWriter *indexOut = &engine->indexOut;
-    engine->prevHeadword[0] = 0;
+    char *lineBuffer = run.build->lineBuffer;
+    char *tempPath = run.build->tempPath;
+    DicIndexWriter *indexOut = &run.build->indexOut;
+    run.build->prevHeadword[0] = 0;
     if (!make_log_path(dictPath, run.logPath))
         return refuse(&run, DIC_BUILD_PATH_TOO_LONG, DIC_MSG_BUILD_PATH_TOO_LONG);
     if (!known_type(dictType))
@@ -504,7 +505,7 @@ static DicBuildOutcome build_once(yrdic_engine *engine, const char *dictPath, co
     const int checked = !engine->windowed;
     if (checked && !plat_files.stamp(run.dict, &before))
         memset(&before, 0, sizeof before);
-    line_reader_start(&engine->dictReader, run.dict);
+    line_reader_start(&run.build->dictReader, run.dict);
     if (!plat_search_path(".", dictPath, LINE_BUFFER, lineBuffer)) {
         strncpy(lineBuffer, dictPath, LINE_BUFFER - 1);
         lineBuffer[LINE_BUFFER - 1] = 0;

@@ -48,8 +48,8 @@ void BuildTest::SetUp()
         path = std::filesystem::temp_directory_path() / ("yrdic-build-" + std::to_string(random()));
     while (!std::filesystem::create_directory(path));
     dir = path.string();
-    dic_default_engine()->pumpCounter = 0;
-    dic_default_engine()->lastPercent = -1;
+    dic_default_engine()->build.pumpCounter = 0;
+    dic_default_engine()->build.lastPercent = -1;
 #ifdef _WIN32
     catcher = new MessageCatcher([this](const CaughtMessage &m) { messages.emplace_back(m.text, m.caption); });
 #else

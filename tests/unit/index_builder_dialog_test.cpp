@@ -41,7 +41,7 @@ TEST_F(BuildDialog, ControlTexts)
     std::vector<std::pair<int, std::string>> expected = {
         {200, file("d.txt")}, {300, "DICTYPE=E"}, {100, "100% \x8F\x88\x97\x9D\x92\x86\x81\x40\x83\x47\x83\x89\x81\x5B 0\x8C\xC2"}}; // "100% 処理中　エラー 0個"
     EXPECT_EQ(dialogTexts, expected);
-    EXPECT_EQ(dic_default_engine()->progressDialog, nullptr);
+    EXPECT_EQ(dic_default_engine()->host.progressDialog, nullptr);
 }
 
 TEST_F(BuildDialog, ProgressAtBlockBoundaries)
@@ -56,7 +56,7 @@ TEST_F(BuildDialog, LastPercentCarriesOverToTheNextBuild)
     ASSERT_EQ(build(mark + "a : x\r\n", 'E'), 1);
     ASSERT_EQ(build(mark + "b : x\r\n", 'E'), 1);
     EXPECT_EQ(progress(), Strings{"100% \x8F\x88\x97\x9D\x92\x86\x81\x40\x83\x47\x83\x89\x81\x5B 0\x8C\xC2"}); // "100% 処理中　エラー 0個"
-    EXPECT_EQ(dic_default_engine()->lastPercent, 100);
+    EXPECT_EQ(dic_default_engine()->build.lastPercent, 100);
 }
 
 TEST_F(BuildDialog, PumpsAfterEveryThousandLinesAcrossBuilds)
@@ -65,7 +65,7 @@ TEST_F(BuildDialog, PumpsAfterEveryThousandLinesAcrossBuilds)
     // the counter at 499; the next build pumps at its 502nd turn.
     ASSERT_EQ(build(dictionary(2500), 'S'), 1);
     EXPECT_EQ(cancelCalls, 2);
-    EXPECT_EQ(dic_default_engine()->pumpCounter, 499);
+    EXPECT_EQ(dic_default_engine()->build.pumpCounter, 499);
     ASSERT_EQ(build(dictionary(600), 'S'), 1);
     EXPECT_EQ(cancelCalls, 3);
 }
@@ -75,13 +75,13 @@ TEST_F(BuildDialog, CancelTakesEffectAtTheNextPump)
     for (int lines : {900, 1500}) {
         write_file(file("d.YRI"), "old index");
         messages.clear();
-        dic_default_engine()->pumpCounter = 0;
+        dic_default_engine()->build.pumpCounter = 0;
         cancelCalls = 0;
         cancelAt = 1;
         ASSERT_EQ(build(dictionary(lines, 2), 'S'), 1);
         const std::string log = file("d.txt") + " 2 : SortErr [w100001][a]\r\n";
         EXPECT_EQ(read_file(file("YMKDIC.LOG")), log) << lines;
-        EXPECT_EQ(dic_default_engine()->progressDialog, nullptr);
+        EXPECT_EQ(dic_default_engine()->host.progressDialog, nullptr);
         if (lines == 900) {
             // No pump came before the end: the build is complete.
             EXPECT_EQ(cancelCalls, 0);
@@ -102,14 +102,14 @@ TEST_F(BuildDialog, MissingDialog)
     for (int withoutDialog : {0, 1}) {
         messages.clear();
         write_file(file("d.txt"), dictionary(1500));
-        dic_default_engine()->pumpCounter = 0;
-        dic_default_engine()->progressDialog = nullptr;
-        dic_default_engine()->buildWithoutDialog = withoutDialog;
+        dic_default_engine()->build.pumpCounter = 0;
+        dic_default_engine()->host.progressDialog = nullptr;
+        dic_default_engine()->host.buildWithoutDialog = withoutDialog;
         DicBuildWatcher watcher = progress_dialog_watcher(dic_default_engine());
         EXPECT_EQ(build_index(dic_default_engine(), file("d.txt").c_str(), file("d.YRI").c_str(), 'S',
                               &watcher),
                   withoutDialog ? DIC_BUILT : DIC_BUILD_CANCELLED);
-        dic_default_engine()->buildWithoutDialog = 0;
+        dic_default_engine()->host.buildWithoutDialog = 0;
         EXPECT_EQ(messages.size(), (size_t)withoutDialog);
         EXPECT_EQ(read_file(file("d.YRI")).has_value(), withoutDialog == 1);
     }

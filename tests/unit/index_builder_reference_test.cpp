@@ -158,7 +158,7 @@ protected:
         write_file(file("d.txt"), text);
         messages.clear();
         dialogTexts.clear();
-        int lastPercent = dic_default_engine()->lastPercent;
+        int lastPercent = dic_default_engine()->build.lastPercent;
         ReferenceBuild expected = reference_build_index(text, type, file("d.txt"), file("d.txt"),
                                                         file_time(file("d.txt")), file("d.YRI"), lastPercent);
         ASSERT_EQ(DicMakeIndex(nullptr, file("d.txt").c_str(), file("d.YRI").c_str(), type), 1);
@@ -176,7 +176,7 @@ protected:
         }
 #ifndef _WIN32
         EXPECT_EQ(progress(), expected.progress);
-        EXPECT_EQ(dic_default_engine()->lastPercent, expected.lastPercent);
+        EXPECT_EQ(dic_default_engine()->build.lastPercent, expected.lastPercent);
 #endif
     }
 };

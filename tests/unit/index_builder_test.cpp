@@ -374,7 +374,7 @@ TEST_F(IndexBuilder, RefusedWithNothingCreated)
         EXPECT_EQ(DicMakeIndex(nullptr, c.dict.c_str(), file("d.YRI").c_str(), c.type), 0);
         EXPECT_EQ(messages, (std::vector<std::pair<std::string, std::string>>{{c.message, caption}}));
         EXPECT_EQ(files(), Strings{"d.txt"});
-        EXPECT_EQ(dic_default_engine()->progressDialog, nullptr);
+        EXPECT_EQ(dic_default_engine()->host.progressDialog, nullptr);
     }
 }
 

@@ -302,12 +302,12 @@ TEST_F(LookupDriverTest, HandsTheTextToThePopup)
     EXPECT_EQ(seen.popup, std::vector<std::string>{"hide"});
 
     // Before InitDictionary there is no window: nothing is shown.
-    dic_default_engine()->popup = nullptr;
+    dic_default_engine()->host.popup = nullptr;
     seen.popup.clear();
     EXPECT_EQ(start("cat", 1), 1);
     EXPECT_EQ(settings.popupShown, 0);
     EXPECT_TRUE(seen.popup.empty());
-    dic_default_engine()->popup = popup;
+    dic_default_engine()->host.popup = popup;
 }
 
 // Look-ups in turn with the images cached, as a batch makes them, and a

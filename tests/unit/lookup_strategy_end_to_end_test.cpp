@@ -36,8 +36,8 @@ TEST(LookupStrategyEndToEnd, ResultTextOfATypeEDictionary)
                                   "\x81\xA1Tokyo : \x93\x8C\x8B\x9E\r\n" // "■Tokyo : 東京\r\n"
                                   "\x81\xA1went : go" + past + "\r\n"); // "■went : go"
 
-    dic_default_engine()->pumpCounter = 0;
-    dic_default_engine()->lastPercent = -1;
+    dic_default_engine()->build.pumpCounter = 0;
+    dic_default_engine()->build.lastPercent = -1;
     DicIndexImage *image = nullptr;
     {
         fixture::MessageTap reportBox; // the build's report is shown, not asserted here

@@ -122,8 +122,8 @@ protected:
         host.popup_painted = fake_painted;
         DicSetHost(&host);
         ASSERT_NE(InitDictionary(), nullptr);
-        popup = dic_default_engine()->popup;
-        baseProc = dic_default_engine()->popupBaseProc;
+        popup = dic_default_engine()->host.popup;
+        baseProc = dic_default_engine()->host.popupBaseProc;
         settings.textColor = 0x000000FF;
         settings.backColor = 0x00E0FFFF;
         settings.font = reinterpret_cast<DicFont>(0x1234);
@@ -134,8 +134,8 @@ protected:
     void TearDown() override
     {
         DicSetHost(nullptr);
-        dic_default_engine()->popup = popup;
-        dic_default_engine()->popupBaseProc = baseProc;
+        dic_default_engine()->host.popup = popup;
+        dic_default_engine()->host.popupBaseProc = baseProc;
         dic_default_engine()->lookup.resultText = nullptr;
         dic_default_engine()->lookup.activeSettings = DicSettings{};
     }
@@ -196,7 +196,7 @@ TEST_F(PopupTest, EmptyTextHidesThePopup)
 
 TEST_F(PopupTest, WithoutAWindowNothingIsShown)
 {
-    dic_default_engine()->popup = nullptr;
+    dic_default_engine()->host.popup = nullptr;
     strcpy(text, "\x81\xA1" "a\r\n"); // "■a\r\n"
     EXPECT_EQ(show(100, 100), 1);
     EXPECT_EQ(settings.popupShown, 0);
@@ -359,11 +359,11 @@ intptr_t recording_base(DicWindow window, unsigned message, uintptr_t wParam, in
 
 TEST_F(PopupTest, OneWindowAndItsProcedure)
 {
-    DicWindow window = dic_default_engine()->popup;
+    DicWindow window = dic_default_engine()->host.popup;
     EXPECT_EQ(InitDictionary(), window);
     EXPECT_EQ(InitDictionary(), window);
 
-    dic_default_engine()->popupBaseProc = recording_base;
+    dic_default_engine()->host.popupBaseProc = recording_base;
     EXPECT_EQ(popup_proc(window, 0x0200, 3, -4), 77);
     // The paint uses the colours of the latest look-up and stays with the frame.
     dic_default_engine()->lookup.activeSettings.textColor = 0x00112233;

@@ -526,14 +526,14 @@ TEST_F(PosixPlatform, HostCancelClosesTheDialog)
     CancelHost h;
     DicHost host = cancel_host(&h);
     DicSetHost(&host);
-    dic_default_engine()->buildOwner = nullptr;
+    dic_default_engine()->host.buildOwner = nullptr;
     DicWindow dialog = plat_create_progress_dialog(nullptr, nullptr, progress_dialog_proc, 0);
-    dic_default_engine()->progressDialog = dialog;
+    dic_default_engine()->host.progressDialog = dialog;
     plat_set_dialog_text(dialog, 300, "DICTYPE=E");
     EXPECT_EQ(plat_pump_message(dialog), 0);
     h.cancel = 1;
     EXPECT_EQ(plat_pump_message(dialog), 1);
-    EXPECT_EQ(dic_default_engine()->progressDialog, nullptr);
+    EXPECT_EQ(dic_default_engine()->host.progressDialog, nullptr);
     EXPECT_FALSE(plat_is_window(dialog));
     EXPECT_EQ(plat_pump_message(dialog), 0);
     plat_set_dialog_text(dialog, 100, "too late");

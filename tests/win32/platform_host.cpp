@@ -39,7 +39,7 @@ struct HostWindow {
 
 void pump_all()
 {
-    for (int i = 0; i < 1000 && plat_pump_message(dic_default_engine()->progressDialog); i++)
+    for (int i = 0; i < 1000 && plat_pump_message(dic_default_engine()->host.progressDialog); i++)
         ;
 }
 
@@ -288,10 +288,10 @@ TEST(PlatformDialog, ProgressDialogComesFromTheResourceHiddenAndOwned)
 TEST(PlatformDialog, EscapeKeyReachesTheDialogProcedureThroughThePump)
 {
     HostWindow host;
-    dic_default_engine()->buildOwner = host.handle;
-    dic_default_engine()->progressDialog =
+    dic_default_engine()->host.buildOwner = host.handle;
+    dic_default_engine()->host.progressDialog =
         plat_create_progress_dialog(self(), host.handle, progress_dialog_proc, 0);
-    HWND dialog = dic_default_engine()->progressDialog;
+    HWND dialog = dic_default_engine()->host.progressDialog;
     ASSERT_NE(dialog, nullptr);
     plat_show_window(dialog, PLAT_SW_SHOWNORMAL);
     plat_enable_window(host.handle, 0);
@@ -301,7 +301,7 @@ TEST(PlatformDialog, EscapeKeyReachesTheDialogProcedureThroughThePump)
     // key to IsDialogMessageA.
     PostMessageA(GetDlgItem(dialog, IDCANCEL), WM_KEYDOWN, VK_ESCAPE, 0);
     pump_all();
-    EXPECT_EQ(dic_default_engine()->progressDialog, nullptr);
+    EXPECT_EQ(dic_default_engine()->host.progressDialog, nullptr);
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_TRUE(IsWindowEnabled(host.handle));
     EXPECT_EQ(plat_pump_message(nullptr), 0);

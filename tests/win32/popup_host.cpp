@@ -108,13 +108,13 @@ protected:
     // The measure of the text at the starting width, as the layout makes it.
     SIZE measured(const char *text)
     {
-        HDC dc = GetDC(dic_default_engine()->popup);
+        HDC dc = GetDC(dic_default_engine()->host.popup);
         HGDIOBJ old = SelectObject(dc, font);
         RECT r = {0, 0, (work.right - work.left) / 2 > 450 ? (work.right - work.left) / 2 : 450,
                   100};
         DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
         SelectObject(dc, old);
-        ReleaseDC(dic_default_engine()->popup, dc);
+        ReleaseDC(dic_default_engine()->host.popup, dc);
         return {r.right + 10, r.bottom + 10};
     }
 };
@@ -213,9 +213,9 @@ TEST_F(PopupWin32, NothingShownWithoutTheWindow)
 {
     HWND popup = InitDictionary();
     ShowWindow(popup, SW_HIDE);
-    dic_default_engine()->popup = nullptr;
+    dic_default_engine()->host.popup = nullptr;
     EXPECT_EQ(start("went", 200, 200), 1);
-    dic_default_engine()->popup = popup;
+    dic_default_engine()->host.popup = popup;
     EXPECT_EQ(settings.popupShown, 0);
     EXPECT_FALSE(IsWindowVisible(popup));
 }
