@@ -117,12 +117,12 @@ void scan_close_dictionary(yrdic_engine *engine, FILE *file)
 // DicStart call, else null. Outside a call the file is opened and closed
 // here. The scan never reads past the zero byte, so the rest of the buffer
 // need not be cleared.
-static int read_block(yrdic_engine *engine, const DicIndexImage *image, uint32_t offset, uint16_t length,
+static int read_block(DicLookupCall *call, const DicIndexImage *image, uint32_t offset, uint16_t length,
                       CachedBlock **kept)
 {
-    DicScanCall *callCache = &engine->lookup.callCache;
+    DicScanCall *callCache = &call->callCache;
     const char *dictPath = image->header.dictPath;
-    char *blockBuffer = engine->lookup.blockBuffer;
+    char *blockBuffer = call->blockBuffer;
     *kept = nullptr;
     if (callCache->file && !callCache->borrowed && strcmp(callCache->dictPath, dictPath) != 0)
         forget_file(callCache);
@@ -189,7 +189,7 @@ static int read_block(yrdic_engine *engine, const DicIndexImage *image, uint32_t
 int scan_read_block(yrdic_engine *engine, const DicIndexImage *image, uint32_t offset, uint16_t length)
 {
     CachedBlock *kept;
-    return read_block(engine, image, offset, length, &kept);
+    return read_block(&engine->lookup, image, offset, length, &kept);
 }
 
 // The block being scanned, in the call's blockBuffer. Every byte that the
@@ -440,12 +440,13 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
                const char *following, uint32_t offset, uint16_t length, int previousResult,
                int mode, int *stop)
 {
+    DicLookupCall *const call = &engine->lookup;
     *stop = 0;
     int japanese = has_japanese(word);
     char dictType = image->header.dictType;
 
     CachedBlock *kept;
-    if (!read_block(engine, image, offset, length, &kept)) {
+    if (!read_block(call, image, offset, length, &kept)) {
         *stop = 1;
         return DIC_FOUND_NOTHING;
     }
@@ -453,13 +454,13 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
     // Whole entries (the modes of programs) go to the records only; the
     // text is made from them at the end.
     const int whole = engine->mode != YRDIC_CLASSIC;
-    char *text = engine->lookup.resultText;
-    char *blockBuffer = engine->lookup.blockBuffer;
-    const int matchPhrases = engine->lookup.activeSettings.matchPhrases;
+    char *text = call->resultText;
+    char *blockBuffer = call->blockBuffer;
+    const int matchPhrases = call->activeSettings.matchPhrases;
     size_t textLength = whole ? 0 : strlen(text);
     int result = DIC_FOUND_NOTHING;
     const char *blockEnd = blockBuffer + length;
-    Scan scan = {blockBuffer, blockEnd, &engine->lookup.callCache};
+    Scan scan = {blockBuffer, blockEnd, &call->callCache};
     char *position = blockBuffer;
     int quickPass = !japanese && *word;
     unsigned char quickWord[QUICK_BYTES + 8];
@@ -488,7 +489,7 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
                 continue;
             }
             engine->recordOpen = 0;
-            if (engine->lookup.entryCount >= engine->lookup.maxEntries) {
+            if (call->entryCount >= call->maxEntries) {
                 engine->cuts |= YRDIC_CUT_MAX;
                 return result;
             }
@@ -569,7 +570,7 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
                               reached))
                 return result;
             result = listed ? DIC_FOUND_LISTED : result == DIC_FOUND_NOTHING ? DIC_FOUND_ENTRIES : result;
-            ++engine->lookup.entryCount;
+            ++call->entryCount;
             engine->recordOpen = entry_line_length(dictType, lineStart, definition,
                                                    definition + definitionLength) >= YRDIC_FULL_LINE;
             position = next;
@@ -577,7 +578,7 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
         }
         size_t fieldLength, definitionLength;
         if (!fit_entry(textLength, listed, field, definition, &fieldLength, &definitionLength)) {
-            engine->lookup.entryCount = TEXT_LIMIT_COUNT;
+            call->entryCount = TEXT_LIMIT_COUNT;
             engine->cuts |= YRDIC_CUT_RESULT;
             return result;
         }
@@ -590,13 +591,13 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
         else if (result == DIC_FOUND_NOTHING)
             result = DIC_FOUND_ENTRIES;
         textLength += record_entry(engine, text + textLength, listed, word, field, definition, cutFlags, reached);
-        ++engine->lookup.entryCount;
+        ++call->entryCount;
         if (textLength > DIC_TEXT_LIMIT) {
-            engine->lookup.entryCount = TEXT_LIMIT_COUNT;
+            call->entryCount = TEXT_LIMIT_COUNT;
             engine->cuts |= YRDIC_CUT_RESULT;
             return result;
         }
-        if (engine->lookup.entryCount >= engine->lookup.maxEntries) {
+        if (call->entryCount >= call->maxEntries) {
             engine->cuts |= YRDIC_CUT_MAX;
             return result;
         }
@@ -625,16 +626,17 @@ static size_t sorted_part(char dictType, const char *field)
 int list_block(yrdic_engine *engine, const DicIndexImage *image, const char *prefix,
                uint32_t offset, uint16_t length, int max, int *stop)
 {
+    DicLookupCall *const call = &engine->lookup;
     *stop = 0;
     char dictType = image->header.dictType;
     CachedBlock *kept;
-    if (!read_block(engine, image, offset, length, &kept)) {
+    if (!read_block(call, image, offset, length, &kept)) {
         *stop = 1;
         return 0;
     }
-    char *blockBuffer = engine->lookup.blockBuffer;
+    char *blockBuffer = call->blockBuffer;
     const char *blockEnd = blockBuffer + length;
-    Scan scan = {blockBuffer, blockEnd, &engine->lookup.callCache};
+    Scan scan = {blockBuffer, blockEnd, &call->callCache};
     char *position = blockBuffer;
     const size_t prefixLength = strlen(prefix);
     int listed = 0;
