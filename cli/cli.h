@@ -5,6 +5,18 @@
 #include <string>
 
 int cmd_index(int argc, char **argv);
+
+// yrdic index's build of dict's index at index with its messages, progress,
+// build log and signals, giving its exit status. With text, the text read
+// is text, a temporary file to be renamed to dict, and the index is written
+// at textIndex, to be renamed to index (yrdic_build_as); the messages name
+// dict and index.
+int build_index_file(const std::string &dict, const std::string &index, int type, const std::string &text = "",
+                     const std::string &textIndex = "");
+
+// The index that yrdic index writes for dict: its name with the extension
+// .YRI beside it; "" when that does not fit.
+std::string index_path_for(const std::string &dict);
 int cmd_lookup(int argc, char **argv);
 int cmd_sort(int argc, char **argv);
 int cmd_convert(int argc, char **argv);

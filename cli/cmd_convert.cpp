@@ -42,8 +42,9 @@ static const char convert_footer[] =
     "\n"
     "Exit status: 0 converted (and indexed), 1 indexed with errors, 2 not converted\n"
     "(usage, input that cannot be read or is malformed, --strict and a character\n"
-    "without a Shift-JIS form; no output is written then) or not indexed; 130 after\n"
-    "Ctrl-C and 143 after SIGTERM (its temporary files removed).\n";
+    "without a Shift-JIS form) or not indexed, 130 after Ctrl-C and 143 after\n"
+    "SIGTERM; OUT and its index are put in place together or not at all, so the\n"
+    "files that were there are then left as they were.\n";
 
 int cmd_convert(int argc, char **argv)
 {
@@ -125,15 +126,23 @@ int cmd_convert(int argc, char **argv)
         if (bar)
             fprintf(stderr, "\r%60s\r", "");
     };
+    // The output, its index, metadata and log are made under temporary names
+    // and put in place together, or not at all; a signal before then removes
+    // them, and the files that were there stay as they were.
+    const std::string index = noIndex ? "" : index_path_for(options.output);
+    if (!noIndex && index.empty()) {
+        fprintf(stderr, "yrdic convert: the index's path for %s is too long\n", options.output.c_str());
+        return 2;
+    }
     yrconv::ConvertResult result;
-    try {
-        // A signal ends the conversion with its temporary files removed;
-        // the index step after it stops as yrdic index does.
-        interrupt::Guard guard;
-        for (const std::string &written : {options.output, yrconv::meta_path_for(options.output),
-                                           yrconv::log_path_for(options.output)})
+    std::vector<yrconv::Replacement> group;
+    interrupt::Guard guard;
+    for (const std::string &written : {options.output, yrconv::meta_path_for(options.output),
+                                       yrconv::log_path_for(options.output), index})
+        if (!written.empty())
             interrupt::remove_on_signal(yrconv::temporary_path(written));
-        result = yrconv::convert_dictionary(options);
+    try {
+        result = yrconv::prepare_conversion(options, group);
         end_bar();
     } catch (const std::exception &e) {
         end_bar();
@@ -155,15 +164,36 @@ int cmd_convert(int argc, char **argv)
     if (!result.log.empty())
         printf("the log lists them: %s\n", result.log.c_str());
     fflush(stdout);
-    if (noIndex)
-        return 0;
-    std::vector<std::string> args = {"index", "--type", std::string(1, (char)result.type), options.output};
-    std::vector<char *> indexArgv;
-    for (std::string &a : args)
-        indexArgv.push_back(&a[0]);
-    indexArgv.push_back(nullptr);
-    const int indexed = cmd_index((int)args.size(), indexArgv.data());
-    if (indexed == 2 || addName.empty())
+    int indexed = 0;
+    if (!noIndex) {
+        // The index is made from the temporary text, naming the output as its
+        // dictionary; the build stops at a signal as yrdic index's does.
+        indexed = build_index_file(options.output, index, result.type, yrconv::temporary_path(options.output),
+                                   yrconv::temporary_path(index));
+        if (interrupt::signal() && indexed <= 128)
+            indexed = interrupt::status_after(interrupt::signal());
+        if (indexed == 2 || indexed > 128) {
+            yrconv::discard_conversion(group);
+            remove(yrconv::temporary_path(index).c_str());
+            if (indexed == 2)
+                fprintf(stderr, "yrdic convert: %s was not written, as its index could not be built\n",
+                        options.output.c_str());
+            return indexed;
+        }
+        // The text goes first: an old index beside a new text is older than
+        // it, which a look-up takes for stale.
+        group.insert(group.begin() + 1, yrconv::Replacement{index});
+    }
+    std::string failure;
+    {
+        interrupt::Hold hold;
+        failure = yrconv::replace_together(group);
+    }
+    if (!failure.empty()) {
+        fprintf(stderr, "yrdic convert: %s\n", failure.c_str());
+        return 2;
+    }
+    if (noIndex || addName.empty())
         return indexed;
     fflush(stdout);
     const int added = add_dictionary(addName, options.output, result.type, true);

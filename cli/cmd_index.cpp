@@ -49,6 +49,8 @@ namespace {
 struct Build {
     std::string dict;
     std::string index;
+    std::string text;      // the file read when it is not dict: a temporary one to be renamed to dict
+    std::string textIndex; // the index written when it is not index, likewise
     std::vector<std::string> messages; // Shift-JIS, as the library shows them
     bool progressShown = false;
     bool showProgress = false;
@@ -57,18 +59,23 @@ struct Build {
 
 // The library's texts are Shift-JIS, but the paths in them are the bytes
 // given on the command line: those are taken as arguments, the rest as
-// Shift-JIS.
+// Shift-JIS. The temporary files are named as the files they become.
 std::string to_utf8(const std::string &text, const Build &build)
 {
+    const std::pair<const std::string *, const std::string *> paths[] = {
+        {&build.dict, &build.dict}, {&build.index, &build.index},
+        {&build.text, &build.dict}, {&build.textIndex, &build.index}};
     std::string out;
     size_t start = 0;
     while (start < text.size()) {
         size_t best = std::string::npos, length = 0;
-        for (const std::string *path : {&build.dict, &build.index}) {
+        const std::string *shown = nullptr;
+        for (const auto &[path, name] : paths) {
             size_t at = path->empty() ? std::string::npos : text.find(*path, start);
             if (at < best || (at == best && path->size() > length)) {
                 best = at;
                 length = path->size();
+                shown = name;
             }
         }
         if (best == std::string::npos) {
@@ -76,7 +83,7 @@ std::string to_utf8(const std::string &text, const Build &build)
             break;
         }
         out += sjis_to_utf8(text.substr(start, best - start));
-        out += console::utf8_from_argument(text.substr(best, length));
+        out += console::utf8_from_argument(*shown);
         start = best + length;
     }
     return out;
@@ -164,12 +171,23 @@ int cmd_index(int argc, char **argv)
     const int type = typeName[0] & ~0x20;
     const bool haveOutput = outputOption->count() > 0;
 
-    Build build;
-    build.dict = dict;
-    build.index = haveOutput ? output : beside(dict, nullptr, ".YRI");
-    if (build.index.empty())
+    const std::string index = haveOutput ? output : index_path_for(dict);
+    if (index.empty())
         return usage_error(app, "the index's path for " + console::utf8_from_argument(dict) +
                                     " is too long; name it with --output");
+    return build_index_file(dict, index, type);
+}
+
+std::string index_path_for(const std::string &dict) { return beside(dict, nullptr, ".YRI"); }
+
+int build_index_file(const std::string &dict, const std::string &index, int type, const std::string &text,
+                     const std::string &textIndex)
+{
+    Build build;
+    build.dict = dict;
+    build.index = index;
+    build.text = text;
+    build.textIndex = textIndex;
     const std::string log = beside(dict, "YMKDIC", ".LOG");
 
     yrdic_engine *engine = yrdic_open(messages::engine_flags());
@@ -187,7 +205,9 @@ int cmd_index(int argc, char **argv)
         // Ctrl-C or SIGTERM cancels the build at its next step; the engine
         // removes its temporary file and leaves the old index as it was.
         interrupt::Guard guard(true);
-        code = yrdic_build(engine, dict.c_str(), build.index.c_str(), type, on_progress, &build, nullptr);
+        code = text.empty() ? yrdic_build(engine, dict.c_str(), index.c_str(), type, on_progress, &build, nullptr)
+                            : yrdic_build_as(engine, text.c_str(), dict.c_str(), textIndex.c_str(), type,
+                                             on_progress, &build, nullptr);
         caught = interrupt::signal();
     }
     yrdic_close(engine);

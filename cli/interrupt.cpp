@@ -17,8 +17,7 @@ enum { MAX_PATHS = 8, PATH_BYTES = 4096 };
 char paths[MAX_PATHS][PATH_BYTES];
 volatile std::sig_atomic_t caught = 0;
 bool cooperativeMode = false;
-void (*previousInt)(int) = SIG_DFL;
-void (*previousTerm)(int) = SIG_DFL;
+int guards = 0; // the Guards alive, one within another
 
 void on_signal(int number)
 {
@@ -52,22 +51,43 @@ template <typename Change> void with_signals_held(Change change)
 
 } // namespace
 
-Guard::Guard(bool cooperative)
+Guard::Guard(bool cooperative) : outerCooperative(cooperativeMode)
 {
     cooperativeMode = cooperative;
     caught = 0;
     previousInt = std::signal(SIGINT, on_signal);
     previousTerm = std::signal(SIGTERM, on_signal);
+    guards++;
 }
 
 Guard::~Guard()
 {
+    if (--guards == 0)
+        with_signals_held([] {
+            for (auto &path : paths)
+                path[0] = '\0';
+        });
+    cooperativeMode = outerCooperative;
     std::signal(SIGINT, previousInt);
     std::signal(SIGTERM, previousTerm);
-    with_signals_held([] {
-        for (auto &path : paths)
-            path[0] = '\0';
-    });
+}
+
+Hold::Hold()
+{
+#ifndef _WIN32
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    sigprocmask(SIG_BLOCK, &held, &before);
+#endif
+}
+
+Hold::~Hold()
+{
+#ifndef _WIN32
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+#endif
 }
 
 int signal() { return caught; }

@@ -8,6 +8,10 @@
 
 #include <string>
 
+#ifndef _WIN32
+#include <csignal>
+#endif
+
 namespace interrupt {
 
 // While a Guard lives, SIGINT and SIGTERM are caught. With cooperative
@@ -15,12 +19,35 @@ namespace interrupt {
 // that stops itself at its next step and cleans up after itself (an index
 // build); otherwise the handler removes the files of remove_on_signal and
 // ends the program at once. A second signal ends it at once in either way.
+// A Guard within another keeps the outer one's files, and the outer one's
+// way comes back when it ends.
 class Guard {
 public:
     explicit Guard(bool cooperative = false);
     ~Guard();
     Guard(const Guard &) = delete;
     Guard &operator=(const Guard &) = delete;
+
+private:
+    bool outerCooperative;
+    void (*previousInt)(int);
+    void (*previousTerm)(int);
+};
+
+// While a Hold lives, SIGINT and SIGTERM wait (on Windows, where a console's
+// Ctrl-C comes on a thread of its own, nothing is held): for steps that must
+// not be cut in two, such as renaming several files into place.
+class Hold {
+public:
+    Hold();
+    ~Hold();
+    Hold(const Hold &) = delete;
+    Hold &operator=(const Hold &) = delete;
+
+private:
+#ifndef _WIN32
+    sigset_t before;
+#endif
 };
 
 // The signal caught since the Guard began, or 0.

@@ -185,7 +185,7 @@ std::string log_path_for(const std::string &output) { return output_stem(output)
 
 std::string meta_path_for(const std::string &output) { return output_stem(output) + ".meta.json"; }
 
-ConvertResult convert_dictionary(const ConvertOptions &options)
+ConvertResult prepare_conversion(const ConvertOptions &options, std::vector<Replacement> &group)
 {
     auto progress = [&](double done, const char *what) {
         if (options.progress)
@@ -260,7 +260,7 @@ ConvertResult convert_dictionary(const ConvertOptions &options)
     progress(1.0, "writing");
 
     // The lines go to the file as they are joined, a megabyte at a time.
-    std::string failure = write_file_safely(options.output, [&](const PieceSink &write) {
+    std::string failure = prepare_file(options.output, [&](const PieceSink &write) {
         std::string piece;
         auto add = [&](const OutLine &line) {
             piece += line.text;
@@ -281,10 +281,17 @@ ConvertResult convert_dictionary(const ConvertOptions &options)
     });
     if (!failure.empty())
         throw std::runtime_error(failure);
-    failure = write_file_safely(meta_path_for(options.output), meta_json(options, meta, result));
-    if (!failure.empty())
-        throw std::runtime_error(failure);
+    std::vector<Replacement> prepared = {{options.output}};
+    // What is prepared is removed again when a later step fails.
+    auto give_up = [&](const std::string &why) {
+        discard_conversion(prepared);
+        throw std::runtime_error(why);
+    };
     result.meta = meta_path_for(options.output);
+    failure = prepare_file(result.meta, meta_json(options, meta, result));
+    if (!failure.empty())
+        give_up(failure);
+    prepared.push_back({result.meta});
     const std::string logPath = log_path_for(options.output);
     if (log.empty()) {
         // A log of an earlier conversion would tell of lines that are gone;
@@ -296,15 +303,33 @@ ConvertResult convert_dictionary(const ConvertOptions &options)
             bool ours = fread(&start[0], 1, start.size(), old) == start.size() && start == mark;
             fclose(old);
             if (ours)
-                remove(logPath.c_str());
+                prepared.push_back({logPath, true});
         }
     } else {
-        failure = write_file_safely(logPath, log);
+        failure = prepare_file(logPath, log);
         if (!failure.empty())
-            throw std::runtime_error(failure);
+            give_up(failure);
+        prepared.push_back({logPath});
         result.log = logPath;
     }
+    group = std::move(prepared);
     return result;
+}
+
+ConvertResult convert_dictionary(const ConvertOptions &options)
+{
+    std::vector<Replacement> group;
+    ConvertResult result = prepare_conversion(options, group);
+    if (const std::string failure = replace_together(group); !failure.empty())
+        throw std::runtime_error(failure);
+    return result;
+}
+
+void discard_conversion(const std::vector<Replacement> &group)
+{
+    for (const Replacement &member : group)
+        if (!member.remove)
+            remove(temporary_path(member.path).c_str());
 }
 
 } // namespace yrconv

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "safe_write.h"
+
 namespace yrconv {
 
 struct ConvertOptions {
@@ -50,11 +52,23 @@ std::string log_path_for(const std::string &output);
 // and the number "entries".
 std::string meta_path_for(const std::string &output);
 
-// Reads the inputs, lays them out, sorts them and writes the output (through
-// a temporary file) and its log. Throws InputError for input that cannot be
-// read as its format says, std::runtime_error for anything else that stops
-// the conversion (an output that names an input, inputs without entries);
-// the output is then not written.
+// Reads the inputs, lays them out, sorts them and writes the output, its
+// metadata and its log, each to its temporary file (temporary_path), with
+// nothing put in place yet: group is then the files to put in place with
+// replace_together, in that order (the output first; an old log of OUT's
+// that this conversion has nothing for is to be removed). Throws InputError
+// for input that cannot be read as its format says, std::runtime_error for
+// anything else that stops the conversion (an output that names an input,
+// inputs without entries, a file that cannot be written); no temporary file
+// is left then.
+ConvertResult prepare_conversion(const ConvertOptions &options, std::vector<Replacement> &group);
+
+// Removes the temporary files of a prepared group that is not to be put in place.
+void discard_conversion(const std::vector<Replacement> &group);
+
+// prepare_conversion with its group put in place, all or none; throws as
+// prepare_conversion does, and std::runtime_error when the files cannot be
+// put in place (those that were there then unchanged).
 ConvertResult convert_dictionary(const ConvertOptions &options);
 
 } // namespace yrconv

@@ -169,6 +169,16 @@ typedef int (*yrdic_progress)(void *context, int percent, int errors);
 int yrdic_build(yrdic_engine *engine, const char *dictPath, const char *indexPath, int dictType,
                 yrdic_progress progress, void *context, int *errors);
 
+/* yrdic_build of a text written under a name of its own that is to be
+ * renamed to dictPath, in the same folder, once its index is made: the
+ * index of textPath is written at indexPath (required) and records
+ * dictPath's name in textPath's folder as its dictionary, the file that a
+ * look-up of the index (DicStart's included) opens. The index answers for
+ * the text once it has that name (a rename keeps the time the index
+ * records). The build log's lines name dictPath; the messages, textPath. */
+int yrdic_build_as(yrdic_engine *engine, const char *textPath, const char *dictPath, const char *indexPath,
+                   int dictType, yrdic_progress progress, void *context, int *errors);
+
 /* How a look-up searches (yrdic_options.mode).
  *
  * The modes other than YRDIC_CLASSIC search the whole index of any size and

@@ -183,3 +183,38 @@ extern "C" int yrdic_build(yrdic_engine *engine, const char *dictPath, const cha
         *errors = engine->buildErrors;
     return build_code(outcome);
 }
+
+extern "C" int yrdic_build_as(yrdic_engine *engine, const char *textPath, const char *dictPath,
+                              const char *indexPath, int dictType, yrdic_progress progress, void *context,
+                              int *errors)
+{
+    if (errors)
+        *errors = 0;
+    if (!engine || !textPath || !dictPath || !indexPath)
+        return dic_misuse(engine);
+    dic_clear_message(engine);
+    char text[DIC_LINE_BUFFER], dict[DIC_LINE_BUFFER], index[DIC_LINE_BUFFER];
+    const char *refused = textPath;
+    int taken = dic_take_text(engine, textPath, text, sizeof text);
+    if (taken == YRDIC_OK) {
+        taken = dic_take_text(engine, dictPath, dict, sizeof dict);
+        refused = dictPath;
+    }
+    if (taken == YRDIC_OK) {
+        taken = dic_take_text(engine, indexPath, index, sizeof index);
+        refused = indexPath;
+    }
+    if (taken == YRDIC_PATH_TOO_LONG)
+        return dic_refuse_given(engine, taken, DIC_MSG_PATH_TOO_LONG, refused);
+    if (taken != YRDIC_OK) {
+        engine->errcode = taken;
+        return taken;
+    }
+    ProgramBuild build = {progress, context, 0};
+    DicBuildWatcher watcher = {program_progress, program_pump, nullptr, &build};
+    engine->build.pumpCounter = 0;
+    DicBuildOutcome outcome = build_index_as(engine, text, dict, index, dictType, progress ? &watcher : nullptr);
+    if (errors && outcome == DIC_BUILT_WITH_ERRORS)
+        *errors = engine->buildErrors;
+    return build_code(outcome);
+}

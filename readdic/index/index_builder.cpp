@@ -53,6 +53,7 @@ typedef struct BuildReading {
     yrdic_engine *engine;
     DicBuildRun *build; /* the build's buffers and progress */
     const char *dictPath;
+    const char *loggedPath; /* the dictionary as the log's lines name it */
     const char *indexPath;
     int dictType;
     const DicBuildWatcher *watcher;
@@ -76,7 +77,7 @@ static void log_error(BuildReading *run, const char *format, const char *first, 
     if (!run->log)
         return;
     char *logLine = run->build->logLine;
-    int n = snprintf(logLine, DIC_LOG_LINE, format, run->dictPath, run->lineNo, first, second);
+    int n = snprintf(logLine, DIC_LOG_LINE, format, run->loggedPath, run->lineNo, first, second);
     if (n < 0)
         return;
     if (n >= DIC_LOG_LINE)
@@ -470,16 +471,32 @@ static FILE *create_temp(BuildReading *run, char *tempPath)
     return plat_files.create_unique(tempPath);
 }
 
+/* path, the full path of a text, with its name and extension replaced by
+ * those of recorded: the text's path once it is renamed within its folder.
+ * 0 when a part does not fit. */
+static int record_as(char *path, const char *recorded)
+{
+    char drive[WFN_DRIVE], directory[WFN_PART], name[WFN_PART], extension[WFN_PART], joined[WFN_PATH];
+    if (!split_path(path, drive, directory, nullptr, nullptr) || !split_path(recorded, nullptr, nullptr, name, extension) ||
+        !join_path(joined, drive, directory, name, extension))
+        return 0;
+    strcpy(path, joined);
+    return 1;
+}
+
 /* One reading of the dictionary. A program's build whose text changed while
- * it was read ends with DIC_BUILD_CHANGED, reported only when report is set. */
-static DicBuildOutcome build_once(yrdic_engine *engine, const char *dictPath, const char *indexPath,
-                                  int dictType, const DicBuildWatcher *watcher, int report)
+ * it was read ends with DIC_BUILD_CHANGED, reported only when report is set.
+ * recordedPath (null: dictPath) names the text in the index's header. */
+static DicBuildOutcome build_once(yrdic_engine *engine, const char *dictPath, const char *recordedPath,
+                                  const char *indexPath, int dictType, const DicBuildWatcher *watcher,
+                                  int report)
 {
     BuildReading run;
     memset(&run, 0, sizeof run);
     run.engine = engine;
     run.build = &engine->build;
     run.dictPath = dictPath;
+    run.loggedPath = recordedPath ? recordedPath : dictPath;
     run.dictType = dictType;
     run.watcher = watcher;
     char *lineBuffer = run.build->lineBuffer;
@@ -510,7 +527,7 @@ static DicBuildOutcome build_once(yrdic_engine *engine, const char *dictPath, co
         strncpy(lineBuffer, dictPath, LINE_BUFFER - 1);
         lineBuffer[LINE_BUFFER - 1] = 0;
     }
-    if (strlen(lineBuffer) >= DIC_PATH_FIELD) {
+    if ((recordedPath && !record_as(lineBuffer, recordedPath)) || strlen(lineBuffer) >= DIC_PATH_FIELD) {
         plat_files.close(run.dict);
         return refuse(&run, DIC_BUILD_PATH_TOO_LONG, DIC_MSG_BUILD_PATH_TOO_LONG);
     }
@@ -602,11 +619,18 @@ static DicBuildOutcome build_once(yrdic_engine *engine, const char *dictPath, co
     return result;
 }
 
-DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const char *indexPath,
-                            int dictType, const DicBuildWatcher *watcher)
+DicBuildOutcome build_index_as(yrdic_engine *engine, const char *textPath, const char *recordedPath,
+                               const char *indexPath, int dictType, const DicBuildWatcher *watcher)
 {
     DicBuildOutcome outcome = DIC_BUILD_CHANGED;
     for (int attempt = 1; attempt <= BUILD_ATTEMPTS && outcome == DIC_BUILD_CHANGED; attempt++)
-        outcome = build_once(engine, dictPath, indexPath, dictType, watcher, attempt == BUILD_ATTEMPTS);
+        outcome = build_once(engine, textPath, recordedPath, indexPath, dictType, watcher,
+                             attempt == BUILD_ATTEMPTS);
     return outcome;
+}
+
+DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const char *indexPath,
+                            int dictType, const DicBuildWatcher *watcher)
+{
+    return build_index_as(engine, dictPath, nullptr, indexPath, dictType, watcher);
 }

@@ -64,6 +64,15 @@ int build_code(DicBuildOutcome outcome);
 DicBuildOutcome build_index(yrdic_engine *engine, const char *dictPath, const char *indexPath,
                             int dictType, const DicBuildWatcher *watcher);
 
+/* build_index of the text at textPath for the dictionary that recordedPath
+ * names: the header records recordedPath's name and extension in textPath's
+ * folder, the text's path once it is renamed there, and the log's lines
+ * name recordedPath; the log's place, the messages and the checks of the
+ * text while it is read are textPath's. A path that
+ * does not fit is refused as build_index refuses one. */
+DicBuildOutcome build_index_as(yrdic_engine *engine, const char *textPath, const char *recordedPath,
+                               const char *indexPath, int dictType, const DicBuildWatcher *watcher);
+
 #ifdef __cplusplus
 }
 #endif

@@ -3,7 +3,9 @@
 # with 130 or 143, its temporary files are gone and the files that were
 # there before are as they were. The dictionary is fed through a named pipe,
 # so the signal comes while the command is surely at work; a second round
-# signals a sort of a large file at several moments of its run.
+# signals a sort and a conversion of a large file at several moments of
+# their run. A conversion whose index cannot be built or put in place
+# leaves the old dictionary and index as they were, too.
 #   interrupt-test.sh YRDIC
 set -uo pipefail
 yrdic=$1
@@ -77,6 +79,54 @@ for delay in 0.02 0.1 0.2 0.3 0.5; do
   now=$(md5sum <work.txt)
   [ "$now" = "$old" ] || [ "$now" = "$new" ] || fail "sort after SIGTERM at ${delay}s left a part of its file"
   [ "$code" = 143 ] || [ "$code" = 0 ] || fail "sort after SIGTERM at ${delay}s: status $code"
+done
+
+# A conversion signalled while it converts, indexes or puts its files in
+# place: the old dictionary and index, or the new ones, never one of each.
+lines 400000 0 >bigconv.txt
+"$yrdic" convert --from utf8 --type S old.txt --output pair.txt >/dev/null || fail "convert of old.txt"
+pair() { cat pair.txt pair.YRI 2>/dev/null | md5sum; }
+oldPair=$(pair)
+"$yrdic" convert --from utf8 --type S bigconv.txt --output new.txt >/dev/null || fail "convert of bigconv.txt"
+newText=$(md5sum <new.txt)
+for delay in 0.05 0.2 0.35 0.45 0.5 0.52 0.55 0.6; do
+  "$yrdic" convert --from utf8 --type S bigconv.txt --output pair.txt >/dev/null 2>&1 &
+  pid=$!
+  sleep "$delay"
+  kill -TERM "$pid" 2>/dev/null
+  wait "$pid"
+  code=$?
+  leftovers=$(find . -name '*.tmp*' -o -name '*.old')
+  [ -z "$leftovers" ] || fail "convert after SIGTERM at ${delay}s left $leftovers"
+  if [ "$(pair)" = "$oldPair" ]; then
+    [ "$code" = 143 ] || fail "convert after SIGTERM at ${delay}s: the old files, status $code"
+  else
+    [ "$(md5sum <pair.txt)" = "$newText" ] || fail "convert after SIGTERM at ${delay}s left a text of neither"
+    "$yrdic" lookup --dict pair.txt w0399999 | grep -q 0399999 ||
+      fail "convert after SIGTERM at ${delay}s: the new text without its index"
+    "$yrdic" convert --from utf8 --type S old.txt --output pair.txt >/dev/null || fail "convert of old.txt"
+    oldPair=$(pair)
+  fi
+done
+
+# A conversion that fails at its index: the index cannot be built (type E
+# lines without their mark), or cannot be put in place (a folder of its
+# name); the old files stay as they were, and no temporary file is left.
+awk 'BEGIN { for (i = 0; i < 150; i++) printf "x%d\n", i }' >unmarked.txt
+"$yrdic" convert --from utf8 --type E old.txt --output failing.txt >/dev/null 2>&1
+for round in build rename; do
+  [ "$round" = rename ] && rm -f failing.YRI && mkdir failing.YRI
+  before=$(state | grep -v YMKDIC.LOG)
+  if [ "$round" = build ]; then
+    "$yrdic" convert --from utf8 --type E unmarked.txt --output failing.txt >"$logs/out" 2>"$logs/err"
+  else
+    "$yrdic" convert --from utf8 --type S old.txt --output failing.txt >"$logs/out" 2>"$logs/err"
+  fi
+  code=$?
+  [ "$code" = 2 ] || fail "convert failing at its index ($round): status $code, not 2"
+  [ "$(state | grep -v YMKDIC.LOG)" = "$before" ] ||
+    fail "convert failing at its index ($round): the files changed: $(diff <(echo "$before") <(state | grep -v YMKDIC.LOG))"
+  grep -q "failing" "$logs/err" || fail "convert failing at its index ($round) says nothing: $(cat "$logs/err")"
 done
 
 [ $status -ne 0 ] || echo "every writing command left the old files and no temporary one after SIGINT and SIGTERM"

@@ -235,6 +235,36 @@ std::set<std::string> names_in(const std::string &dir)
     return names;
 }
 
+// A text and its index made under names of their own and renamed into
+// place, the text first: the old index is stale beside the new text, and
+// the new one answers for it, naming the final text as its dictionary.
+TEST(Freshness, AnIndexBuiltForARenamedTextAnswersOnceBothAreInPlace)
+{
+    Dict d(0);
+    const std::string text = d.text + ".tmp", index = d.index + ".tmp";
+    fixture::write_file(text, version(1));
+    yrdic_engine *builder = yrdic_open(0);
+    ASSERT_EQ(yrdic_build_as(builder, text.c_str(), d.text.c_str(), index.c_str(), 'S', nullptr, nullptr, nullptr),
+              YRDIC_OK)
+        << yrdic_message(builder);
+    yrdic_close(builder);
+    const std::string header = fixture::read_file(index).substr(0, 1024);
+    EXPECT_NE(header.find(d.text + std::string(1, '\0')), std::string::npos);
+    EXPECT_EQ(header.find(".tmp"), std::string::npos);
+
+    fs::rename(text, d.text);
+    yrdic_engine *engine = yrdic_open(0);
+    EXPECT_EQ(yrdic_add(engine, d.text.c_str(), 'S', 0), YRDIC_INDEX_STALE);
+    yrdic_close(engine);
+
+    fs::rename(index, d.index);
+    engine = yrdic_open(0);
+    ASSERT_EQ(yrdic_add(engine, d.text.c_str(), 'S', 0), YRDIC_OK) << yrdic_message(engine);
+    for (int i : {0, 7, WORDS - 1})
+        EXPECT_EQ(look_up(engine, i), 1) << word(i);
+    yrdic_close(engine);
+}
+
 TEST(Freshness, BuildsAtOnceLeaveOneIndexAndNoTemporaryFiles)
 {
     Dict d;
