@@ -308,7 +308,8 @@ int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_options *op
  * dictionary form that a Japanese conjugation comes from (食べられなかった:
  * 食べる; 行きました: 行く): the starts of text up to its first control
  * character, at most YRDIC_LONGEST_CHARS characters, are tried from the
- * longest down, and the first that finds entries ends the search. Its
+ * longest down (whole characters of text: a character that a UTF-8 engine
+ * transliterates, ß as ss, is one), and the first that finds entries ends the search. Its
  * entries come back whole, as YRDIC_EXACT gives them, in the order of the
  * dictionaries: reached YRDIC_BY_WORD (the start itself), or
  * YRDIC_BY_BASE_FORM with the conjugations undone as the rule, innermost

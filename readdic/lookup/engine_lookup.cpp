@@ -201,14 +201,44 @@ extern "C" int yrdic_longest(yrdic_engine *engine, const char *text, const yrdic
     if (!given)
         return end_results(engine, engine->errcode, records, count);
 
-    // Where each of the first characters ends, up to a control character.
-    size_t ends[YRDIC_LONGEST_CHARS];
+    // Where each of the first characters ends, up to a control character: in
+    // the Shift-JIS looked up (ends) and in text (sources). A UTF-8 engine
+    // takes the text a character at a time, so that a character Shift-JIS
+    // lacks which a transliteration writes as more (ß as ss) is tried whole
+    // and the match is measured in the text's own characters.
+    size_t ends[YRDIC_LONGEST_CHARS], sources[YRDIC_LONGEST_CHARS];
+    char joined[YRDIC_WORD_MAX + 1];
     int chars = 0;
-    for (size_t at = 0; chars < YRDIC_LONGEST_CHARS && given[at] && (unsigned char)given[at] >= 0x20;) {
-        at += is_sjis_lead((unsigned char)given[at]) && given[at + 1] ? 2 : 1;
-        if (at > YRDIC_WORD_MAX)
-            break;
-        ends[chars++] = at;
+    if (engine->flags & YRDIC_UTF8) {
+        size_t at = 0;
+        for (size_t from = 0; chars < YRDIC_LONGEST_CHARS && (unsigned char)text[from] >= 0x20;) {
+            // The text is well-formed UTF-8: dic_take_word refused it whole otherwise.
+            const size_t next = from + utf8_prefix(text + from, 1);
+            char one[5];
+            memcpy(one, text + from, next - from);
+            one[next - from] = '\0';
+            int none;
+            const char *piece = dic_take_word(engine, one, 1, &none);
+            if (!piece)
+                return end_results(engine, engine->errcode, records, count);
+            const size_t length = strlen(piece);
+            if (none || at + length > YRDIC_WORD_MAX)
+                break;
+            memcpy(joined + at, piece, length);
+            at += length;
+            ends[chars] = at;
+            sources[chars++] = from = next;
+        }
+        joined[at] = '\0';
+        given = joined;
+    } else {
+        for (size_t at = 0; chars < YRDIC_LONGEST_CHARS && given[at] && (unsigned char)given[at] >= 0x20;) {
+            at += is_sjis_lead((unsigned char)given[at]) && given[at + 1] ? 2 : 1;
+            if (at > YRDIC_WORD_MAX)
+                break;
+            ends[chars] = sources[chars] = at;
+            chars++;
+        }
     }
     const int dictCount = options->dicts ? options->dictCount : engine->dictCount;
     engine->mode = YRDIC_EXACT;
@@ -238,7 +268,7 @@ extern "C" int yrdic_longest(yrdic_engine *engine, const char *text, const yrdic
             }
         }
         if (engine->recordCount && matched)
-            *matched = engine->flags & YRDIC_UTF8 ? utf8_prefix(text, n) : ends[n - 1];
+            *matched = sources[n - 1];
     }
     scan_end_call(engine);
     if (!records_text(engine)) {

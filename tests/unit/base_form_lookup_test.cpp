@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "dic_fixture.h"
+#include "translit.h"
 #include "yrdic_engine.h"
 
 namespace {
@@ -221,6 +222,30 @@ TEST(BaseFormLookup, TheLongestStartIsMeasuredInTheEnginesEncoding)
     ASSERT_EQ(count, 1);
     EXPECT_STREQ(records[0].headword, "\xE9\xA3\x9F\xE3\x81\xB9\xE3\x82\x8B"); // 食べる
     EXPECT_STREQ(records[0].rule, "\xE3\x81\x9F");                             // た
+    yrdic_close(engine);
+}
+
+TEST(BaseFormLookup, TheLongestStartIsWholeCharactersOfTheText)
+{
+    fixture::TempDir dir;
+    fixture::write_file(dir.file("dict.txt"), "\x81\xA1stras : -\r\n\x81\xA1strasse : street\r\n"); // ■
+    yrdic_engine *engine = yrdic_open(YRDIC_UTF8);
+    ASSERT_EQ(yrdic_add(engine, dir.file("dict.txt").c_str(), 'E', YRDIC_BUILD), YRDIC_OK);
+    const yrdic_record *records;
+    int count;
+    size_t matched;
+    // Straße ist, ß transliterated as ss where the build has the rules: the
+    // start is Straße (7 bytes), never Stras inside its ß nor "Straße " past it
+    int code = yrdic_longest(engine, "Stra\xC3\x9F" "e ist", nullptr, &records, &count, &matched);
+    if (translit_available()) {
+        ASSERT_EQ(code, YRDIC_OK);
+        EXPECT_EQ(matched, 7u);
+        ASSERT_EQ(count, 1);
+        EXPECT_STREQ(records[0].headword, "strasse");
+    } else {
+        EXPECT_EQ(code, YRDIC_NOT_FOUND);
+        EXPECT_EQ(matched, 0u);
+    }
     yrdic_close(engine);
 }
 
