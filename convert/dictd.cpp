@@ -94,6 +94,29 @@ std::string trimmed(std::string_view s)
     return b == std::string_view::npos ? std::string() : std::string(s.substr(b, e - b + 1));
 }
 
+// letters(text) == want, without the transliteration of a text whose
+// letters before its first non-ASCII character already differ: those are
+// written as they are (all but the last, which a combining mark after it
+// may change).
+bool same_letters(std::string_view text, const std::u32string &want)
+{
+    size_t k = 0, i = 0;
+    while (i < text.size() && (unsigned char)text[i] < 0x80)
+        i++;
+    const size_t plain = i == text.size() ? i : i > 0 ? i - 1 : 0;
+    for (size_t at = 0; at < plain; at++) {
+        char c = text[at];
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c + 32);
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            if (k == want.size() || want[k] != (char32_t)c)
+                return false;
+            k++;
+        }
+    }
+    return i == text.size() ? k == want.size() : letters(text) == want;
+}
+
 // The headword as the article writes it: one of its first lines, or the
 // start of one before a pronunciation, part of speech or note ("Abfallen
 // /ˈapfalən/ <neut>", "Actinia \\Ac*tin\"i*a\\, n."), or one of the forms a
@@ -130,7 +153,7 @@ std::string written_headword(std::string_view key, std::string_view body)
             // backslashes) and cross references ({Abased}) are never headwords.
             for (const std::string &candidate : candidates)
                 if (!candidate.empty() && candidate.size() <= 4 * key.size() + 16 &&
-                    candidate.find_first_of("\\*{}") == std::string::npos && letters(candidate) == want)
+                    candidate.find_first_of("\\*{}") == std::string::npos && same_letters(candidate, want))
                     return candidate;
         }
     }

@@ -1,6 +1,7 @@
 // ICU's transforms applied to the characters code page 932 cannot write.
 #include "translit.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include "cp932_table.h"
@@ -108,7 +109,7 @@ struct Rules {
 
     // The form that the first rule giving one gives c; "\xFF" when none does.
     // The compatibility form (₂ -> 2, ᵊ -> ə) may need a second rule.
-    std::string form_of(long c, bool ipaRun)
+    const std::string &form_of(long c, bool ipaRun)
     {
         const long key = c | (ipaRun ? 1L << 24 : 0);
         auto it = known.find(key);
@@ -135,8 +136,7 @@ struct Rules {
                 break;
             }
         }
-        known.emplace(key, form);
-        return form;
+        return known.emplace(key, form).first->second;
     }
 
     // The one character that c composed with base is, when it can be written; "" otherwise.
@@ -192,6 +192,13 @@ std::string transliterated_for_cp932(std::string_view text, TranslitCounts *coun
     size_t i = 0;
     // Nearly every text is written as it is: no copy is made until a character needs a rule.
     for (; i < text.size(); i += n) {
+        // ASCII, eight bytes at a time.
+        uint64_t eight;
+        while (i + 8 <= text.size() && (memcpy(&eight, in + i, 8), (eight & 0x8080808080808080ull) == 0))
+            i += 8;
+        n = 1;
+        if (i == text.size())
+            break;
         const long ch = next_scalar(in + i, text.size() - i, &n);
         if (ch >= 0 && !writable(ch))
             break;
@@ -243,12 +250,12 @@ std::string transliterated_for_cp932(std::string_view text, TranslitCounts *coun
                 c.transliterated++;
                 continue;
             }
-            std::string form = ipaRun ? r.form_of(ch, true) : std::string("\xFF");
-            out += form == "\xFF" ? std::string() : form;
+            if (ipaRun && r.form_of(ch, true) != "\xFF")
+                out += r.form_of(ch, true);
             c.transliterated++;
             continue;
         }
-        std::string form = r.form_of(ch, ipaRun || in_ipa_blocks(ch));
+        const std::string &form = r.form_of(ch, ipaRun || in_ipa_blocks(ch));
         if (form != "\xFF") {
             out += form;
             c.transliterated++;
