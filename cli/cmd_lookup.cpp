@@ -42,7 +42,7 @@ static const char lookup_footer[] =
     "an empty line after each word's):\n"
     "%w the word, %d the database, %i its number, %h the headword, %D the\n"
     "definition, %c the form that found it, %r how it was reached (word, case,\n"
-    "base-form, redirect, trim, prefix, phrase), %% a percent sign; \\t a tab,\n"
+    "base, redirect, trim, prefix, phrase), %% a percent sign; \\t a tab,\n"
     "\\n a newline, \\\\ a backslash.\n"
     "Exit status: 0 when some text was found, 1 when nothing was, 2 on an error\n"
     "(usage, a dictionary or index that cannot be used, output that cannot be written).\n"

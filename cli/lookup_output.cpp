@@ -9,32 +9,13 @@ namespace lookup_output {
 
 namespace {
 
-const char *kind_name(int kind)
-{
-    switch (kind) {
-    case YRDIC_LISTED:
-        return "listed";
-    case YRDIC_REDIRECTED:
-        return "redirected";
-    default:
-        return "entry";
-    }
-}
-
-const char *reached(const yrdic_record &record)
-{
-    static const char *const names[] = {"word", "case", "base-form", "redirect", "trim", "prefix", "phrase"};
-    return record.reached >= 0 && record.reached < (int)(sizeof names / sizeof *names) ? names[record.reached] : "";
-}
-
 // The names of the limits in cut, in the order of their flags.
 nlohmann::json cut_names(unsigned cut)
 {
-    static const char *const names[] = {"headword", "definition", "result", "walk", "max"};
     nlohmann::json list = nlohmann::json::array();
-    for (unsigned i = 0; i < sizeof names / sizeof *names; i++)
-        if (cut & (1u << i))
-            list.push_back(names[i]);
+    for (unsigned flag = 1; flag <= YRDIC_CUT_MAX; flag <<= 1)
+        if (cut & flag)
+            list.push_back(yrdic_cut_name(flag));
     return list;
 }
 
@@ -70,9 +51,9 @@ std::string json_line(const std::string &word, const yrdic_record *records, int 
                            {"dict", record.dict + 1},
                            {"headword", record.headword},
                            {"definition", record.definition},
-                           {"kind", kind_name(record.kind)},
+                           {"kind", yrdic_kind_name(record.kind)},
                            {"candidate", record.candidate},
-                           {"reached", reached(record)},
+                           {"reached", yrdic_reach_name(record.reached)},
                            {"rule", record.rule ? record.rule : ""},
                            {"cut", cut_names(record.cut)}});
     }
@@ -104,7 +85,7 @@ std::string format_lines(const std::string &format, const std::string &word, con
             case 'h': out += record.headword; break;
             case 'D': out += record.definition; break;
             case 'c': out += record.candidate; break;
-            case 'r': out += reached(record); break;
+            case 'r': out += yrdic_reach_name(record.reached); break;
             default: out += next; break;
             }
         }

@@ -48,6 +48,15 @@ typedef enum yrdic_code {
 /* The English name of a code ("index stale", ...); never null. */
 const char *yrdic_code_name(int code);
 
+/* The names that programs give a record's kind ("entry", "listed",
+ * "redirected"), how it was reached ("word", "case", "base", "redirect",
+ * "trim", "prefix", "phrase") and one YRDIC_CUT_* flag ("headword",
+ * "definition", "result", "walk", "max"); "" for a value without one.
+ * Never null. */
+const char *yrdic_kind_name(int kind);
+const char *yrdic_reach_name(int reached);
+const char *yrdic_cut_name(unsigned flag);
+
 /* Flags of yrdic_open. */
 enum {
     YRDIC_UTF8 = 1,   /* text in and out in UTF-8 instead of Shift-JIS */

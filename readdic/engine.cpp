@@ -53,6 +53,44 @@ extern "C" const char *yrdic_code_name(int code)
     }
 }
 
+extern "C" const char *yrdic_kind_name(int kind)
+{
+    switch (kind) {
+    case YRDIC_ENTRY:
+        return "entry";
+    case YRDIC_LISTED:
+        return "listed";
+    case YRDIC_REDIRECTED:
+        return "redirected";
+    default:
+        return "";
+    }
+}
+
+extern "C" const char *yrdic_reach_name(int reached)
+{
+    static const char *const names[] = {"word", "case", "base", "redirect", "trim", "prefix", "phrase"};
+    return reached >= 0 && reached < (int)(sizeof names / sizeof *names) ? names[reached] : "";
+}
+
+extern "C" const char *yrdic_cut_name(unsigned flag)
+{
+    switch (flag) {
+    case YRDIC_CUT_HEADWORD:
+        return "headword";
+    case YRDIC_CUT_DEFINITION:
+        return "definition";
+    case YRDIC_CUT_RESULT:
+        return "result";
+    case YRDIC_CUT_WALK:
+        return "walk";
+    case YRDIC_CUT_MAX:
+        return "max";
+    default:
+        return "";
+    }
+}
+
 extern "C" yrdic_engine *yrdic_open(unsigned flags)
 {
     // calloc: the large buffers stay untouched (and on most systems unmapped)

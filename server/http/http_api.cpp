@@ -28,17 +28,6 @@ ApiAnswer error(unsigned status, std::string_view message)
     return answer;
 }
 
-const char *kind_name(int kind)
-{
-    switch (kind) {
-    case YRDIC_LISTED:
-        return "listed";
-    case YRDIC_REDIRECTED:
-        return "redirected";
-    default:
-        return "entry";
-    }
-}
 
 // The parameters of one request, checked as they are read; the first
 // problem found becomes the answer.
@@ -144,20 +133,13 @@ std::optional<ApiAnswer> outcome_failure(const ApiOutcome &outcome, ApiDictionar
     return answer;
 }
 
-const char *reach_name(int reached)
-{
-    static const char *const names[] = {"word", "case", "base", "redirect", "trim", "prefix", "phrase"};
-    return reached >= 0 && reached < 7 ? names[reached] : "word";
-}
-
 // The names of the limits in a record's cut flags, in the flags' order.
 json cut_names(unsigned cut)
 {
-    static const char *const names[] = {"headword", "definition", "result", "walk", "max"};
     json list = json::array();
-    for (int i = 0; i < 5; i++)
-        if (cut & (1u << i))
-            list.push_back(names[i]);
+    for (unsigned flag = 1; flag <= YRDIC_CUT_MAX; flag <<= 1)
+        if (cut & flag)
+            list.push_back(yrdic_cut_name(flag));
     return list;
 }
 
@@ -166,11 +148,11 @@ json records_json(const std::vector<ApiRecord> &records, ApiDictionaries &dicts)
     json list = json::array();
     for (const auto &r : records)
         list.push_back({{"dict", dicts.dicts()[r.dict].name},
-                        {"kind", kind_name(r.kind)},
+                        {"kind", yrdic_kind_name(r.kind)},
                         {"candidate", r.candidate},
                         {"headword", r.headword},
                         {"definition", r.definition},
-                        {"reached", reach_name(r.reached)},
+                        {"reached", yrdic_reach_name(r.reached)},
                         {"rule", r.rule},
                         {"cut", cut_names(r.cut)}});
     return list;

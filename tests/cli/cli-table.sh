@@ -127,7 +127,7 @@ went = docs[0]["entries"]
 assert [(e["headword"], e["definition"], e["reached"]) for e in went] == \
     [("went", "goの過去", "word"), ("go", "行く", "redirect")], went
 assert all(e["database"] == sys.argv[2] and e["dict"] == 1 for e in went), went
-assert [(e["headword"], e["reached"], e["candidate"]) for e in docs[1]["entries"]] == [("dog", "base-form", "dog")], docs[1]
+assert [(e["headword"], e["reached"], e["candidate"]) for e in docs[1]["entries"]] == [("dog", "base", "dog")], docs[1]
 assert docs[2]["entries"] == [], docs[2]
 PY
 got=$("$yrdic" lookup --dict "$dict" --format '%i|%h|%D|%r|%w|%%\t.' went)
