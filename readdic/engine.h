@@ -120,7 +120,7 @@ typedef struct DicIndexWriter {
 /* For tests only; null in production. When set, it is called instead of
  * search_index for every look-up of the strategy and the inflection rules,
  * and its value is the look-up's result. */
-typedef int (*DicLookupHook)(yrdic_engine *engine, const DicIndexImage *image, const char *word,
+typedef int (*DicLookupHook)(struct DicLookupCall *call, const DicIndexImage *image, const char *word,
                              const char *following, int mode);
 
 /* One look-up call (DicStart's, or a program's yrdic_lookup): what it runs
@@ -130,6 +130,9 @@ typedef int (*DicLookupHook)(yrdic_engine *engine, const DicIndexImage *image, c
  * only what the popup shows of DicStart's latest (the settings' colours and
  * offset, the host's resultText). */
 typedef struct DicLookupCall {
+    /* The engine that holds the call (set by dic_engine_start), for what
+     * outlasts the call: its records, messages and dictionaries. */
+    yrdic_engine *engine;
     DicSettings activeSettings;
     char *resultText;
     int maxEntries;

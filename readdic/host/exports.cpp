@@ -14,6 +14,7 @@ const char dic_magic[DIC_MAGIC_SIZE] = {'Y', 'R', ' ', 'D', 'i', 'c', 'I', 'n',
 
 void dic_engine_start(yrdic_engine *engine)
 {
+    engine->lookup.engine = engine;
     engine->build.lastPercent = -1;
     engine->started = 1;
 }

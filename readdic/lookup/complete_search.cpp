@@ -30,7 +30,7 @@ struct Entry {
 
 // The lines of a dictionary from one block on, through the call's blockBuffer.
 struct Walk {
-    yrdic_engine *engine;
+    DicLookupCall *call;
     const DicIndexImage *image;
     char dictType;
     long block; // the block in blockBuffer
@@ -46,9 +46,9 @@ int next_block(Walk &w)
     if (w.block + 1 >= (long)w.image->numEntries)
         return 0;
     const DicIndexEntry &entry = w.image->entries[++w.block];
-    if (!scan_read_block(w.engine, w.image, entry.offset, entry.length))
+    if (!scan_read_block(w.call->engine, w.image, entry.offset, entry.length))
         return 0;
-    w.position = w.engine->lookup.blockBuffer;
+    w.position = w.call->blockBuffer;
     w.end = w.position + entry.length;
     return 1;
 }
@@ -216,16 +216,17 @@ enum Continuation { NONE, APPEND, SKIP };
 
 } // namespace
 
-int exact_search(yrdic_engine *engine, const DicIndexImage *image, const char *word, int known,
+int exact_search(DicLookupCall *call, const DicIndexImage *image, const char *word, int known,
                  int max)
 {
+    yrdic_engine *engine = call->engine;
     const char dictType = image->header.dictType;
     Entry e;
-    e.headword = engine->lookup.entryHeadword;
+    e.headword = call->entryHeadword;
     char sortForm[DIC_LINE_BUFFER];
     if (!*word || !image->numEntries || !sort_form_of(dictType, word, sortForm, e.headword))
         return 0;
-    Walk w = {engine, image, dictType, first_block(image, sortForm) - 1, nullptr, nullptr};
+    Walk w = {call, image, dictType, first_block(image, sortForm) - 1, nullptr, nullptr};
     unsigned char quickWord[DIC_QUICK_BYTES + 8];
     const unsigned char *quick = nullptr;
     if (size_t run = quick_run(word)) {
@@ -272,12 +273,13 @@ int exact_search(yrdic_engine *engine, const DicIndexImage *image, const char *w
     return added;
 }
 
-int prefix_search(yrdic_engine *engine, const DicIndexImage *image, const char *prefix,
+int prefix_search(DicLookupCall *call, const DicIndexImage *image, const char *prefix,
                   const char *after, int max)
 {
+    yrdic_engine *engine = call->engine;
     const char dictType = image->header.dictType;
     Entry e;
-    e.headword = engine->lookup.entryHeadword;
+    e.headword = call->entryHeadword;
     char sortForm[DIC_LINE_BUFFER], afterForm[DIC_LINE_BUFFER];
     if (!image->numEntries || !sort_form_of(dictType, prefix, sortForm, e.headword))
         return 0;
@@ -291,7 +293,7 @@ int prefix_search(yrdic_engine *engine, const DicIndexImage *image, const char *
         long afterStart = first_block(image, afterForm);
         start = afterStart > start ? afterStart : start;
     }
-    Walk w = {engine, image, dictType, start - 1, nullptr, nullptr};
+    Walk w = {call, image, dictType, start - 1, nullptr, nullptr};
     const int first = engine->recordCount;
     int skipping = after != nullptr, seenAfter = 0, open = 0, runStart = first;
     while (next_entry(w, e, nullptr)) {

@@ -21,7 +21,7 @@ extern "C" {
  * definition, each counted once) is not added again. At most max are
  * added; YRDIC_CUT_MAX joins the engine's cuts when more are left. Returns
  * the records added. */
-int exact_search(yrdic_engine *engine, const DicIndexImage *image, const char *word, int known,
+int exact_search(DicLookupCall *call, const DicIndexImage *image, const char *word, int known,
                  int max);
 
 /* Adds to the engine's records, as kind YRDIC_LISTED (reached
@@ -32,7 +32,7 @@ int exact_search(yrdic_engine *engine, const DicIndexImage *image, const char *w
  * sorts after it). The records of one headword are not split between
  * pages unless they alone are more than max. YRDIC_CUT_MAX joins the
  * engine's cuts when more entries follow. Returns the records added. */
-int prefix_search(yrdic_engine *engine, const DicIndexImage *image, const char *prefix,
+int prefix_search(DicLookupCall *call, const DicIndexImage *image, const char *prefix,
                   const char *after, int max);
 
 #ifdef __cplusplus

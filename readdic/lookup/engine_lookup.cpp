@@ -74,9 +74,9 @@ static void search_image(yrdic_engine *engine, int number, const DicEngineDict *
 {
     engine->recordDict = number;
     if (engine->mode == YRDIC_EXACT) {
-        exact_search(engine, dict->image, word, engine->recordCount, engine->lookup.maxEntries);
+        exact_search(&engine->lookup, dict->image, word, engine->recordCount, engine->lookup.maxEntries);
     } else if (engine->mode == YRDIC_PREFIX) {
-        prefix_search(engine, dict->image, word, after, engine->lookup.maxEntries);
+        prefix_search(&engine->lookup, dict->image, word, after, engine->lookup.maxEntries);
     } else {
         // The programs' strategy gives the entries of the word's own
         // headword first, wherever they stand (lookup_word_full).
@@ -259,7 +259,7 @@ extern "C" int yrdic_longest(yrdic_engine *engine, const char *text, const yrdic
             DicEngineDict &dict = engine->dicts[number];
             engine->recordDict = number;
             scan_lend_text(engine, dict.text);
-            lookup_japanese_forms(engine, dict.image, start, dict.inflect, YRDIC_BY_WORD, "", engine->recordCount);
+            lookup_japanese_forms(&engine->lookup, dict.image, start, dict.inflect, YRDIC_BY_WORD, "", engine->recordCount);
             if (!dict_end_scan(engine, &dict)) {
                 // Read from a text its index was not made from: no answer.
                 clear_records(engine);

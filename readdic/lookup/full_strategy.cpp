@@ -18,7 +18,7 @@ enum { FALLBACK_MAX_ENTRIES = 50, TRIED_MAX = 64, PARTS_MAX = 4 };
 
 /* One call: the dictionary, and the forms looked up so far. */
 struct Call {
-    yrdic_engine *engine;
+    DicLookupCall *call;
     const DicIndexImage *image;
     const char *following;
     int caseless;    /* types E, S and T compare headwords with ASCII case ignored */
@@ -70,18 +70,18 @@ int tried_before(Call &c, const char *form)
  * headwords it begins with; its records say reach and rule. */
 void scan_form(Call &c, const char *form, int reach, const char *rule)
 {
-    yrdic_engine *engine = c.engine;
+    yrdic_engine *engine = c.call->engine;
     engine->recordReach = reach;
     engine->recordRule = rule;
-    lookup_candidate(engine, c.image, form, c.following, DIC_MODE_MATCH);
+    lookup_candidate(c.call, c.image, form, c.following, DIC_MODE_MATCH);
     engine->recordReach = YRDIC_BY_WORD;
     engine->recordRule = "";
 }
 
 /* The room left for records of this dictionary within maxEntries. */
-int room(const yrdic_engine *engine, int firstRecord)
+int room(const DicLookupCall *call, int firstRecord)
 {
-    int left = engine->lookup.maxEntries - (engine->recordCount - firstRecord);
+    int left = call->maxEntries - (call->engine->recordCount - firstRecord);
     return left > 0 ? left : 0;
 }
 
@@ -89,10 +89,10 @@ int room(const yrdic_engine *engine, int firstRecord)
  * found already left out, within maxEntries; they say reach and rule. */
 void exact_form(Call &c, const char *form, int reach, const char *rule)
 {
-    yrdic_engine *engine = c.engine;
+    yrdic_engine *engine = c.call->engine;
     int from = engine->recordCount;
     engine->recordRule = rule;
-    exact_search(engine, c.image, form, c.firstRecord, room(engine, c.firstRecord));
+    exact_search(c.call, c.image, form, c.firstRecord, room(c.call, c.firstRecord));
     engine->recordRule = "";
     mark_reached(engine, from, reach);
 }
@@ -106,7 +106,7 @@ int try_whole(Call &c, const char *form, int reach, const char *rule, int own)
 {
     if (!form[0] || tried_before(c, form))
         return 0;
-    yrdic_engine *engine = c.engine;
+    yrdic_engine *engine = c.call->engine;
     const int before = engine->recordCount;
     engine->recordKind = reach == YRDIC_BY_REDIRECT ? YRDIC_REDIRECTED : YRDIC_ENTRY;
     if (c.phrases)
@@ -148,15 +148,15 @@ int find_redirect(const yrdic_engine *engine, int from, char *redirectWord)
 /* Steps 1 and 2 for one word; reach and rule are those of the word itself. */
 int look_up_forms(Call &c, const char *word, int inflect, int reach, const char *rule)
 {
-    const int wordRecords = c.engine->recordCount;
+    const int wordRecords = c.call->engine->recordCount;
     if (has_japanese(word)) {
         tried_before(c, word);
-        int found = lookup_japanese_forms(c.engine, c.image, word, inflect, reach, rule, c.firstRecord) > 0;
+        int found = lookup_japanese_forms(c.call, c.image, word, inflect, reach, rule, c.firstRecord) > 0;
         // Text that is no word and no form of one: the headwords it begins with.
         if (!found) {
-            const int before = c.engine->recordCount;
+            const int before = c.call->engine->recordCount;
             scan_form(c, word, reach, rule);
-            found = c.engine->recordCount > before;
+            found = c.call->engine->recordCount > before;
         }
         return found;
     }
@@ -178,17 +178,17 @@ int look_up_forms(Call &c, const char *word, int inflect, int reach, const char 
     // The dictionary's own reference names a base form as well as WordNet
     // would; its entries come as reached through it, after the others.
     char redirectWord[YRDIC_WORD_MAX + 1];
-    c.engine->lookup.redirect = find_redirect(c.engine, wordRecords, redirectWord);
+    c.call->redirect = find_redirect(c.call->engine, wordRecords, redirectWord);
     DicBaseForm bases[DIC_BASE_FORMS_MAX];
     int count = english_base_forms(word, bases, DIC_BASE_FORMS_MAX);
     int baseFound = 0;
     // The forms WordNet knows best always; the others only while nothing is found.
     for (int pass = DIC_LEMMA_TAGGED; pass >= 0; pass--)
         for (int i = 0; i < count && (pass == DIC_LEMMA_TAGGED || (!found && !baseFound)); i++)
-            if (bases[i].listed == pass && !(c.engine->lookup.redirect && same_form(c, bases[i].form, redirectWord)))
+            if (bases[i].listed == pass && !(c.call->redirect && same_form(c, bases[i].form, redirectWord)))
                 baseFound |= try_base(c, word, bases[i]);
     found |= baseFound;
-    if (c.engine->lookup.redirect)
+    if (c.call->redirect)
         found |= try_whole(c, redirectWord, YRDIC_BY_REDIRECT, "", 0);
     return found;
 }
@@ -328,13 +328,14 @@ void plain_apostrophes(char *word)
 
 } // namespace
 
-extern "C" int lookup_japanese_forms(yrdic_engine *engine, const DicIndexImage *image, const char *text, int inflect,
+extern "C" int lookup_japanese_forms(DicLookupCall *call, const DicIndexImage *image, const char *text, int inflect,
                                      int reach, const char *rule, int known)
 {
+    yrdic_engine *engine = call->engine;
     const int before = engine->recordCount;
     int from = before;
     engine->recordRule = rule;
-    exact_search(engine, image, text, known, room(engine, known));
+    exact_search(call, image, text, known, room(call, known));
     mark_reached(engine, from, reach);
     if (inflect && has_japanese(text)) {
         DicDictionaryForm forms[DIC_DICTIONARY_FORMS_MAX];
@@ -342,7 +343,7 @@ extern "C" int lookup_japanese_forms(yrdic_engine *engine, const DicIndexImage *
         for (int i = 0; i < count; i++) {
             from = engine->recordCount;
             engine->recordRule = forms[i].rules;
-            exact_search(engine, image, forms[i].form, known, room(engine, known));
+            exact_search(call, image, forms[i].form, known, room(call, known));
             mark_reached(engine, from, YRDIC_BY_BASE_FORM);
         }
     }
@@ -350,21 +351,22 @@ extern "C" int lookup_japanese_forms(yrdic_engine *engine, const DicIndexImage *
     return engine->recordCount - before;
 }
 
-extern "C" void lookup_word_full(yrdic_engine *engine, const DicIndexImage *image, int inflect, const char *word,
+extern "C" void lookup_word_full(DicLookupCall *call, const DicIndexImage *image, int inflect, const char *word,
                                  const char *following, int prefixFallback)
 {
-    engine->lookup.redirect = 0;
-    engine->lookup.entryCount = 0;
-    if (!image || !engine->lookup.resultText)
+    yrdic_engine *engine = call->engine;
+    call->redirect = 0;
+    call->entryCount = 0;
+    if (!image || !call->resultText)
         return;
     static_assert(sizeof(Call) < 16384, "the call's forms live on the stack");
     Call c;
-    c.engine = engine;
+    c.call = call;
     c.image = image;
     c.following = following;
     c.caseless = image->header.dictType != 'F' && image->header.dictType != 'P';
     c.firstRecord = engine->recordCount;
-    c.phrases = engine->lookup.activeSettings.matchPhrases;
+    c.phrases = call->activeSettings.matchPhrases;
     c.tried = 0;
     char passWord[YRDIC_WORD_MAX + 1];
     copy_word(passWord, word);
@@ -384,14 +386,14 @@ extern "C" void lookup_word_full(yrdic_engine *engine, const DicIndexImage *imag
             found |= look_up_forms(c, parts.part[i], inflect, YRDIC_BY_TRIM, parts.rule);
     }
     if (!found && prefixFallback) {
-        if (engine->lookup.maxEntries > FALLBACK_MAX_ENTRIES)
-            engine->lookup.maxEntries = FALLBACK_MAX_ENTRIES;
-        if (lookup_candidate(engine, image, passWord, following, DIC_MODE_PREFIX) != DIC_FOUND_ENTRIES &&
+        if (call->maxEntries > FALLBACK_MAX_ENTRIES)
+            call->maxEntries = FALLBACK_MAX_ENTRIES;
+        if (lookup_candidate(call, image, passWord, following, DIC_MODE_PREFIX) != DIC_FOUND_ENTRIES &&
             !c.caseless) {
             char lowered[YRDIC_WORD_MAX + 1];
             strcpy(lowered, passWord);
             if (strcmp(sjis_strlwr(lowered), passWord) != 0)
-                lookup_candidate(engine, image, lowered, following, DIC_MODE_PREFIX);
+                lookup_candidate(call, image, lowered, following, DIC_MODE_PREFIX);
         }
     }
 }

@@ -38,7 +38,7 @@ extern "C" {
  * No form is looked up twice in one call. Each record says how it was
  * reached (yrdic_reach) and by which rule. Resets the call's redirect and
  * entryCount; does nothing more without an image or a resultText. */
-void lookup_word_full(yrdic_engine *engine, const DicIndexImage *image, int inflect, const char *word,
+void lookup_word_full(DicLookupCall *call, const DicIndexImage *image, int inflect, const char *word,
                       const char *following, int prefixFallback);
 
 /* Adds the entries of image whose headword is text as a whole (reached as
@@ -48,7 +48,7 @@ void lookup_word_full(yrdic_engine *engine, const DicIndexImage *image, int infl
  * rule); an entry equal to one of the records from number known on is not
  * added again, and those from known on are at most the call's maxEntries.
  * Returns the records added. */
-int lookup_japanese_forms(yrdic_engine *engine, const DicIndexImage *image, const char *text, int inflect,
+int lookup_japanese_forms(DicLookupCall *call, const DicIndexImage *image, const char *text, int inflect,
                           int reach, const char *rule, int known);
 
 #ifdef __cplusplus

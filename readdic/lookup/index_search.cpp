@@ -175,9 +175,10 @@ long find_start(const DicIndexImage *image, const char *searchKey, int japanese)
     return start_before(low, compare_key(searchKey, image->entries[low].key, japanese, dictType));
 }
 
-int search_index(yrdic_engine *engine, const DicIndexImage *image, const char *word, const char *following, int mode,
+int search_index(DicLookupCall *call, const DicIndexImage *image, const char *word, const char *following, int mode,
                  int *stop)
 {
+    yrdic_engine *engine = call->engine;
     int japanese = has_japanese(word);
 
     char searchKey[DIC_KEY_SIZE + 1];
@@ -213,7 +214,7 @@ int search_index(yrdic_engine *engine, const DicIndexImage *image, const char *w
             result = previousResult;
         if (*stop == 1)
             break;
-        if (engine->lookup.entryCount >= engine->lookup.maxEntries && !engine->recordOpen)
+        if (call->entryCount >= call->maxEntries && !engine->recordOpen)
             break;
     }
     return result;

@@ -17,7 +17,7 @@ extern "C" {
  * scan stops the walk or the call's entryCount reaches its maxEntries.
  * The found entries go to the engine's records and resultText. Returns the
  * last DicFound other than nothing; *stop as the last scan left it. */
-int search_index(yrdic_engine *engine, const DicIndexImage *image, const char *word,
+int search_index(DicLookupCall *call, const DicIndexImage *image, const char *word,
                  const char *following, int mode, int *stop);
 
 /* Where a walk begins for the six-byte searchKey (-1: before the first

@@ -13,13 +13,13 @@ static const char redirect_marker[] = "\x82\xCC\x89\xDF\x8B\x8E";
 
 enum { REDIRECT_LIMIT = 100 };
 
-int lookup_candidate(yrdic_engine *engine, const DicIndexImage *image, const char *word,
+int lookup_candidate(DicLookupCall *call, const DicIndexImage *image, const char *word,
                      const char *following, int mode)
 {
-    if (engine->lookupHook)
-        return engine->lookupHook(engine, image, word, following, mode);
+    if (call->engine->lookupHook)
+        return call->engine->lookupHook(call, image, word, following, mode);
     int stop = 0;
-    return search_index(engine, image, word, following, mode, &stop);
+    return search_index(call, image, word, following, mode, &stop);
 }
 
 int ends_with(const char *text, const char *suffix)
@@ -45,9 +45,9 @@ static void replace_end(char *stem, int n, const char *ending)
     strcat(stem, ending);
 }
 
-static int look_up(yrdic_engine *engine, const DicIndexImage *image, const char *stem, const char *following)
+static int look_up(DicLookupCall *call, const DicIndexImage *image, const char *stem, const char *following)
 {
-    return lookup_candidate(engine, image, stem, following, DIC_MODE_MATCH) == DIC_FOUND_ENTRIES;
+    return lookup_candidate(call, image, stem, following, DIC_MODE_MATCH) == DIC_FOUND_ENTRIES;
 }
 
 /* The last two bytes of the stem are one byte doubled (case counts). */
@@ -57,7 +57,7 @@ static int doubled_end(const char *stem)
     return length > 2 && stem[length - 1] == stem[length - 2];
 }
 
-int lookup_inflections(yrdic_engine *engine, const DicIndexImage *image, const char *word, const char *following)
+int lookup_inflections(DicLookupCall *call, const DicIndexImage *image, const char *word, const char *following)
 {
     char stem[YRDIC_WORD_MAX + 1];
     // lookup_word never passes a longer word; refusing one keeps the stem buffer safe.
@@ -71,50 +71,50 @@ int lookup_inflections(yrdic_engine *engine, const DicIndexImage *image, const c
         if (doubled_end(stem)) {
             size_t length = strlen(stem);
             stem[length - 1] = '\0';
-            if (look_up(engine, image, stem, following))
+            if (look_up(call, image, stem, following))
                 return 1;
             stem[length - 1] = stem[length - 2];
-            hit |= look_up(engine, image, stem, following);
+            hit |= look_up(call, image, stem, following);
         } else {
             strcat(stem, "e");
-            hit |= look_up(engine, image, stem, following);
+            hit |= look_up(call, image, stem, following);
             cut_end(stem, 1);
-            hit |= look_up(engine, image, stem, following);
+            hit |= look_up(call, image, stem, following);
             if (ends_with(stem, "i")) {
                 replace_end(stem, 1, "y");
-                hit |= look_up(engine, image, stem, following);
+                hit |= look_up(call, image, stem, following);
             }
         }
     } else if (ends_with(word, "s")) {
         cut_end(stem, 1);
-        hit |= look_up(engine, image, stem, following);
+        hit |= look_up(call, image, stem, following);
         if (ends_with(stem, "ve")) {
             replace_end(stem, 2, "fe");
-            hit |= look_up(engine, image, stem, following);
+            hit |= look_up(call, image, stem, following);
             replace_end(stem, 2, "f");
-            hit |= look_up(engine, image, stem, following);
+            hit |= look_up(call, image, stem, following);
         } else if (ends_with(stem, "e")) {
             cut_end(stem, 1);
-            hit |= look_up(engine, image, stem, following);
+            hit |= look_up(call, image, stem, following);
             if (ends_with(stem, "i")) {
                 replace_end(stem, 1, "y");
-                hit |= look_up(engine, image, stem, following);
+                hit |= look_up(call, image, stem, following);
             }
         }
     } else if (ends_with(word, "ing")) {
         cut_end(stem, 3);
         if (doubled_end(stem)) {
-            hit |= look_up(engine, image, stem, following);
+            hit |= look_up(call, image, stem, following);
             cut_end(stem, 1);
-            hit |= look_up(engine, image, stem, following);
+            hit |= look_up(call, image, stem, following);
         } else {
             strcat(stem, "e");
-            hit |= look_up(engine, image, stem, following);
+            hit |= look_up(call, image, stem, following);
             cut_end(stem, 1);
-            hit |= look_up(engine, image, stem, following);
+            hit |= look_up(call, image, stem, following);
             if (ends_with(stem, "y")) {
                 replace_end(stem, 1, "ie");
-                hit |= look_up(engine, image, stem, following);
+                hit |= look_up(call, image, stem, following);
             }
         }
     }

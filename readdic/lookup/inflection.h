@@ -15,7 +15,7 @@ extern "C" {
 /* Looks up the base forms of word (at most YRDIC_WORD_MAX bytes, else
  * nothing): for -ed, -er, -est, -s and -ing the stems the rules give, in
  * their order. 1 when one of them found entries. */
-int lookup_inflections(yrdic_engine *engine, const DicIndexImage *image, const char *word,
+int lookup_inflections(DicLookupCall *call, const DicIndexImage *image, const char *word,
                        const char *following);
 
 /* Finds "の過去" (past tense of) in text and copies the ASCII word right

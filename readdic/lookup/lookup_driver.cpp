@@ -32,9 +32,9 @@ void look_up_image(yrdic_engine *engine, int dict, const DicIndexImage *image, i
     size_t before = strlen(text);
     engine->recordDict = dict;
     if (engine->mode == YRDIC_FULL)
-        lookup_word_full(engine, image, inflect, word, following, prefixFallback);
+        lookup_word_full(&engine->lookup, image, inflect, word, following, prefixFallback);
     else
-        lookup_word(engine, image, inflect, word, following, prefixFallback);
+        lookup_word(&engine->lookup, image, inflect, word, following, prefixFallback);
     size_t after = strlen(text);
     if (after > before)
         plat_format(text + after, dic_separator_format, dict + 1);

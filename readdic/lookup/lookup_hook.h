@@ -14,7 +14,7 @@ extern "C" {
 
 /* One look-up: search_index in the given mode with a scratch stop flag, or
  * the engine's lookupHook when a test has set one. */
-int lookup_candidate(yrdic_engine *engine, const DicIndexImage *image, const char *word,
+int lookup_candidate(DicLookupCall *call, const DicIndexImage *image, const char *word,
                      const char *following, int mode);
 
 #ifdef __cplusplus

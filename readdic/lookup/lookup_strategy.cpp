@@ -44,53 +44,53 @@ static int raising_changes(const char *word)
 }
 
 /* One look-up whose records are reached as reach (yrdic_reach). */
-static int look_up_as(yrdic_engine *engine, const DicIndexImage *image, const char *word,
+static int look_up_as(DicLookupCall *call, const DicIndexImage *image, const char *word,
                       const char *following, int mode, int reach)
 {
-    int outer = engine->recordReach;
-    engine->recordReach = reach;
-    int found = lookup_candidate(engine, image, word, following, mode);
-    engine->recordReach = outer;
+    int outer = call->engine->recordReach;
+    call->engine->recordReach = reach;
+    int found = lookup_candidate(call, image, word, following, mode);
+    call->engine->recordReach = outer;
     return found;
 }
 
 /* The base forms of the word; their records are reached through them. */
-static int look_up_inflections(yrdic_engine *engine, const DicIndexImage *image, const char *word,
+static int look_up_inflections(DicLookupCall *call, const DicIndexImage *image, const char *word,
                                const char *following)
 {
-    int outer = engine->recordReach;
-    engine->recordReach = YRDIC_BY_BASE_FORM;
-    int found = lookup_inflections(engine, image, word, following);
-    engine->recordReach = outer;
+    int outer = call->engine->recordReach;
+    call->engine->recordReach = YRDIC_BY_BASE_FORM;
+    int found = lookup_inflections(call, image, word, following);
+    call->engine->recordReach = outer;
     return found;
 }
 
 /* The word with its first byte upper-cased, looked up for its matching entries. */
-static int look_up_capitalised(yrdic_engine *engine, const DicIndexImage *image, const char *word, const char *following)
+static int look_up_capitalised(DicLookupCall *call, const DicIndexImage *image, const char *word, const char *following)
 {
     char candidate[YRDIC_WORD_MAX + 1];
     strcpy(candidate, word);
     candidate[0] = (char)ascii_upper((unsigned char)candidate[0]);
-    return look_up_as(engine, image, candidate, following, DIC_MODE_MATCH, YRDIC_BY_CASE) == DIC_FOUND_ENTRIES;
+    return look_up_as(call, image, candidate, following, DIC_MODE_MATCH, YRDIC_BY_CASE) == DIC_FOUND_ENTRIES;
 }
 
 /* The inflections of the (non-empty) word lower-cased from its second byte on. */
-static int inflect_capitalised(yrdic_engine *engine, const DicIndexImage *image, const char *word, const char *following)
+static int inflect_capitalised(DicLookupCall *call, const DicIndexImage *image, const char *word, const char *following)
 {
     char candidate[YRDIC_WORD_MAX + 1];
     strcpy(candidate, word);
     sjis_strlwr(candidate + 1);
-    return look_up_inflections(engine, image, candidate, following);
+    return look_up_inflections(call, image, candidate, following);
 }
 
 /* The word that a past-tense entry refers to; its entries are recorded as
  * reached through the redirect. */
-static int look_up_redirect(yrdic_engine *engine, const DicIndexImage *image, const char *redirectWord,
+static int look_up_redirect(DicLookupCall *call, const DicIndexImage *image, const char *redirectWord,
                             const char *following)
 {
-    engine->recordKind = YRDIC_REDIRECTED;
-    int found = look_up_as(engine, image, redirectWord, following, DIC_MODE_MATCH, YRDIC_BY_REDIRECT);
-    engine->recordKind = YRDIC_ENTRY;
+    call->engine->recordKind = YRDIC_REDIRECTED;
+    int found = look_up_as(call, image, redirectWord, following, DIC_MODE_MATCH, YRDIC_BY_REDIRECT);
+    call->engine->recordKind = YRDIC_ENTRY;
     return found;
 }
 
@@ -110,7 +110,7 @@ static int pass_redirect(const yrdic_engine *engine, const char *passStart, int 
 
 /* A word of more than YRDIC_WORD_MAX bytes is looked up as its longest
  * beginning of whole characters that fits in YRDIC_WORD_MAX bytes. */
-void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, const char *word, const char *following,
+void lookup_word(DicLookupCall *call, const DicIndexImage *image, int inflect, const char *word, const char *following,
                  int prefixFallback)
 {
     char passWord[YRDIC_WORD_MAX + 1];
@@ -121,9 +121,9 @@ void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, 
     int given = YRDIC_BY_WORD;
 
     for (;;) {
-        engine->lookup.redirect = 0;
-        engine->lookup.entryCount = 0;
-        if (!image || !engine->lookup.resultText)
+        call->redirect = 0;
+        call->entryCount = 0;
+        if (!image || !call->resultText)
             return;
 
         strcpy(working, passWord);
@@ -131,34 +131,34 @@ void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, 
         int caseVariants = image->header.dictType == 'F' || image->header.dictType == 'P';
         if (has_japanese(passWord) || !is_ascii_letter((unsigned char)passWord[0]))
             caseVariants = inflect = 0;
-        const char *passStart = engine->lookup.resultText + strlen(engine->lookup.resultText);
-        const int passRecord = engine->recordCount;
+        const char *passStart = call->resultText + strlen(call->resultText);
+        const int passRecord = call->engine->recordCount;
 
         if (caseVariants && strcmp(sjis_strlwr(working), passWord) != 0) {
-            if (look_up_as(engine, image, working, following, DIC_MODE_MATCH, YRDIC_BY_CASE) == DIC_FOUND_ENTRIES) {
+            if (look_up_as(call, image, working, following, DIC_MODE_MATCH, YRDIC_BY_CASE) == DIC_FOUND_ENTRIES) {
                 found = 1;
-                if (inflect && pass_redirect(engine, passStart, passRecord, redirectWord))
-                    engine->lookup.redirect = 1;
+                if (inflect && pass_redirect(call->engine, passStart, passRecord, redirectWord))
+                    call->redirect = 1;
             }
-            if (inflect && !engine->lookup.redirect && look_up_inflections(engine, image, working, following))
+            if (inflect && !call->redirect && look_up_inflections(call, image, working, following))
                 found = 1;
         }
 
         strcpy(working, passWord);
         size_t length = strlen(passWord);
-        if (look_up_as(engine, image, working, following, DIC_MODE_MATCH, given) == DIC_FOUND_ENTRIES) {
-            if (inflect && !engine->lookup.redirect && pass_redirect(engine, passStart, passRecord, redirectWord))
-                engine->lookup.redirect = 1;
-            if (inflect && !engine->lookup.redirect)
-                look_up_inflections(engine, image, passWord, following);
+        if (look_up_as(call, image, working, following, DIC_MODE_MATCH, given) == DIC_FOUND_ENTRIES) {
+            if (inflect && !call->redirect && pass_redirect(call->engine, passStart, passRecord, redirectWord))
+                call->redirect = 1;
+            if (inflect && !call->redirect)
+                look_up_inflections(call, image, passWord, following);
             if (caseVariants) {
                 if (!lowering_changes(passWord) && length >= 2)
-                    look_up_capitalised(engine, image, passWord, following);
-                if (inflect && !engine->lookup.redirect && !raising_changes(passWord) && length >= 2)
-                    inflect_capitalised(engine, image, passWord, following);
+                    look_up_capitalised(call, image, passWord, following);
+                if (inflect && !call->redirect && !raising_changes(passWord) && length >= 2)
+                    inflect_capitalised(call, image, passWord, following);
             }
-            if (engine->lookup.redirect)
-                look_up_redirect(engine, image, redirectWord, following);
+            if (call->redirect)
+                look_up_redirect(call, image, redirectWord, following);
             return;
         }
 
@@ -167,17 +167,17 @@ void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, 
             given = YRDIC_BY_TRIM;
             continue;
         }
-        if (inflect && !engine->lookup.redirect && look_up_inflections(engine, image, passWord, following))
+        if (inflect && !call->redirect && look_up_inflections(call, image, passWord, following))
             return;
         if (caseVariants) {
-            if (!lowering_changes(passWord) && look_up_capitalised(engine, image, passWord, following))
+            if (!lowering_changes(passWord) && look_up_capitalised(call, image, passWord, following))
                 found = 1;
             if (inflect && !raising_changes(passWord) &&
-                inflect_capitalised(engine, image, passWord, following))
+                inflect_capitalised(call, image, passWord, following))
                 found = 1;
         }
-        if (engine->lookup.redirect &&
-            look_up_redirect(engine, image, redirectWord, following) == DIC_FOUND_ENTRIES)
+        if (call->redirect &&
+            look_up_redirect(call, image, redirectWord, following) == DIC_FOUND_ENTRIES)
             found = 1;
 
         char *apostrophe = strchr(passWord, '\'');
@@ -187,12 +187,12 @@ void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, 
             continue;
         }
         if (!found && prefixFallback) {
-            if (engine->lookup.maxEntries > FALLBACK_MAX_ENTRIES)
-                engine->lookup.maxEntries = FALLBACK_MAX_ENTRIES;
-            if (look_up_as(engine, image, passWord, following, DIC_MODE_PREFIX, given) != DIC_FOUND_ENTRIES && caseVariants) {
+            if (call->maxEntries > FALLBACK_MAX_ENTRIES)
+                call->maxEntries = FALLBACK_MAX_ENTRIES;
+            if (look_up_as(call, image, passWord, following, DIC_MODE_PREFIX, given) != DIC_FOUND_ENTRIES && caseVariants) {
                 strcpy(working, passWord);
                 if (strcmp(sjis_strlwr(working), passWord) != 0)
-                    look_up_as(engine, image, working, following, DIC_MODE_PREFIX, YRDIC_BY_CASE);
+                    look_up_as(call, image, working, following, DIC_MODE_PREFIX, YRDIC_BY_CASE);
             }
         }
         return;

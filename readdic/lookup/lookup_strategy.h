@@ -19,7 +19,7 @@ extern "C" {
  * A word of more than YRDIC_WORD_MAX bytes is looked up as its longest
  * beginning of whole characters that fits. Resets the call's redirect and
  * entryCount; does nothing more without an image or a resultText. */
-void lookup_word(yrdic_engine *engine, const DicIndexImage *image, int inflect, const char *word,
+void lookup_word(DicLookupCall *call, const DicIndexImage *image, int inflect, const char *word,
                  const char *following, int prefixFallback);
 
 #ifdef __cplusplus

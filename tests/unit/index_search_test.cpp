@@ -27,7 +27,7 @@ protected:
         dic_default_engine()->lookup.entryCount = 0;
         fixture::FileTap tap;
         int stop = 0;
-        result = search_index(dic_default_engine(), &image, word, "", mode, &stop);
+        result = search_index(&dic_default_engine()->lookup, &image, word, "", mode, &stop);
         std::vector<int> blocks;
         for (long offset : tap.seeks)
             for (uint32_t i = 0; i < image.numEntries; ++i)
@@ -140,7 +140,7 @@ TEST_F(IndexSearch, TextLimitEndsTheWalkUnlessMaxEntriesIsHigher)
         memcpy(text.data(), filler.data(), filler.size());
         dic_default_engine()->lookup.entryCount = 0;
         int stop = 0;
-        EXPECT_EQ(search_index(dic_default_engine(), image.get(), "take", "", 1, &stop), 1);
+        EXPECT_EQ(search_index(&dic_default_engine()->lookup, image.get(), "take", "", 1, &stop), 1);
         EXPECT_EQ(tap.seeks.size(), c.blocks);
         EXPECT_EQ(std::string(text.data() + filler.size()), [&] {
             std::string entries;
@@ -157,7 +157,7 @@ TEST_F(IndexSearch, UnreadableFirstBlock)
         'E', dir.file("missing.txt"), {{0, "take", 10}, {10, "taken", 10}});
     fixture::FileTap tap;
     int stop = 0;
-    EXPECT_EQ(search_index(dic_default_engine(), image.get(), "taken", "", 1, &stop), 0);
+    EXPECT_EQ(search_index(&dic_default_engine()->lookup, image.get(), "taken", "", 1, &stop), 0);
     EXPECT_EQ(stop, 1);
     EXPECT_EQ(tap.opened.size(), 1u);
     EXPECT_STREQ(text.data(), "");
@@ -184,7 +184,7 @@ TEST_F(IndexSearch, NoEntriesReadsNothing)
     fixture::ImagePtr image = fixture::make_image('E', dir.file("dict.txt"), {});
     fixture::FileTap tap;
     int stop = 42;
-    EXPECT_EQ(search_index(dic_default_engine(), image.get(), "take", "", 1, &stop), 0);
+    EXPECT_EQ(search_index(&dic_default_engine()->lookup, image.get(), "take", "", 1, &stop), 0);
     EXPECT_EQ(stop, 42);
     EXPECT_TRUE(tap.opened.empty());
 }

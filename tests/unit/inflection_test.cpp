@@ -62,7 +62,7 @@ TEST(InflectionRules, SequencesOfLookUps)
     for (const InflectionCase &c : inflection_cases) {
         SCOPED_TRACE(c.word);
         LookupRecorder rec(c.hits);
-        EXPECT_EQ(lookup_inflections(dic_default_engine(), &image, c.word, ""), c.result);
+        EXPECT_EQ(lookup_inflections(&dic_default_engine()->lookup, &image, c.word, ""), c.result);
         EXPECT_EQ(rec.sequence(), c.expected);
     }
 }

@@ -63,7 +63,7 @@ TEST(LookupStrategyEndToEnd, ResultTextOfATypeEDictionary)
         text.assign(YRDIC_RESULT_MAX, '\0');
         dic_default_engine()->lookup.resultText = text.data();
         dic_default_engine()->lookup.maxEntries = 200;
-        lookup_word(dic_default_engine(), image, 1, c.word, "", 0);
+        lookup_word(&dic_default_engine()->lookup, image, 1, c.word, "", 0);
         EXPECT_EQ(std::string(text.c_str()), c.text);
     }
     dic_default_engine()->lookup.resultText = nullptr;

@@ -63,19 +63,19 @@ private:
         return recorder;
     }
 
-    static int hook(yrdic_engine *engine, const DicIndexImage *, const char *word, const char *, int mode)
+    static int hook(DicLookupCall *call, const DicIndexImage *, const char *word, const char *, int mode)
     {
         LookupRecorder *self = active();
         self->calls.push_back(std::string(word) + "/" + std::to_string(mode));
-        self->entryCountSeen.push_back(engine->lookup.entryCount);
-        self->maxEntriesSeen.push_back(engine->lookup.maxEntries);
+        self->entryCountSeen.push_back(call->entryCount);
+        self->maxEntriesSeen.push_back(call->maxEntries);
         for (const Hit &hit : self->hits_) {
             if (hit.word != word || (hit.mode != -1 && hit.mode != mode))
                 continue;
-            if (!hit.definition.empty() && engine->lookup.resultText) {
+            if (!hit.definition.empty() && call->resultText) {
                 std::string entry = "\x81\xA1" + hit.word + " \x81\xA8 " + hit.definition + "\n"; // "■", " → "
-                std::strcat(engine->lookup.resultText, entry.c_str());
-                engine->lookup.entryCount++;
+                std::strcat(call->resultText, entry.c_str());
+                call->entryCount++;
             }
             return hit.result;
         }

@@ -106,7 +106,7 @@ TEST_F(LookupStrategy, SequencesOfLookUps)
         SCOPED_TRACE(c.name);
         SetUp();
         LookupRecorder rec(c.hits);
-        lookup_word(dic_default_engine(), image(c.dictType), c.inflect, c.word, "", c.prefixFallback);
+        lookup_word(&dic_default_engine()->lookup, image(c.dictType), c.inflect, c.word, "", c.prefixFallback);
         EXPECT_EQ(rec.sequence(), c.expected);
     }
 }
@@ -117,19 +117,19 @@ TEST_F(LookupStrategy, CountersOfAPass)
 {
     {
         LookupRecorder rec(std::vector<Hit>{{"dogs.", "\x8C\xA2"}}); // "犬"
-        lookup_word(dic_default_engine(), image('F'), 1, "Dogs.", "", 0);
+        lookup_word(&dic_default_engine()->lookup, image('F'), 1, "Dogs.", "", 0);
         EXPECT_EQ(rec.entryCountSeen, (std::vector<int>{0, 1, 0, 0, 0, 0}));
     }
     {
         LookupRecorder rec;
-        lookup_word(dic_default_engine(), image('E'), 1, "zzz", "", 1);
+        lookup_word(&dic_default_engine()->lookup, image('E'), 1, "zzz", "", 1);
         EXPECT_EQ(rec.maxEntriesSeen, (std::vector<int>{200, 50}));
         EXPECT_EQ(dic_default_engine()->lookup.maxEntries, 50);
     }
     {
         dic_default_engine()->lookup.maxEntries = 30;
         LookupRecorder rec;
-        lookup_word(dic_default_engine(), image('E'), 1, "zzz", "", 1);
+        lookup_word(&dic_default_engine()->lookup, image('E'), 1, "zzz", "", 1);
         EXPECT_EQ(dic_default_engine()->lookup.maxEntries, 30);
     }
 }
@@ -137,12 +137,12 @@ TEST_F(LookupStrategy, CountersOfAPass)
 TEST_F(LookupStrategy, MissingImageOrResultText)
 {
     LookupRecorder rec;
-    lookup_word(dic_default_engine(), nullptr, 1, "dogs", "", 1);
+    lookup_word(&dic_default_engine()->lookup, nullptr, 1, "dogs", "", 1);
     EXPECT_EQ(dic_default_engine()->lookup.entryCount, 0);
     EXPECT_EQ(dic_default_engine()->lookup.redirect, 0);
     dic_default_engine()->lookup.resultText = nullptr;
     dic_default_engine()->lookup.redirect = 1;
-    lookup_word(dic_default_engine(), image('E'), 1, "dogs", "", 1);
+    lookup_word(&dic_default_engine()->lookup, image('E'), 1, "dogs", "", 1);
     EXPECT_EQ(dic_default_engine()->lookup.redirect, 0);
     EXPECT_TRUE(rec.calls.empty());
 }
@@ -152,7 +152,7 @@ TEST_F(LookupStrategy, RedirectReadsOnlyThisPass)
 {
     std::strcpy(dic_default_engine()->lookup.resultText, "\x81\xA1went \x81\xA8 go\x82\xCC\x89\xDF\x8B\x8E\n"); // "■went → goの過去\n"
     LookupRecorder rec(std::vector<Hit>{{"gone", "\x8D\x73\x82\xC1\x82\xBD"}}); // "行った"
-    lookup_word(dic_default_engine(), image('E'), 1, "gone", "", 0);
+    lookup_word(&dic_default_engine()->lookup, image('E'), 1, "gone", "", 0);
     EXPECT_EQ(rec.sequence(), "gone/1");
 }
 
@@ -175,7 +175,7 @@ TEST_F(LookupStrategy, LongWordIsCutToWholeCharacters)
     for (const LongWordCase &c : cases) {
         SCOPED_TRACE(c.name);
         LookupRecorder rec;
-        lookup_word(dic_default_engine(), image('E'), 0, c.word.c_str(), "", 0);
+        lookup_word(&dic_default_engine()->lookup, image('E'), 0, c.word.c_str(), "", 0);
         ASSERT_FALSE(rec.calls.empty());
         EXPECT_EQ(rec.calls[0], c.looked_up + "/1");
     }

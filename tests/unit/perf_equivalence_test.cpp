@@ -349,7 +349,7 @@ protected:
     {
         std::fill(text.begin(), text.end(), '\0');
         dic_default_engine()->lookup.maxEntries = 100;
-        lookup_word(dic_default_engine(), image, 1, word.c_str(), "off", prefix);
+        lookup_word(&dic_default_engine()->lookup, image, 1, word.c_str(), "off", prefix);
         return text.data();
     }
 
