@@ -12,30 +12,12 @@
 #include <unicode/unistr.h>
 
 #include "cp932_utf8.h"
+#include "markup.h"
 #include "source.h"
 
 namespace yrconv {
 
 namespace {
-
-void append_utf8(std::string &out, unsigned long cp)
-{
-    if (cp < 0x80) {
-        out += (char)cp;
-    } else if (cp < 0x800) {
-        out += (char)(0xC0 | cp >> 6);
-        out += (char)(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += (char)(0xE0 | cp >> 12);
-        out += (char)(0x80 | (cp >> 6 & 0x3F));
-        out += (char)(0x80 | (cp & 0x3F));
-    } else {
-        out += (char)(0xF0 | cp >> 18);
-        out += (char)(0x80 | (cp >> 12 & 0x3F));
-        out += (char)(0x80 | (cp >> 6 & 0x3F));
-        out += (char)(0x80 | (cp & 0x3F));
-    }
-}
 
 // Windows-1252's 0x80-0x9F; the five bytes it leaves undefined read as Latin-1 does.
 const unsigned short cp1252_high[32] = {

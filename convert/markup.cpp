@@ -6,8 +6,6 @@
 
 namespace yrconv {
 
-namespace {
-
 void append_utf8(std::string &out, unsigned long cp)
 {
     if (cp < 0x80) {
@@ -26,6 +24,8 @@ void append_utf8(std::string &out, unsigned long cp)
         out += (char)(0x80 | (cp & 0x3F));
     }
 }
+
+namespace {
 
 // The code point of a reference's name ("amp", "#233", "#x3042"); 0 when unknown.
 unsigned long reference(std::string_view name)

@@ -13,6 +13,9 @@ namespace yrconv {
 // stays as it is written.
 std::string markup_to_text(std::string_view markup);
 
+// Appends code point cp to out in UTF-8 (no check that it is a scalar value).
+void append_utf8(std::string &out, unsigned long cp);
+
 } // namespace yrconv
 
 #endif
