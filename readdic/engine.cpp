@@ -186,6 +186,30 @@ static int program_pump(void *context, int percent, int errors)
     return !build->cancelled && !build->progress(build->context, percent, errors);
 }
 
+/* Takes the count paths into out in the engine's text form. The first that cannot be taken is
+ * refused (a path too long with its message, naming it); returns YRDIC_OK or that code. */
+static int take_paths(yrdic_engine *engine, const char *const *paths, char (*out)[DIC_LINE_BUFFER], int count)
+{
+    for (int i = 0; i < count; i++) {
+        int taken = dic_take_text(engine, paths[i], out[i], sizeof out[i]);
+        if (taken == YRDIC_PATH_TOO_LONG)
+            return dic_refuse_given(engine, taken, DIC_MSG_PATH_TOO_LONG, paths[i]);
+        if (taken != YRDIC_OK) {
+            engine->errcode = taken;
+            return taken;
+        }
+    }
+    return YRDIC_OK;
+}
+
+/* The result of a program's build: its errors counted where it asked, and its code. */
+static int program_build_result(const yrdic_engine *engine, DicBuildOutcome outcome, int *errors)
+{
+    if (errors && outcome == DIC_BUILT_WITH_ERRORS)
+        *errors = engine->buildErrors;
+    return build_code(outcome);
+}
+
 extern "C" int yrdic_build(yrdic_engine *engine, const char *dictPath, const char *indexPath,
                            int dictType, yrdic_progress progress, void *context, int *errors)
 {
@@ -194,32 +218,23 @@ extern "C" int yrdic_build(yrdic_engine *engine, const char *dictPath, const cha
     if (!engine || !dictPath)
         return dic_misuse(engine);
     dic_clear_message(engine);
-    char dict[DIC_LINE_BUFFER], index[DIC_LINE_BUFFER];
-    int taken = dic_take_text(engine, dictPath, dict, sizeof dict);
-    const char *refused = dictPath;
-    if (taken == YRDIC_OK && indexPath) {
-        taken = dic_take_text(engine, indexPath, index, sizeof index);
-        refused = indexPath;
-    } else if (taken == YRDIC_OK) {
+    char taken[2][DIC_LINE_BUFFER];
+    const char *given[2] = {dictPath, indexPath};
+    int code = take_paths(engine, given, taken, indexPath ? 2 : 1);
+    if (code != YRDIC_OK)
+        return code;
+    char *dict = taken[0], *index = taken[1];
+    if (!indexPath) {
         char drive[WFN_DRIVE], directory[WFN_PART], name[WFN_PART];
-        if (!split_path(dict, drive, directory, name, nullptr) ||
-            !join_path(index, drive, directory, name, ".YRI"))
-            taken = YRDIC_PATH_TOO_LONG;
-    }
-    if (taken == YRDIC_PATH_TOO_LONG)
-        return dic_refuse_given(engine, taken, DIC_MSG_PATH_TOO_LONG, refused);
-    if (taken != YRDIC_OK) {
-        engine->errcode = taken;
-        return taken;
+        if (!split_path(dict, drive, directory, name, nullptr) || !join_path(index, drive, directory, name, ".YRI"))
+            return dic_refuse_given(engine, YRDIC_PATH_TOO_LONG, DIC_MSG_PATH_TOO_LONG, dictPath);
     }
     ProgramBuild build = {progress, context, 0};
     DicBuildWatcher watcher = {program_progress, program_pump, nullptr, &build};
     const DicBuildWatcher *watching = progress ? &watcher : nullptr;
     DicBuildOutcome outcome = indexPath ? program_build(engine, dict, index, dictType, watching)
-                                        : build_beside_or_cached(engine, dict, index, sizeof index, dictType, watching);
-    if (errors && outcome == DIC_BUILT_WITH_ERRORS)
-        *errors = engine->buildErrors;
-    return build_code(outcome);
+                                        : build_beside_or_cached(engine, dict, index, DIC_LINE_BUFFER, dictType, watching);
+    return program_build_result(engine, outcome, errors);
 }
 
 extern "C" int yrdic_build_as(yrdic_engine *engine, const char *textPath, const char *dictPath,
@@ -231,28 +246,15 @@ extern "C" int yrdic_build_as(yrdic_engine *engine, const char *textPath, const 
     if (!engine || !textPath || !dictPath || !indexPath)
         return dic_misuse(engine);
     dic_clear_message(engine);
-    char text[DIC_LINE_BUFFER], dict[DIC_LINE_BUFFER], index[DIC_LINE_BUFFER];
-    const char *refused = textPath;
-    int taken = dic_take_text(engine, textPath, text, sizeof text);
-    if (taken == YRDIC_OK) {
-        taken = dic_take_text(engine, dictPath, dict, sizeof dict);
-        refused = dictPath;
-    }
-    if (taken == YRDIC_OK) {
-        taken = dic_take_text(engine, indexPath, index, sizeof index);
-        refused = indexPath;
-    }
-    if (taken == YRDIC_PATH_TOO_LONG)
-        return dic_refuse_given(engine, taken, DIC_MSG_PATH_TOO_LONG, refused);
-    if (taken != YRDIC_OK) {
-        engine->errcode = taken;
-        return taken;
-    }
+    char taken[3][DIC_LINE_BUFFER];
+    const char *given[3] = {textPath, dictPath, indexPath};
+    int code = take_paths(engine, given, taken, 3);
+    if (code != YRDIC_OK)
+        return code;
     ProgramBuild build = {progress, context, 0};
     DicBuildWatcher watcher = {program_progress, program_pump, nullptr, &build};
     engine->build.pumpCounter = 0;
-    DicBuildOutcome outcome = build_index_as(engine, text, dict, index, dictType, progress ? &watcher : nullptr);
-    if (errors && outcome == DIC_BUILT_WITH_ERRORS)
-        *errors = engine->buildErrors;
-    return build_code(outcome);
+    DicBuildOutcome outcome =
+        build_index_as(engine, taken[0], taken[1], taken[2], dictType, progress ? &watcher : nullptr);
+    return program_build_result(engine, outcome, errors);
 }

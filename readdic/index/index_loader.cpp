@@ -121,6 +121,31 @@ static int read_image(yrdic_engine *engine, FILE *file, long size, DicIndexImage
     return 1;
 }
 
+/* Reads the open index file of size bytes at path into a new image stored in *slot (empty),
+ * checked as read_image checks it (against bound when given), and closes the file. 1 when
+ * loaded; 0 when not, with the message shown (a lack of memory only set as the code). */
+static int read_new_image(yrdic_engine *engine, FILE *file, long size, const char *path, DosFileTime indexTime,
+                          const BoundText *bound, DicIndexImage **slot)
+{
+    DicIndexImage *image = (DicIndexImage *)calloc((size_t)size + DIC_IMAGE_SLACK, 1);
+    if (!image) {
+        // Nothing to show, as before; a program still learns why.
+        plat_files.close(file);
+        engine->errcode = YRDIC_NO_MEMORY;
+        return 0;
+    }
+    strcpy(image->indexPath, path);
+    image->indexTime = indexTime; // the image's field is not aligned: assigned from a local
+    int loaded = read_image(engine, file, size, image, path, bound);
+    plat_files.close(file);
+    if (!loaded) {
+        free(image);
+        return 0;
+    }
+    *slot = image;
+    return 1;
+}
+
 // A cached image is kept while its dictionary is unchanged, else dropped.
 static int check_cached_dictionary(yrdic_engine *engine, DicIndexImage **slot)
 {
@@ -179,24 +204,7 @@ int load_index(yrdic_engine *engine, const char *indexPath, DicIndexImage **slot
         show_load_message(engine, YRDIC_INDEX_MISSING, DIC_MSG_INDEX_MISSING, resolved, error);
         return 0;
     }
-    DicIndexImage *image = (DicIndexImage *)calloc((size_t)size + DIC_IMAGE_SLACK, 1);
-    if (!image) {
-        // Nothing to show, as before; a program still learns why.
-        plat_files.close(file);
-        engine->errcode = YRDIC_NO_MEMORY;
-        return 0;
-    }
-    strcpy(image->indexPath, resolved);
-    image->indexTime = indexTime;
-
-    int loaded = read_image(engine, file, size, image, resolved, nullptr);
-    plat_files.close(file);
-    if (!loaded) {
-        free(image);
-        return 0;
-    }
-    *slot = image;
-    return 1;
+    return read_new_image(engine, file, size, resolved, indexTime, nullptr, slot);
 }
 
 int load_bound_index(yrdic_engine *engine, const char *indexPath, DicIndexImage **slot, FILE *text,
@@ -219,23 +227,8 @@ int load_bound_index(yrdic_engine *engine, const char *indexPath, DicIndexImage 
         show_load_message(engine, YRDIC_INDEX_MISSING, DIC_MSG_INDEX_MISSING, indexPath, error);
         return 0;
     }
-    DicIndexImage *image = (DicIndexImage *)calloc((size_t)size + DIC_IMAGE_SLACK, 1);
-    if (!image) {
-        plat_files.close(file);
-        engine->errcode = YRDIC_NO_MEMORY;
-        return 0;
-    }
-    strcpy(image->indexPath, indexPath);
-    DosFileTime indexTime = 0; // the image's field is not aligned
+    DosFileTime indexTime = 0;
     plat_files.file_time(file, &indexTime);
-    image->indexTime = indexTime;
     const BoundText bound = {text, textPath};
-    int loaded = read_image(engine, file, size, image, indexPath, &bound);
-    plat_files.close(file);
-    if (!loaded) {
-        free(image);
-        return 0;
-    }
-    *slot = image;
-    return 1;
+    return read_new_image(engine, file, size, indexPath, indexTime, &bound, slot);
 }
