@@ -253,6 +253,10 @@ void DictSession::close(const std::string &reason)
         return;
     closed_ = true;
     idle_.cancel();
+    // The place is given back before the client can see the connection end: a client that
+    // connects again once it has seen the close must find it free.
+    server_.release();
+    listener_.forget(this);
     error_code ec;
     if (closing_ && !writing_)
         close_gently(std::move(socket_));
@@ -263,8 +267,6 @@ void DictSession::close(const std::string &reason)
     snprintf(tail, sizeof tail, " closed: %d commands, %llu bytes in, %llu out, %.3f s, ", commands_,
              (unsigned long long)bytes_in_, (unsigned long long)bytes_out_, seconds);
     server_.log().info(peer_ + tail + reason);
-    server_.release();
-    listener_.forget(this);
 }
 
 } // namespace yrserve

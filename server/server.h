@@ -12,7 +12,9 @@
 //     progress, then close.
 //  2. For every accepted connection call admit(); false means the connection
 //     limit is reached: answer "busy" in your protocol and close. Call
-//     release() once when an admitted connection is gone.
+//     release() once for an admitted connection as you close it, before the
+//     client can see it closed: a client that connects again once it has seen
+//     the close is counted without it.
 //  3. Run look-ups with query() (DEFINE and MATCH as the DICT side runs
 //     them, result on the loop) or, for anything else, run_job() with a
 //     Backend of a worker; never call a Backend on the loop yourself. A
@@ -134,7 +136,7 @@ public:
     // Counts a new connection; false (and nothing counted) when limits().connections
     // are open already.
     bool admit();
-    // A connection that admit() counted is gone.
+    // A connection that admit() counted is closing; called before its socket is shut.
     void release();
 
     void add_listener(std::unique_ptr<Listener> listener);

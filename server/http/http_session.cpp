@@ -31,8 +31,14 @@ HttpSession::HttpSession(HttpListener &listener, net::ip::tcp::socket socket, bo
 HttpSession::~HttpSession()
 {
     listener_.forget(this);
+    give_back();
+}
+
+void HttpSession::give_back()
+{
     if (admitted_)
         listener_.server().release();
+    admitted_ = false;
 }
 
 void HttpSession::start()
@@ -289,6 +295,9 @@ void HttpSession::close()
         listener_.server().log().info(client_ + tail);
     }
     stream_.expires_never();
+    // Given back before the client can see the connection end, so that it finds the place
+    // free when it connects again at once.
+    give_back();
     // Unread input (a request over a limit) would reset the connection and could take the answer with it.
     yrserve::close_gently(stream_.release_socket());
 }

@@ -21,7 +21,7 @@ class HttpListener;
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
     // admitted: the server counted the connection (Server::admit); the
-    // session gives the place back when it ends.
+    // session gives the place back as it closes the connection.
     HttpSession(HttpListener &listener, boost::asio::ip::tcp::socket socket, bool admitted);
     ~HttpSession();
 
@@ -47,10 +47,13 @@ private:
     void answer(unsigned status, std::string body, const char *contentType, bool api);
     void write();
     void close();
+    // Gives the connection's place back to the server (Server::release), once; nothing for a
+    // refused one.
+    void give_back();
 
     HttpListener &listener_;
     boost::beast::tcp_stream stream_;
-    bool admitted_;
+    bool admitted_;           // counted by the server until give_back()
     std::string client_;      // "ADDR:PORT", for the log
     boost::beast::flat_buffer buffer_;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;

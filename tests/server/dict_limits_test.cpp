@@ -35,9 +35,21 @@ TEST(DictLimits, ConnectionsOverTheLimitGet420AndAreClosed)
     EXPECT_EQ(third.read_all(), "420 server temporarily unavailable (too many connections)\r\n");
     first.send("quit\r\n");
     EXPECT_EQ(first.read_all(), "221 bye\r\n");
-    std::this_thread::sleep_for(100ms);
     fake::Client fourth(server.port());
     EXPECT_EQ(fourth.banner().substr(0, 4), "220 ");
+}
+
+TEST(DictLimits, AConnectionTheClientSawClosedCountsNoMore)
+{
+    // At a limit of one, each client connects as soon as it has seen the server close the
+    // one before: the place must be free by then, on whichever loop the session ran.
+    fake::TestServer server(fake::sample_data(), limited([](yrserve::Limits &l) { l.connections = 1; }));
+    for (int i = 0; i < 1000; i++) {
+        fake::Client client(server.port());
+        ASSERT_EQ(client.banner().substr(0, 4), "220 ") << "connection " << i;
+        client.send("quit\r\n");
+        ASSERT_EQ(client.read_all(), "221 bye\r\n");
+    }
 }
 
 TEST(DictLimits, CommandsPerConnectionIdleTimeAndWriteBuffer)
