@@ -1,34 +1,50 @@
 #!/usr/bin/env python3
-"""yrdic convert over Debian's dictd dictionaries, then look-ups of their headwords.
+"""yrdic convert over the dictd and StarDict dictionaries Debian installs, then
+look-ups of their headwords as the entries write them.
 
-For each dictionary of /usr/share/dictd: convert it (timed, with the peak
-memory that /usr/bin/time -v reports), take 200 of its entries at random
-(the same ones on every run), write each headword as the entry writes it
-(the index's fourth field; else the first lines of the article where one of
-them is the headword; else the index key), look them all up and count those
-found: with --mode exact (the default) through libyrdic.so's exact look-up
-in a UTF-8 engine (the word as typed, transliterated by the engine where
-Shift-JIS cannot write it); with --mode cli through
-`yrdic lookup --batch --no-inflect` (DicStart's strategy), counting the
-words whose records include an entry under that headword (ASCII case
-ignored, as types E and S do).
+For each dictionary (dictd: every NAME.index of --dictd; StarDict: every
+NAME.ifo of --stardict): convert it (timed, with the peak memory that
+/usr/bin/time -v reports) and index it; take its headwords as the entries
+write them (dictd: the index's fourth field, else the first lines of the
+article where one of them is the headword, else the index key; StarDict:
+the index word and every synonym), all of them for a dictionary of at most
+--all-below entries, else --sample of them at random (the same ones on every
+run), and look them up: with --mode exact (the default) through
+libyrdic.so's exact look-up in a UTF-8 engine (the word as typed,
+transliterated by the engine where Shift-JIS cannot write it); with --mode
+cli through `yrdic lookup --batch --no-inflect` (DicStart's strategy),
+counting the words whose records include an entry under that headword
+(ASCII case and accents ignored).
+
+--peers asks the same words of the original: a private dictd on 127.0.0.1
+serving every dictd dictionary (MATCH exact, dictd's own normalisation) and
+sdcv's exact search for the StarDict ones. --report FILE writes every miss
+as JSON: the word, the headwords of the converted dictionary with the same
+letters (where its entry stands), and what `yrdic lookup` gave for it.
 
     bench/convert-roundtrip.py [--yrdic PATH] [--lib PATH] [--mode exact|cli]
-                               [--sample N] [--work DIR] [NAME...]
+        [--sample N] [--all-below N] [--jobs N] [--peers] [--report FILE]
+        [--dictd DIR] [--stardict DIR] [--work DIR] [--misses] [NAME...]
 """
-import ctypes
 import argparse
+import concurrent.futures
+import ctypes
 import gzip
+import json
 import os
 import random
 import re
+import shutil
+import signal
+import socket
+import struct
 import subprocess
 import sys
+import tempfile
 import time
 import unicodedata
 
 B64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
-DICTD = "/usr/share/dictd"
 
 
 def number(s):
@@ -54,22 +70,65 @@ def written_headword(key, article):
     return key
 
 
-def sample(name, count, rng):
-    index = open(f"{DICTD}/{name}.index", "rb").read().decode("utf-8", "replace").split("\n")
-    data = gzip.open(f"{DICTD}/{name}.dict.dz").read()
-    utf8 = b"00-database-utf8" in data[:100000] or b"00databaseutf8" in open(f"{DICTD}/{name}.index", "rb").read()
+def read_data(path):
+    return gzip.open(path).read() if path.endswith(".dz") else open(path, "rb").read()
+
+
+def dictd_data(base):
+    return base + ".dict.dz" if os.path.exists(base + ".dict.dz") else base + ".dict"
+
+
+def dictd_words(base, count, all_below, rng):
+    """(words, entries, input bytes) of a dictd dictionary."""
+    raw = open(base + ".index", "rb").read()
+    index = raw.decode("utf-8", "replace").split("\n")
+    data = read_data(dictd_data(base))
+    utf8 = b"00-database-utf8" in data[:100000] or b"00databaseutf8" in raw
     entries = [l.split("\t") for l in index if l and not l.startswith("00database") and not l.startswith("00-database")]
-    picked = rng.sample(entries, min(count, len(entries)))
+    picked = entries if len(entries) <= all_below else rng.sample(entries, min(count, len(entries)))
     words = []
     for f in picked:
         body = data[number(f[1]):number(f[1]) + number(f[2])].decode("utf-8" if utf8 else "latin-1", "replace")
         words.append(f[3] if len(f) > 3 and f[3] else written_headword(f[0], body))
-    return words
+    return words, len(entries), len(raw) + len(data)
+
+
+def ifo_fields(ifo):
+    fields = {}
+    for line in open(ifo, encoding="utf-8", errors="replace").read().split("\n")[1:]:
+        if "=" in line:
+            k, v = line.split("=", 1)
+            fields[k.strip()] = v.strip()
+    return fields
+
+
+def stardict_words(ifo, count, all_below, rng):
+    """(words, entries, input bytes) of a StarDict dictionary: the index words and the synonyms."""
+    base = ifo[:-4]
+    fields = ifo_fields(ifo)
+    skip = 12 if fields.get("idxoffsetbits") == "64" else 8
+    idx = read_data(base + ".idx.gz") if os.path.exists(base + ".idx.gz") else open(base + ".idx", "rb").read()
+    words, at = [], 0
+    while at < len(idx):
+        end = idx.index(b"\0", at)
+        words.append(idx[at:end].decode("utf-8", "replace"))
+        at = end + 1 + skip
+    entries = len(words)
+    if os.path.exists(base + ".syn"):
+        syn, at = open(base + ".syn", "rb").read(), 0
+        while at < len(syn):
+            end = syn.index(b"\0", at)
+            words.append(syn[at:end].decode("utf-8", "replace"))
+            at = end + 5
+    data = dictd_data(base)
+    size = len(idx) + len(read_data(data))
+    picked = words if len(words) <= all_below else rng.sample(words, min(count, len(words)))
+    return picked, entries, size
 
 
 def peak_and_time(cmd):
     start = time.monotonic()
-    r = subprocess.run(["/usr/bin/time", "-v"] + cmd, capture_output=True, text=True)
+    r = subprocess.run(["/usr/bin/time", "-v"] + cmd, capture_output=True, text=True, errors="replace")
     elapsed = time.monotonic() - start
     peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", r.stderr)
     return r.returncode, elapsed, int(peak.group(1)) if peak else 0, r.stderr, r.stdout
@@ -83,8 +142,9 @@ def plain(text):
     return "".join(c for c in text if not unicodedata.combining(c) and c != "?").lower()
 
 
-def found_count(yrdic, dictionary, words):
-    text = "".join(w + "\n" for w in words)
+def cli_lookup(yrdic, dictionary, words):
+    """The headwords of the records `yrdic lookup --batch --no-inflect` gives for each word."""
+    text = "".join(w.replace("\n", " ") + "\n" for w in words)
     r = subprocess.run([yrdic, "lookup", "--batch", "--no-inflect", "--dict", dictionary], input=text,
                        capture_output=True, text=True, errors="replace")
     results, current = [], []
@@ -94,11 +154,14 @@ def found_count(yrdic, dictionary, words):
             current = []
         else:
             current.append(line)
-    found = 0
-    missed = []
-    for word, lines in zip(words, results):
-        heads = {plain(l[1:].split(" \u2192 ")[0]) for l in lines if l.startswith("\u25a0")}
-        if plain(word) in heads:
+    heads = [[l[1:].split(" \u2192 ")[0] for l in lines if l.startswith("\u25a0")] for lines in results]
+    return heads + [[] for _ in range(len(words) - len(heads))]
+
+
+def found_cli(yrdic, dictionary, words):
+    found, missed = 0, []
+    for word, heads in zip(words, cli_lookup(yrdic, dictionary, words)):
+        if plain(word) in {plain(h) for h in heads}:
             found += 1
         else:
             missed.append(word)
@@ -117,11 +180,19 @@ class Options(ctypes.Structure):
                 ("dictCount", ctypes.c_int), ("mode", ctypes.c_int), ("after", ctypes.c_char_p)]
 
 
-def found_exact(lib, dictionary, kind, words):
+VISITOR = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_char_p)
+
+
+def open_engine(lib, dictionary, kind):
     lib.yrdic_open.restype = ctypes.c_void_p
     engine = ctypes.c_void_p(lib.yrdic_open(1))  # YRDIC_UTF8
     if lib.yrdic_add(engine, dictionary.encode(), ord(kind), 2) != 0:  # YRDIC_BUILD
-        return 0, words
+        lib.yrdic_close(engine)
+        return None
+    return engine
+
+
+def found_exact(lib, engine, words):
     options = Options(mode=2, noInflect=1, maxEntries=1000)  # YRDIC_EXACT
     records, count = ctypes.POINTER(Record)(), ctypes.c_int()
     found, missed = 0, []
@@ -132,48 +203,232 @@ def found_exact(lib, dictionary, kind, words):
             found += 1
         else:
             missed.append(w)
-    lib.yrdic_close(engine)
     return found, missed
 
 
+def standing(lib, engine, missed):
+    """For each missed word, the index's headwords of the same letters (where its entry stands)."""
+    wanted = {letters(w): [] for w in missed}
+
+    def visit(_, headword):
+        h = headword.decode("cp932", "replace")
+        k = letters(h)
+        if k in wanted and len(wanted[k]) < 4 and h not in wanted[k]:
+            wanted[k].append(h)
+        return 0
+
+    lib.yrdic_each_headword(engine, 0, VISITOR(visit), None)
+    return [wanted[letters(w)] for w in missed]
+
+
+def roundtrip(source, a):
+    """One dictionary converted, indexed and its headwords looked up: the table's row as a dict."""
+    name, fmt, path = source
+    out = os.path.join(a.work, name + ".txt")
+    for ext in (".txt", ".YRI"):
+        if os.path.exists(os.path.join(a.work, name + ext)):
+            os.remove(os.path.join(a.work, name + ext))
+    rng = random.Random(21)
+    if fmt == "dictd":
+        words, entries, size = dictd_words(path, a.sample, a.all_below, rng)
+        src = path + ".index"
+    else:
+        words, entries, size = stardict_words(path, a.sample, a.all_below, rng)
+        src = path
+    row = {"name": name, "format": fmt, "path": path, "entries": entries, "words": words, "mb": size / 1e6}
+    status, elapsed, peak, err, said = peak_and_time(
+        [a.yrdic, "convert", "--from", fmt, "--no-index", src, "--output", out])
+    if status != 0 or not os.path.exists(out):
+        row["error"] = err.strip().splitlines()[0] if err.strip() else str(status)
+        return row
+    kind = re.search(r"type (\w)", said)
+    kind = kind.group(1) if kind else "E"
+    subprocess.run([a.yrdic, "index", "--type", kind, out], capture_output=True)
+    lib = ctypes.CDLL(a.lib)
+    engine = open_engine(lib, out, kind)
+    if engine is None:
+        row["error"] = "not indexed"
+        return row
+    if a.mode == "exact":
+        found, missed = found_exact(lib, engine, words)
+    else:
+        found, missed = found_cli(a.yrdic, out, words)
+    stands = standing(lib, engine, missed) if missed else []
+    lib.yrdic_close(engine)
+    gave = cli_lookup(a.yrdic, out, missed) if missed else []
+    row.update(found=found, kind=kind, seconds=elapsed, peak=peak / 1024, out_mb=os.path.getsize(out) / 1e6,
+               missed=[{"word": w, "stands": s, "lookup": g[:4]} for w, s, g in zip(missed, stands, gave)])
+    return row
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Dictd:
+    """A private dictd on 127.0.0.1 serving the given dictd dictionaries, stopped by its PID."""
+
+    def __init__(self, bases):
+        self.tmp = tempfile.mkdtemp(prefix="yrdic-roundtrip-dictd-")
+        os.chmod(self.tmp, 0o755)
+        self.port = free_port()
+        conf = os.path.join(self.tmp, "dictd.conf")
+        with open(conf, "w") as f:
+            f.write("global {\n  listen_to 127.0.0.1\n  port %d\n  pid_file %s\n}\naccess {\n  allow 127.0.0.1\n}\n"
+                    % (self.port, os.path.join(self.tmp, "dictd.pid")))
+            for i, base in enumerate(bases):
+                f.write("database d%d {\n  data \"%s\"\n  index \"%s\"\n}\n" % (i, dictd_data(base), base + ".index"))
+        self.names = {base: "d%d" % i for i, base in enumerate(bases)}
+        log = os.path.join(self.tmp, "dictd.log")
+        open(log, "w").close()
+        os.chmod(log, 0o666)  # dictd may write it as another user
+        self.proc = subprocess.Popen(["dictd", "-c", conf, "--locale", "C.UTF-8", "-d", "nodetach", "-L", log],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.sock = None
+        self.connect(60)
+
+    def connect(self, seconds):
+        deadline = time.monotonic() + seconds
+        while True:
+            try:
+                self.sock = socket.create_connection(("127.0.0.1", self.port), timeout=30)
+                break
+            except OSError:
+                if self.proc.poll() is not None or time.monotonic() > deadline:
+                    raise RuntimeError("dictd does not answer")
+                time.sleep(0.2)
+        self.file = self.sock.makefile("rb")
+        self.line()
+
+    def line(self):
+        return self.file.readline().decode("utf-8", "replace").rstrip("\r\n")
+
+    def has(self, base, words):
+        """Whether dictd's exact match finds each word in the database. The
+        commands go out a hundred at a time, as dictd answers a match in
+        pieces that one at a time would wait on the peer's delayed ACK; on a
+        new connection when dictd closed the last one, idle."""
+        found = []
+        for at in range(0, len(words), 100):
+            chunk = words[at:at + 100]
+            try:
+                found += self.ask(base, chunk)
+            except OSError:
+                self.sock.close()
+                self.connect(10)
+                found += self.ask(base, chunk)
+        return found
+
+    def ask(self, base, words):
+        commands = ""
+        for word in words:
+            quoted = '"' + word.replace("\\", "\\\\").replace('"', '\\"') + '"'
+            commands += "MATCH %s exact %s\r\n" % (self.names[base], quoted)
+        self.sock.sendall(commands.encode("utf-8"))
+        found = []
+        for _ in words:
+            status = self.line()
+            if not status:
+                raise ConnectionResetError("dictd closed the connection")
+            if status.startswith("152"):
+                while self.line() != ".":
+                    pass
+                self.line()
+            found.append(status.startswith("152"))
+        return found
+
+    def close(self):
+        self.sock.close()
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def sdcv_has(ifo, word):
+    """Whether sdcv's exact search finds the word in the dictionary of this .ifo."""
+    data_dir = os.path.dirname(os.path.dirname(ifo))  # sdcv reads DIR/dic
+    r = subprocess.run(["sdcv", "-n", "-e", "-j", "-x", "-2", data_dir, "-u", ifo_fields(ifo).get("bookname", ""), word],
+                       capture_output=True, text=True, errors="replace", timeout=60,
+                       env=dict(os.environ, LC_ALL="C.UTF-8"))
+    try:
+        return len(json.loads(r.stdout or "[]")) > 0
+    except ValueError:
+        return False
+
+
+def sources(a):
+    found = []
+    if os.path.isdir(a.dictd):
+        found += [(n[:-6], "dictd", os.path.join(a.dictd, n[:-6])) for n in os.listdir(a.dictd) if n.endswith(".index")]
+    if os.path.isdir(a.stardict):
+        found += [(n[:-4], "stardict", os.path.join(a.stardict, n[:-4] + ".ifo"))
+                  for n in os.listdir(a.stardict) if n.endswith(".ifo")]
+    found.sort()
+    return [s for s in found if not a.names or s[0] in a.names]
+
+
 def main():
+    here = os.path.dirname(__file__)
     p = argparse.ArgumentParser()
-    p.add_argument("--yrdic", default=os.path.join(os.path.dirname(__file__), "../build/linux/yrdic"))
-    p.add_argument("--lib", default=os.path.join(os.path.dirname(__file__), "../build/linux/libyrdic.so"))
+    p.add_argument("--yrdic", default=os.path.join(here, "../build/linux/yrdic"))
+    p.add_argument("--lib", default=os.path.join(here, "../build/linux/libyrdic.so"))
     p.add_argument("--mode", choices=["exact", "cli"], default="exact")
     p.add_argument("--sample", type=int, default=200)
+    p.add_argument("--all-below", type=int, default=5000, help="look every headword up when there are this few")
+    p.add_argument("--jobs", type=int, default=1)
+    p.add_argument("--peers", action="store_true", help="ask dictd and sdcv the same words")
+    p.add_argument("--report", help="write every miss to this JSON file")
+    p.add_argument("--dictd", default="/usr/share/dictd")
+    p.add_argument("--stardict", default="/usr/share/stardict/dic")
     p.add_argument("--work", default="/tmp/yrdic-roundtrip")
     p.add_argument("--misses", action="store_true", help="print the words not found")
     p.add_argument("names", nargs="*")
     a = p.parse_args()
-    names = a.names or sorted(n[:-6] for n in os.listdir(DICTD) if n.endswith(".index"))
     os.makedirs(a.work, exist_ok=True)
-    print(f"{'dictionary':<20} {'found':>9} {'input MB':>9} {'s':>7} {'MB/s':>7} {'peak MB':>8} {'out MB':>7}")
-    for name in names:
-        out = os.path.join(a.work, name + ".txt")
-        for ext in (".txt", ".YRI"):
-            if os.path.exists(os.path.join(a.work, name + ext)):
-                os.remove(os.path.join(a.work, name + ext))
-        size = os.path.getsize(f"{DICTD}/{name}.index") + len(gzip.open(f"{DICTD}/{name}.dict.dz").read())
-        status, elapsed, peak, err, said = peak_and_time(
-            [a.yrdic, "convert", "--from", "dictd", "--no-index", f"{DICTD}/{name}.index", "--output", out])
-        if status != 0 or not os.path.exists(out):
-            print(f"{name:<20} not converted: {err.strip().splitlines()[0] if err.strip() else status}")
-            continue
-        kind = re.search(r"type (\w)", said)
-        subprocess.run([a.yrdic, "index", "--type", kind.group(1) if kind else "E", out], capture_output=True)
-        words = sample(name, a.sample, random.Random(21))
-        if a.mode == "exact":
-            found, missed = found_exact(ctypes.CDLL(a.lib), out, kind.group(1) if kind else "E", words)
-        else:
-            found, missed = found_count(a.yrdic, out, words)
-        mb = size / 1e6
-        print(f"{name:<20} {found:>4}/{len(words):<4} {mb:>9.1f} {elapsed:>7.2f} {mb / elapsed:>7.1f} "
-              f"{peak / 1024:>8.1f} {os.path.getsize(out) / 1e6:>7.1f}")
-        if a.misses:
-            for w in missed:
-                print("    missed:", w)
-        sys.stdout.flush()
+    todo = sources(a)
+    dictd = Dictd([s[2] for s in todo if s[1] == "dictd"]) if a.peers and any(s[1] == "dictd" for s in todo) else None
+    print(f"{'dictionary':<28} {'found':>11} {'%':>6} {'peer':>9} {'input MB':>9} {'s':>7} {'MB/s':>7} "
+          f"{'peak MB':>8} {'out MB':>7}")
+    rows = []
+    try:
+        with concurrent.futures.ProcessPoolExecutor(a.jobs) as pool:
+            for row in pool.map(roundtrip, todo, [a] * len(todo)):
+                rows.append(row)
+                if "error" in row:
+                    print(f"{row['name']:<28} not converted: {row['error']}", flush=True)
+                    continue
+                peer = ""
+                if a.peers:
+                    if row["format"] == "dictd":
+                        has = dictd.has(row["path"], row["words"])
+                    else:
+                        with concurrent.futures.ThreadPoolExecutor(a.jobs) as asking:
+                            has = list(asking.map(lambda w: sdcv_has(row["path"], w), row["words"]))
+                    row["peer"] = sum(has)
+                    peer = str(row["peer"])
+                    for m in row["missed"]:
+                        m["peer"] = has[row["words"].index(m["word"])]
+                n = len(row["words"])
+                print(f"{row['name']:<28} {row['found']:>5}/{n:<5} {100 * row['found'] / n:>6.2f} {peer:>9} "
+                      f"{row['mb']:>9.1f} {row['seconds']:>7.2f} {row['mb'] / row['seconds']:>7.1f} "
+                      f"{row['peak']:>8.1f} {row['out_mb']:>7.1f}", flush=True)
+                if a.misses:
+                    for m in row["missed"]:
+                        print("    missed:", m["word"], "| stands as:", m["stands"], "| lookup gave:", m["lookup"])
+                if a.report:
+                    with open(a.report, "w") as f:
+                        json.dump([{k: v for k, v in r.items() if k != "words"} for r in rows], f,
+                                  ensure_ascii=False, indent=1)
+    finally:
+        if dictd:
+            dictd.close()
 
 
 if __name__ == "__main__":
