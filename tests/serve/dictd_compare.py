@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """yrdic serve beside dictd on the same FreeDict dictionary, on 127.0.0.1 only.
 
-usage: dictd_compare.py YRDIC [--dict NAME] [--sample N] [--bench SECONDS]
+usage: dictd_compare.py YRDIC [--dict NAME] [--sample N] [--bench SECONDS] [--longest N]
 
 Converts /usr/share/dictd/NAME (default freedict-eng-jpn) with yrdic convert,
 serves the original with dictd and the conversion with yrdic serve, each on a
@@ -15,6 +15,13 @@ finds must be among those that yrdic finds (at least 99% of them, compared as
 dictd keys them: case, punctuation and extra spaces aside), and lev must find
 the headword behind each misspelling.
 
+--longest N instead DEFINEs the headwords of the dictionary's N longest
+entries on both servers: each definition that dictd gives must come from
+yrdic whole, with the same letters and digits in the same order (the
+differences of the conversion aside: yrdic's headword line before it, lines
+joined with " / ", characters that Shift-JIS lacks transliterated, gcide's
+bracketed entities such as [a^] decoded).
+
 --bench SECONDS also times lev, substring and re (and the others) with one
 client on each server, each strategy for at most SECONDS, and prints the
 queries per second side by side.
@@ -22,6 +29,7 @@ Every wait is bounded; the servers started are stopped by their PID.
 """
 import os
 import random
+import re
 import shutil
 import signal
 import socket
@@ -29,6 +37,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 
 STRATEGIES = ["exact", "prefix", "substring", "suffix", "re", "regexp", "soundex", "lev", "word", "first", "last"]
 
@@ -91,6 +100,36 @@ class Client:
                 found.append(headword)
             status = self.line()
         return status[:3], found
+
+    def define(self, word):
+        """The definitions of a DEFINE of the word in every database, as their texts."""
+        quoted = '"' + word.replace("\\", "\\\\").replace('"', '\\"') + '"'
+        self.sock.sendall(("define * %s\r\n" % quoted).encode())
+        status = self.line()
+        texts = []
+        if status.startswith("150"):
+            while self.line().startswith("151"):
+                lines = []
+                while True:
+                    raw = self.raw_line()
+                    if raw == b".":
+                        break
+                    lines.append(raw[1:] if raw.startswith(b"..") else raw)
+                text = b"\n".join(lines)
+                try:
+                    texts.append(text.decode("utf-8"))
+                except UnicodeDecodeError:  # dictd sends a Latin-1 database as it is
+                    texts.append(text.decode("cp1252", "replace"))
+        return texts
+
+    def raw_line(self):
+        while b"\r\n" not in self.buf:
+            chunk = self.sock.recv(65536)
+            if not chunk:
+                raise RuntimeError("connection closed")
+            self.buf += chunk
+        line, self.buf = self.buf.split(b"\r\n", 1)
+        return line
 
     def close(self):
         try:
@@ -248,6 +287,63 @@ def compare(dport, yport, q, lev_targets):
     return failures
 
 
+def longest_keys(index, n):
+    """The first key of each of the n longest entries of a dictd index."""
+    first = {}
+    with open(index, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) >= 3 and not fields[0].startswith("00") and (fields[1], fields[2]) not in first:
+                first[(fields[1], fields[2])] = fields[0]
+    size = lambda place: number(place[1])
+    return [first[place] for place in sorted(first, key=size, reverse=True)[:n]]
+
+
+def number(b64):
+    value = 0
+    for c in b64:
+        value = value * 64 + "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/".index(c)
+    return value
+
+
+# A character outside ASCII that dictd sends, or a gcide entity in brackets, stands for at most three
+# letters or digits in yrdic's text (its transliteration: [ae] ae, [thorn] th, [frac12] 1/2, ° none),
+# or for its own when the converter keeps it ([slang], [informal]).
+ENTITY = re.compile(r"\[[a-z0-9'\"`=~^.\-]{1,8}\]|[^\x00-\x7f]")
+
+
+def letters_pattern(text):
+    """A pattern of the ASCII letters and digits of a text as dictd sends it."""
+    text = "".join(c for c in unicodedata.normalize("NFKD", text) if not unicodedata.combining(c))
+    parts, at = [], 0
+    for m in ENTITY.finditer(text):
+        parts.append(re.escape(re.sub(r"[^A-Za-z0-9]", "", text[at:m.start()])))
+        parts.append("(?:%s|[A-Za-z0-9]{0,3})" % re.sub(r"[^A-Za-z0-9]", "", m.group(0)))
+        at = m.end()
+    parts.append(re.escape(re.sub(r"[^A-Za-z0-9]", "", text[at:])))
+    return re.compile("".join(parts))
+
+
+def compare_longest(dport, yport, keys):
+    """Per key: every definition dictd gives, yrdic gives with the same letters. Returns the failures."""
+    failures = []
+    d, y = Client(dport), Client(yport)
+    try:
+        for key in keys:
+            theirs, ours = d.define(key), y.define(key)
+            # yrdic heads each definition with its headword, on a line of its own.
+            mine = [re.sub(r"[^A-Za-z0-9]", "", t.split("\n", 1)[-1]) for t in ours]
+            whole = sum(any(letters_pattern(t).fullmatch(m) for m in mine) for t in theirs)
+            print("%-30s dictd %d definitions (%s bytes), yrdic %d (%s bytes): %d the same" %
+                  (key, len(theirs), "+".join(str(len(t)) for t in theirs), len(ours),
+                   "+".join(str(len(t)) for t in ours), whole), flush=True)
+            if not theirs or whole != len(theirs):
+                failures.append("%s: %d of dictd's %d definitions whole" % (key, whole, len(theirs)))
+    finally:
+        d.close(), y.close()
+    return failures
+
+
 def bench(dport, yport, q, seconds):
     print("| strategy | dictd MATCH/s | yrdic MATCH/s | x dictd |")
     print("|---|---:|---:|---:|")
@@ -275,6 +371,7 @@ def main():
     name = args[args.index("--dict") + 1] if "--dict" in args else "freedict-eng-jpn"
     count = int(args[args.index("--sample") + 1]) if "--sample" in args else 60
     seconds = float(args[args.index("--bench") + 1]) if "--bench" in args else 0
+    longest = int(args[args.index("--longest") + 1]) if "--longest" in args else 0
     if not shutil.which("dictd") or not os.path.exists("/usr/share/dictd/%s.index" % name):
         print("dictd or /usr/share/dictd/%s is missing" % name)
         return 1
@@ -286,7 +383,10 @@ def main():
         if seconds:
             bench(dport, yport, q, seconds)
             return 0
-        failures = compare(dport, yport, q, lev_targets)
+        if longest:
+            failures = compare_longest(dport, yport, longest_keys("/usr/share/dictd/%s.index" % name, longest))
+        else:
+            failures = compare(dport, yport, q, lev_targets)
     finally:
         if dictd:
             stop(dictd)
@@ -297,7 +397,7 @@ def main():
         failures.append("yrdic serve exited with %s after SIGTERM" % status)
     for f in failures:
         print("FAIL:", f)
-    print("%d passed, %d failed" % (len(STRATEGIES) + 1 - len(failures), len(failures)))
+    print("%d passed, %d failed" % ((longest or len(STRATEGIES) + 1) - len(failures), len(failures)))
     return 1 if failures else 0
 
 
