@@ -1,4 +1,4 @@
-// Debian's dictd dictionaries converted, indexed and every headword looked
+// Debian's dictd and StarDict dictionaries converted, indexed and every headword looked
 // up again with an exact look-up: the converter's order and the look-up's
 // comparison agree for every headword, and every entry longer than a line
 // comes back whole.
@@ -32,21 +32,32 @@ class RoundTrip : public ScratchDir {};
 TEST_F(RoundTrip, EveryHeadwordOfDebiansDictionariesIsFoundExactly)
 {
     // The large ones (deu-eng, eng-deu, jpn-deu) convert the same way; these
-    // keep the test within seconds.
-    const char *names[] = {"freedict-eng-jpn", "freedict-fra-eng", "freedict-eng-fra", "jargon", "foldoc",
-                           "elements", "wn", "gcide"};
+    // keep the test within seconds. czech-cizi is StarDict, with headwords
+    // of several spellings ("fantom, fantóm").
+    const struct {
+        const char *name, *from, *input;
+    } sources[] = {{"freedict-eng-jpn", "dictd", "/usr/share/dictd/freedict-eng-jpn.index"},
+                   {"freedict-fra-eng", "dictd", "/usr/share/dictd/freedict-fra-eng.index"},
+                   {"freedict-eng-fra", "dictd", "/usr/share/dictd/freedict-eng-fra.index"},
+                   {"jargon", "dictd", "/usr/share/dictd/jargon.index"},
+                   {"foldoc", "dictd", "/usr/share/dictd/foldoc.index"},
+                   {"elements", "dictd", "/usr/share/dictd/elements.index"},
+                   {"wn", "dictd", "/usr/share/dictd/wn.index"},
+                   {"gcide", "dictd", "/usr/share/dictd/gcide.index"},
+                   {"czech-cizi", "stardict", "/usr/share/stardict/dic/czech-cizi.ifo"}};
     const char *only = getenv("YRDIC_ROUNDTRIP");
-    for (const char *name : names) {
+    for (const auto &source : sources) {
+        const char *name = source.name;
         if (only && strcmp(only, name) != 0)
             continue;
         SCOPED_TRACE(name);
-        const std::string index = std::string("/usr/share/dictd/") + name + ".index";
+        const std::string index = source.input;
         if (!exists(index)) {
             ADD_FAILURE() << index << " is missing: scripts/install-deps installs it";
             continue;
         }
         yrconv::ConvertOptions options;
-        options.from = "dictd";
+        options.from = source.from;
         options.inputs = {index};
         options.output = file(std::string(name) + ".txt");
         const yrconv::ConvertResult converted = yrconv::convert_dictionary(options);
