@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -12,21 +13,35 @@
 #include "dict_sort.h"
 #include "layout.h"
 #include "safe_write.h"
+#include "sorted_runs.h"
 #include "source.h"
 
 namespace yrconv {
 
 namespace {
 
-Source read_source(const std::string &from, const std::string &path, const std::string &encoding)
+void stream_source(const std::string &from, const std::string &path, const std::string &encoding, Source &about,
+                   const EntrySink &sink)
 {
     if (from == "dictd")
-        return read_dictd(path, encoding);
+        stream_dictd(path, encoding, about, sink);
+    else if (from == "stardict")
+        stream_stardict(path, encoding, about, sink);
+    else if (from == "edict")
+        stream_edict(path, about, sink);
+    else
+        stream_tab(path, encoding, about, sink);
+}
+
+HeadwordGuess guess_source(const std::string &from, const std::string &path, const std::string &encoding)
+{
+    if (from == "dictd")
+        return guess_dictd(path, encoding);
     if (from == "stardict")
-        return read_stardict(path, encoding);
+        return guess_stardict(path, encoding);
     if (from == "edict")
-        return read_edict(path);
-    return read_tab(path, encoding);
+        return guess_edict(path);
+    return guess_tab(path, encoding);
 }
 
 // The files a conversion reads for input: each named one and its companions.
@@ -73,17 +88,6 @@ std::string meta_json(const ConvertOptions &options, const Metadata &meta, const
     j["type"] = std::string(1, (char)result.type);
     j["entries"] = result.entries;
     return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-}
-
-void append(Converted &to, Converted &&from)
-{
-    for (OutLine &l : from.comments)
-        to.comments.push_back(std::move(l));
-    for (OutLine &l : from.lines)
-        to.lines.push_back(std::move(l));
-    for (std::string &s : from.leftOut)
-        to.leftOut.push_back(std::move(s));
-    to.entries += from.entries;
 }
 
 // The log: how many lines each kind of change touched, then the first
@@ -149,20 +153,6 @@ private:
     }
 };
 
-void count(const OutLine &line, ConvertResult &result)
-{
-    if (line.unmappable) {
-        result.unmappableLines++;
-        result.unmappableCharacters += line.unmappable;
-    }
-    if (line.transliterated) {
-        result.transliteratedLines++;
-        result.transliteratedCharacters += line.transliterated;
-    }
-    if (line.cut)
-        result.cutLines++;
-}
-
 } // namespace
 
 bool known_format(const std::string &from)
@@ -185,6 +175,106 @@ std::string log_path_for(const std::string &output) { return output_stem(output)
 
 std::string meta_path_for(const std::string &output) { return output_stem(output) + ".meta.json"; }
 
+namespace {
+
+// The inputs laid out in one type, their lines sorted as they come.
+struct Laid {
+    std::unique_ptr<SortedRuns> lines;
+    Converted comments;                                  // its comments only
+    std::vector<std::pair<uint64_t, std::string>> leftOut; // by entry
+    size_t entries = 0;                                  // entries written
+    size_t read = 0, japanese = 0;                       // entries read, and those with Japanese headwords
+    bool strictFailed = false;                           // the first line --strict refuses, by place
+    UnitPlace strictPlace = {};
+    std::string strictFailure;
+    Metadata meta;
+};
+
+// The note of a line that --strict refuses, or null.
+const std::string *strict_note(const OutLine &line)
+{
+    if (line.unmappable || line.transliterated)
+        for (const std::string &note : line.notes)
+            if (note.find("without a Shift-JIS form") != std::string::npos)
+                return &note;
+    return nullptr;
+}
+
+// The entries of every input in type, each laid out as it is read and its
+// lines given to the sort; expected: about how many entries there are, for
+// the progress.
+Laid lay_out_inputs(const ConvertOptions &options, int type, size_t expected,
+                    const std::function<void(double, const char *)> &progress)
+{
+    Laid laid;
+    const std::string folder = std::filesystem::path(options.output).parent_path().string();
+    laid.lines = std::make_unique<SortedRuns>(type, folder.empty() ? "." : folder);
+    const size_t step = type == 'P' ? 2 : 1;
+    auto add_lines = [&](uint64_t entry, const std::vector<OutLine> &lines) {
+        for (size_t k = 0; k < lines.size(); k += step) {
+            const UnitPlace place{entry, (uint32_t)k};
+            for (size_t j = k; j < lines.size() && j < k + step; j++)
+                if (const std::string *note = strict_note(lines[j]); note && options.strict &&
+                                                                     (!laid.strictFailed || place < laid.strictPlace)) {
+                    laid.strictFailed = true;
+                    laid.strictPlace = place;
+                    laid.strictFailure = lines[j].place + ": " + *note;
+                }
+            laid.lines->add(place, &lines[k], std::min(step, lines.size() - k));
+        }
+    };
+    std::vector<std::string> description;
+    if (options.from == "utf8") {
+        laid.meta.encoding = options.encoding.empty() ? "UTF-8" : options.encoding;
+        // The files' lines are one dictionary: a type P pair may begin in one and end in the next.
+        std::vector<OutLine> carried;
+        uint64_t lineNo = 0;
+        for (const std::string &input : options.inputs) {
+            Converted one = transcode(input, type, options.encoding);
+            laid.entries += one.entries;
+            for (OutLine &line : one.lines) {
+                carried.push_back(std::move(line));
+                if (carried.size() == step) {
+                    add_lines(lineNo, carried);
+                    lineNo += step;
+                    carried.clear();
+                }
+            }
+        }
+        add_lines(lineNo, carried);
+    } else {
+        Converted one;
+        for (size_t input = 0; input < options.inputs.size(); input++) {
+            Source about;
+            stream_source(options.from, options.inputs[input], options.encoding, about,
+                          [&](Entry &&entry, uint64_t order) {
+                              if (++laid.read % 4096 == 0)
+                                  progress(0.8 * std::min(1.0, (double)laid.read / (double)(expected + 1)), "reading");
+                              laid.japanese += holds_japanese(entry.headword);
+                              const uint64_t id = (uint64_t)input << 40 | order;
+                              lay_out_entry(entry, type, one);
+                              laid.entries += one.entries;
+                              for (std::string &s : one.leftOut)
+                                  laid.leftOut.emplace_back(id, std::move(s));
+                              add_lines(id, one.lines);
+                              one = Converted();
+                          });
+            if (laid.meta.name.empty())
+                laid.meta = about.meta;
+            for (std::string &d : about.description)
+                description.push_back(std::move(d));
+        }
+        if (laid.meta.encoding.empty())
+            laid.meta.encoding = options.from == "edict" ? "EUC-JP" : options.encoding.empty() ? "UTF-8" : options.encoding;
+    }
+    lay_out_description(description, type, laid.comments);
+    std::stable_sort(laid.leftOut.begin(), laid.leftOut.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    return laid;
+}
+
+} // namespace
+
 ConvertResult prepare_conversion(const ConvertOptions &options, std::vector<Replacement> &group)
 {
     auto progress = [&](double done, const char *what) {
@@ -192,95 +282,99 @@ ConvertResult prepare_conversion(const ConvertOptions &options, std::vector<Repl
             options.progress(done, what);
     };
     ConvertResult result;
-    Converted converted;
     refuse_overwriting_input(options);
-    Metadata meta;
-    if (options.from == "utf8") {
-        if (!options.type)
-            throw std::runtime_error("--from utf8 needs --type: the layout the dictionary is written in");
-        result.type = options.type;
-        meta.encoding = options.encoding.empty() ? "UTF-8" : options.encoding;
-        for (const std::string &input : options.inputs)
-            append(converted, transcode(input, options.type, options.encoding));
-    } else {
-        Source source;
+    if (options.from == "utf8" && !options.type)
+        throw std::runtime_error("--from utf8 needs --type: the layout the dictionary is written in");
+    // Without --type the headwords choose it: the guess from what is quick
+    // to read is checked once all are read, and the inputs laid out again
+    // in the other type when it was wrong.
+    HeadwordGuess guess;
+    if (!options.type)
         for (const std::string &input : options.inputs) {
-            progress(0.4 * (double)(&input - &options.inputs[0]) / (double)options.inputs.size(), "reading");
-            Source one = read_source(options.from, input, options.encoding);
-            if (meta.name.empty())
-                meta = one.meta;
-            for (Entry &e : one.entries)
-                source.entries.push_back(std::move(e));
-            for (std::string &d : one.description)
-                source.description.push_back(std::move(d));
+            const HeadwordGuess one = guess_source(options.from, input, options.encoding);
+            guess.japanese += one.japanese;
+            guess.entries += one.entries;
         }
-        result.type = options.type ? options.type : default_type(source);
-        converted = lay_out(source, result.type, [&](double share) { progress(0.4 + 0.4 * share, "laying out"); });
-        if (meta.encoding.empty())
-            meta.encoding = options.from == "edict" ? "EUC-JP" : options.encoding.empty() ? "UTF-8" : options.encoding;
+    result.type = options.type ? options.type : guess.japanese * 2 > guess.entries ? 'P' : 'E';
+    Laid laid = lay_out_inputs(options, result.type, guess.entries, progress);
+    if (!options.type) {
+        const int type = laid.japanese * 2 > laid.read ? 'P' : 'E';
+        if (type != result.type) {
+            result.type = type;
+            laid = Laid();
+            laid = lay_out_inputs(options, type, guess.entries, progress);
+        }
     }
-    if (converted.lines.empty())
+    const Metadata &meta = laid.meta;
+    if (laid.lines->lines() == 0)
         throw std::runtime_error("the inputs hold no entry to write; nothing is written");
 
     if (options.strict) {
-        for (const auto *lines : {&converted.comments, &converted.lines})
-            for (const OutLine &line : *lines)
-                if (line.unmappable || line.transliterated)
-                    for (const std::string &note : line.notes)
-                        if (note.find("without a Shift-JIS form") != std::string::npos)
-                            throw std::runtime_error(line.place + ": " + note + "; with --strict nothing is written");
+        for (const OutLine &line : laid.comments.comments)
+            if (const std::string *note = strict_note(line))
+                throw std::runtime_error(line.place + ": " + *note + "; with --strict nothing is written");
+        if (laid.strictFailed)
+            throw std::runtime_error(laid.strictFailure + "; with --strict nothing is written");
     }
 
-    std::vector<std::string_view> views;
-    views.reserve(converted.lines.size());
-    for (const OutLine &l : converted.lines)
-        views.push_back(l.text);
     progress(0.8, "sorting");
-    std::vector<size_t> order = sort_order(views, result.type);
-    progress(0.9, "writing");
-
     Summary summary;
     size_t lineNo = 0;
-    auto put = [&](const OutLine &line) {
+    auto note_line = [&](size_t unmappable, size_t transliterated, bool cut, std::string_view place,
+                         std::string_view notes) {
         lineNo++;
-        count(line, result);
-        for (const std::string &note : line.notes)
-            summary.add(note, options.output + ":" + std::to_string(lineNo) + ": " + line.place + ": " + note);
+        result.unmappableLines += unmappable != 0;
+        result.unmappableCharacters += unmappable;
+        result.transliteratedLines += transliterated != 0;
+        result.transliteratedCharacters += transliterated;
+        result.cutLines += cut;
+        for (size_t at = 0; at < notes.size();) {
+            const size_t end = notes.find('\0', at);
+            const std::string note(notes.substr(at, end - at));
+            summary.add(note, options.output + ":" + std::to_string(lineNo) + ": " + std::string(place) + ": " + note);
+            at = end + 1;
+        }
     };
-    for (const OutLine &line : converted.comments)
-        put(line);
-    for (size_t k : order)
-        put(converted.lines[k]);
-    result.lines = lineNo;
-    result.entries = converted.entries;
-    result.leftOut = converted.leftOut.size();
-    for (const std::string &s : converted.leftOut)
-        summary.add("an entry without a headword, left out", options.output + ": " + s);
-    const std::string log = summary.text(options.output);
-    progress(1.0, "writing");
+    const size_t total = laid.comments.comments.size() + laid.lines->lines();
 
-    // The lines go to the file as they are joined, a megabyte at a time.
+    // The lines go to the file as the sort gives them, a megabyte at a time.
     std::string failure = prepare_file(options.output, [&](const PieceSink &write) {
-        std::string piece;
-        auto add = [&](const OutLine &line) {
-            piece += line.text;
+        std::string piece, notes;
+        bool ok = true;
+        auto add = [&](std::string_view text) {
+            piece += text;
             piece += "\r\n";
             if (piece.size() < (1u << 20))
-                return true;
-            const bool ok = write(piece);
+                return;
+            ok = ok && write(piece);
             piece.clear();
-            return ok;
+            progress(0.8 + 0.2 * (double)lineNo / (double)total, "writing");
         };
-        for (const OutLine &line : converted.comments)
-            if (!add(line))
-                return;
-        for (size_t k : order)
-            if (!add(converted.lines[k]))
-                return;
-        write(piece);
+        for (const OutLine &line : laid.comments.comments) {
+            notes.clear();
+            for (const std::string &note : line.notes)
+                notes += note + '\0';
+            note_line(line.unmappable, line.transliterated, line.cut, line.place, notes);
+            add(line.text);
+        }
+        laid.lines->each([&](const StoredLine &line) {
+            note_line(line.unmappable, line.transliterated, line.cut, line.place, line.notes);
+            add(line.text);
+        });
+        if (ok)
+            write(piece);
     });
     if (!failure.empty())
         throw std::runtime_error(failure);
+    laid.lines.reset();
+    result.lines = lineNo;
+    result.entries = laid.entries;
+    result.leftOut = laid.leftOut.size();
+    for (const auto &s : laid.leftOut)
+        summary.add("an entry without a headword, left out", options.output + ": " + s.second);
+    const std::string log = summary.text(options.output);
+    progress(1.0, "writing");
+
     std::vector<Replacement> prepared = {{options.output}};
     // What is prepared is removed again when a later step fails.
     auto give_up = [&](const std::string &why) {

@@ -19,7 +19,7 @@ struct ConvertOptions {
     std::string output;
     std::string encoding;            // the inputs' encoding; "": as the format and the bytes say
     // Called as the conversion goes with its share done (0 to 1) and what it
-    // is doing ("reading", "laying out", "sorting", "writing"); may be empty.
+    // is doing ("reading", "sorting", "writing"); may be empty.
     std::function<void(double, const char *)> progress;
     bool strict = false;             // a character without a Shift-JIS form is an error, even one
                                      // that a rule transliterates

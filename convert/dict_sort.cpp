@@ -60,44 +60,58 @@ std::vector<std::string_view> split_lines(std::string_view text)
     return lines;
 }
 
+LineOrder::LineOrder(int type) : type_(type), folds_(yrdic_compare(type, "a", "A") == 0) {}
+
+bool LineOrder::key(std::string_view line, std::string &key, uint64_t &prefix)
+{
+    // The builder's view of the line: up to its first NUL, at most one piece.
+    std::string_view text = line.substr(0, std::min(line.size(), kBuilderLine));
+    text = text.substr(0, std::min(text.size(), text.find('\0')));
+    line_.assign(text);
+    headword_.resize(line_.size() + 1);
+    int sortLength;
+    DicLineKind kind = line_headword(type_, line_.c_str(), &headword_[0], &sortLength);
+    if (kind == DIC_LINE_MARKED || headword_[0] == 0)
+        return false;
+    // The order's first part (yrdic_compare): the sort form, or the whole
+    // headword where that is empty.
+    const size_t length = strlen(headword_.c_str());
+    const size_t form = sortLength == 0 ? length : (size_t)sortLength;
+    const char saved = headword_[form];
+    headword_[form] = 0;
+    prefix = order_prefix(headword_.c_str(), folds_);
+    headword_[form] = saved;
+    key.assign(headword_.c_str(), length);
+    return true;
+}
+
+bool LineOrder::before(uint64_t prefixA, const char *keyA, uint64_t prefixB, const char *keyB) const
+{
+    if (prefixA != prefixB)
+        return prefixA < prefixB;
+    return yrdic_compare(type_, keyA, keyB) < 0;
+}
+
 std::vector<size_t> sort_order(const std::vector<std::string_view> &lines, int type)
 {
     const size_t step = type == 'P' ? 2 : 1;
-    std::string keys;
+    std::string keys, key;
     std::vector<Unit> units;
-    std::string line, headword;
-    // Whether the type's order ignores case, as the order itself tells.
-    const bool folds = yrdic_compare(type, "a", "A") == 0;
+    LineOrder lineOrder(type);
     size_t pendingFirst = 0; // the first line not yet in a unit
     size_t i = 0;
     for (; i + step <= lines.size(); i += step) {
-        // The builder's view of the line: up to its first NUL, at most one piece.
-        std::string_view text = lines[i].substr(0, std::min(lines[i].size(), kBuilderLine));
-        text = text.substr(0, std::min(text.size(), text.find('\0')));
-        line.assign(text);
-        headword.resize(line.size() + 1);
-        int sortLength;
-        DicLineKind kind = line_headword(type, line.c_str(), &headword[0], &sortLength);
-        if (kind == DIC_LINE_MARKED || headword[0] == 0)
+        uint64_t prefix;
+        if (!lineOrder.key(lines[i], key, prefix))
             continue; // travels with the entry that follows
-        // The order's first part (yrdic_compare): the sort form, or the
-        // whole headword where that is empty.
-        if (sortLength == 0)
-            sortLength = (int)strlen(headword.c_str());
-        const char saved = headword[(size_t)sortLength];
-        headword[(size_t)sortLength] = 0;
-        Unit unit{order_prefix(headword.c_str(), folds), pendingFirst, i + step - pendingFirst, keys.size()};
-        headword[(size_t)sortLength] = saved;
-        keys.append(headword.c_str());
+        units.push_back(Unit{prefix, pendingFirst, i + step - pendingFirst, keys.size()});
+        keys += key;
         keys += '\0';
-        units.push_back(unit);
         pendingFirst = i + step;
     }
     const char *store = keys.data();
     std::stable_sort(units.begin(), units.end(), [&](const Unit &a, const Unit &b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        return yrdic_compare(type, store + a.headword, store + b.headword) < 0;
+        return lineOrder.before(a.prefix, store + a.headword, b.prefix, store + b.headword);
     });
     std::vector<size_t> order;
     order.reserve(lines.size());

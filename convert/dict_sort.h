@@ -3,6 +3,7 @@
 #define YRDIC_CONVERT_DICT_SORT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,29 @@ std::vector<std::string_view> split_lines(std::string_view text);
 // those after the last entry stay at the end, as does a type P file's
 // last line that has no second line.
 std::vector<size_t> sort_order(const std::vector<std::string_view> &lines, int type);
+
+// A line's place in sort_order's order, for sorts of lines that are not
+// held together (sorted_runs.h).
+class LineOrder {
+public:
+    explicit LineOrder(int type);
+
+    // false for a line that travels with the entry after it (a comment, a
+    // line without a headword); else key is the line's headword as the
+    // order compares it (no NUL within) and prefix its first bytes, for
+    // before().
+    bool key(std::string_view line, std::string &key, uint64_t &prefix);
+
+    // Whether the line of prefixA and keyA (NUL-terminated) comes before
+    // that of prefixB and keyB; neither for equal ones, which keep the
+    // order they came in.
+    bool before(uint64_t prefixA, const char *keyA, uint64_t prefixB, const char *keyB) const;
+
+private:
+    int type_;
+    bool folds_;
+    std::string line_, headword_;
+};
 
 // The text of lines in order, each ending in CR LF.
 std::string join_lines(const std::vector<std::string_view> &lines, const std::vector<size_t> &order);

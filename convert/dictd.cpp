@@ -209,7 +209,7 @@ std::string licence_paragraph(const std::string &text)
     return out;
 }
 
-Source read_dictd(const std::string &indexPath, const std::string &encodingName)
+void stream_dictd(const std::string &indexPath, const std::string &encodingName, Source &source, const EntrySink &sink)
 {
     const std::string stem = strip_suffix(indexPath, {".index", ".dict.dz", ".dict"});
     const std::string index = stem + ".index";
@@ -234,8 +234,9 @@ Source read_dictd(const std::string &indexPath, const std::string &encodingName)
                             : saysUtf8           ? TextEncoding("UTF-8")
                                                  : encoding_of_bytes(data);
 
-    Source source;
+    source = Source();
     source.meta.encoding = encoding.name();
+    uint64_t order = 0;
     for_each_line(text, [&](std::string_view line, size_t lineNo) {
         if (line.empty())
             return;
@@ -279,9 +280,35 @@ Source read_dictd(const std::string &indexPath, const std::string &encodingName)
         for (const std::string &other : {key, without_joiners(entry.headword)})
             if (other != entry.headword && (entry.alsoUnder.empty() || entry.alsoUnder[0] != other))
                 entry.alsoUnder.push_back(other);
-        source.entries.push_back(std::move(entry));
+        sink(std::move(entry), order++);
     });
-    return source;
+}
+
+Source read_dictd(const std::string &indexPath, const std::string &encoding)
+{
+    return collect_entries([&](Source &about, const EntrySink &sink) { stream_dictd(indexPath, encoding, about, sink); });
+}
+
+HeadwordGuess guess_dictd(const std::string &indexPath, const std::string &encodingName)
+{
+    const std::string text = read_file(strip_suffix(indexPath, {".index", ".dict.dz", ".dict"}) + ".index");
+    // Headwords in another encoding than UTF-8 are read as it says; without
+    // one, a byte of Latin-1 is no Japanese.
+    const bool decode = !encodingName.empty() && !TextEncoding(encodingName).is_utf8();
+    const TextEncoding encoding(decode ? encodingName : "UTF-8");
+    HeadwordGuess guess;
+    for_each_line(text, [&](std::string_view line, size_t) {
+        std::vector<std::string_view> fields = split_tabs(line);
+        if (fields.size() < 3 || is_database_entry(fields[0]))
+            return;
+        std::string_view headword = fields.size() == 4 && !fields[3].empty() ? fields[3] : fields[0];
+        guess.entries++;
+        try {
+            guess.japanese += holds_japanese(decode ? encoding.decode(headword, "", "") : std::string(headword));
+        } catch (const InputError &) {
+        }
+    });
+    return guess;
 }
 
 } // namespace yrconv

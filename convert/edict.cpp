@@ -98,13 +98,14 @@ bool is_entry_number(std::string_view gloss)
 
 } // namespace
 
-Source read_edict(const std::string &path)
+void stream_edict(const std::string &path, Source &source, const EntrySink &sink)
 {
     const std::string text = read_file(path);
     EucDecoder decoder;
     if (!decoder.ready())
         throw InputError(path, "", "cannot be read: this system has no EUC-JP converter");
-    Source source;
+    source = Source();
+    uint64_t order = 0;
     std::string line;
     for_each_line(text, [&](std::string_view raw, size_t lineNo) {
         const std::string place = line_place(lineNo);
@@ -155,9 +156,21 @@ Source read_edict(const std::string &path)
         else
             lines[0] = head + " " + lines[0];
         for (std::string &headword : headwords)
-            source.entries.push_back({std::move(headword), lines, path + " " + place});
+            sink(Entry{std::move(headword), lines, path + " " + place}, order++);
     });
-    return source;
+}
+
+Source read_edict(const std::string &path)
+{
+    return collect_entries([&](Source &about, const EntrySink &sink) { stream_edict(path, about, sink); });
+}
+
+HeadwordGuess guess_edict(const std::string &path)
+{
+    // EDICT's headwords are Japanese, its lines one entry or more each.
+    HeadwordGuess guess;
+    for_each_line(read_file(path), [&](std::string_view, size_t) { guess.japanese++, guess.entries++; });
+    return guess;
 }
 
 } // namespace yrconv

@@ -127,19 +127,6 @@ OutLine make_line(std::string text, const std::string &place, std::vector<std::s
     return line;
 }
 
-bool mostly_japanese(const Source &source)
-{
-    size_t japanese = 0;
-    for (const Entry &e : source.entries)
-        for (unsigned char c : e.headword)
-            if (c >= 0xE3) { // U+3000 and up: kana, kanji and their punctuation
-                japanese++;
-                break;
-            }
-    return japanese * 2 > source.entries.size();
-}
-
-
 // Whether two headwords are one under the type's comparison once written
 // in Shift-JIS: ASCII case ignored but in types F and P.
 bool same_headword(int type, const std::string &a, const std::string &b)
@@ -263,57 +250,73 @@ std::vector<std::string> unmappable_characters(const std::string &utf8)
     return out;
 }
 
-int default_type(const Source &source) { return mostly_japanese(source) ? 'P' : 'E'; }
+int default_type(const Source &source)
+{
+    size_t japanese = 0;
+    for (const Entry &e : source.entries)
+        japanese += holds_japanese(e.headword); // kana, kanji and their punctuation
+    return japanese * 2 > source.entries.size() ? 'P' : 'E';
+}
+
+void lay_out_description(const std::vector<std::string> &description, int type, Converted &out)
+{
+    if (type != 'E' && type != 'F')
+        return;
+    for (const std::string &text : description) {
+        std::vector<std::string> notes;
+        for (size_t start = 0; start <= text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string piece = trim_spaces(without_controls(std::string_view(text).substr(start, end - start), notes, true));
+            if (!piece.empty()) {
+                std::vector<std::string> lineNotes;
+                Sjis s = to_sjis(piece, lineNotes);
+                out.comments.push_back(make_line("* " + s.text, "the database's description", lineNotes, s));
+            }
+            start = end + 1;
+        }
+    }
+}
+
+void lay_out_entry(const Entry &entry, int type, Converted &out)
+{
+    std::vector<std::string> notes = entry.notes;
+    std::string headword = trim_spaces(without_controls(entry.headword, notes, false));
+    if (headword.empty()) {
+        out.leftOut.push_back(entry.place + ": an entry without a headword, left out");
+        return;
+    }
+    const std::string definition = join_definition(entry.lines, notes);
+    std::vector<std::string> headwords = {headword};
+    for (const std::string &other : entry.alsoUnder) {
+        std::vector<std::string> ignored;
+        std::string h = trim_spaces(without_controls(other, ignored, false));
+        bool known = h.empty();
+        for (const std::string &k : headwords)
+            known = known || same_headword(type, h, k);
+        if (!known)
+            headwords.push_back(std::move(h));
+    }
+    std::vector<std::string> defNotes;
+    const Sjis def = to_sjis(definition, defNotes);
+    for (size_t k = 0; k < headwords.size(); k++) {
+        std::vector<std::string> lineNotes = k == 0 ? notes : std::vector<std::string>();
+        if (k == 0)
+            lineNotes.insert(lineNotes.end(), defNotes.begin(), defNotes.end());
+        write_entry(out, type, headwords[k], def, entry.place, std::move(lineNotes), k == 0);
+    }
+}
 
 Converted lay_out(const Source &source, int type, const std::function<void(double)> &progress)
 {
     Converted out;
-    if (type == 'E' || type == 'F') {
-        for (const std::string &text : source.description) {
-            std::vector<std::string> notes;
-            for (size_t start = 0; start <= text.size();) {
-                size_t end = text.find('\n', start);
-                if (end == std::string::npos)
-                    end = text.size();
-                std::string piece = trim_spaces(without_controls(std::string_view(text).substr(start, end - start), notes, true));
-                if (!piece.empty()) {
-                    std::vector<std::string> lineNotes;
-                    Sjis s = to_sjis(piece, lineNotes);
-                    out.comments.push_back(make_line("* " + s.text, "the database's description", lineNotes, s));
-                }
-                start = end + 1;
-            }
-        }
-    }
+    lay_out_description(source.description, type, out);
     size_t done = 0;
     for (const Entry &entry : source.entries) {
         if (progress && ++done % 4096 == 0)
             progress((double)done / (double)source.entries.size());
-        std::vector<std::string> notes = entry.notes;
-        std::string headword = trim_spaces(without_controls(entry.headword, notes, false));
-        if (headword.empty()) {
-            out.leftOut.push_back(entry.place + ": an entry without a headword, left out");
-            continue;
-        }
-        const std::string definition = join_definition(entry.lines, notes);
-        std::vector<std::string> headwords = {headword};
-        for (const std::string &other : entry.alsoUnder) {
-            std::vector<std::string> ignored;
-            std::string h = trim_spaces(without_controls(other, ignored, false));
-            bool known = h.empty();
-            for (const std::string &k : headwords)
-                known = known || same_headword(type, h, k);
-            if (!known)
-                headwords.push_back(std::move(h));
-        }
-        std::vector<std::string> defNotes;
-        const Sjis def = to_sjis(definition, defNotes);
-        for (size_t k = 0; k < headwords.size(); k++) {
-            std::vector<std::string> lineNotes = k == 0 ? notes : std::vector<std::string>();
-            if (k == 0)
-                lineNotes.insert(lineNotes.end(), defNotes.begin(), defNotes.end());
-            write_entry(out, type, headwords[k], def, entry.place, std::move(lineNotes), k == 0);
-        }
+        lay_out_entry(entry, type, out);
     }
     return out;
 }

@@ -33,7 +33,8 @@ struct Converted {
     size_t entries = 0;            // entries written (each repeat under another headword counted)
 };
 
-// The type that suits the headwords: P when most of them are Japanese, else E.
+// The type that suits the headwords: P when most of them are Japanese
+// (holds_japanese), else E.
 int default_type(const Source &source);
 
 // source's entries as lines of type (one a line, definition lines joined
@@ -45,6 +46,12 @@ int default_type(const Source &source);
 // where the type has them.
 // progress, when set, is called with the share of the entries laid out (0 to 1).
 Converted lay_out(const Source &source, int type, const std::function<void(double)> &progress = {});
+
+// lay_out's two steps, for entries that come one at a time: the
+// description's comment lines (types E and F), and one entry's lines, added
+// to out.
+void lay_out_description(const std::vector<std::string> &description, int type, Converted &out);
+void lay_out_entry(const Entry &entry, int type, Converted &out);
 
 // A dictionary already in one of the types, in UTF-8 (or encoding, as
 // encoding.h names them): each line converted as it is. Throws InputError at

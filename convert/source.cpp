@@ -1,6 +1,7 @@
 // Reading input files whole, gzip data, and the UTF-8 check of every reader.
 #include "source.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,26 @@ std::string strip_suffix(const std::string &path, std::initializer_list<const ch
             return path.substr(0, path.size() - n);
     }
     return path;
+}
+
+Source collect_entries(const std::function<void(Source &about, const EntrySink &sink)> &stream)
+{
+    Source source;
+    std::vector<std::pair<uint64_t, Entry>> entries;
+    stream(source, [&](Entry &&entry, uint64_t order) { entries.emplace_back(order, std::move(entry)); });
+    std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    source.entries.reserve(entries.size());
+    for (auto &e : entries)
+        source.entries.push_back(std::move(e.second));
+    return source;
+}
+
+bool holds_japanese(std::string_view text)
+{
+    for (unsigned char c : text)
+        if (c >= 0xE3)
+            return true;
+    return false;
 }
 
 std::string line_place(size_t lineNo) { return "line " + std::to_string(lineNo); }

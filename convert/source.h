@@ -4,6 +4,8 @@
 #define YRDIC_CONVERT_SOURCE_H
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -81,15 +83,46 @@ template <typename Visit> void for_each_line(std::string_view text, Visit visit)
     }
 }
 
+// Receives a reader's entries one at a time. order numbers each entry in
+// the dictionary's own order (from 0, without gaps) in which the entries
+// need not come.
+using EntrySink = std::function<void(Entry &&entry, uint64_t order)>;
+
+// How many of a dictionary's entries there are, and how many of their
+// headwords hold a character from U+3000 up, as far as what is quick to read
+// before the entries tells (the converter checks it once it has them all).
+struct HeadwordGuess {
+    size_t japanese = 0;
+    size_t entries = 0;
+};
+
 // The readers of the source formats. Each takes a file of the dictionary
 // (dictd and StarDict: any of its files, or their common name) and finds its
 // companions beside it.
 // encoding: --encoding's name ("": as the format and the bytes say; see
 // encoding.h).
+// stream_*: each entry to sink as it is read, and what the dictionary says
+// of itself (description, meta) to about, whose entries stay empty; may be
+// called again for the same files. read_*: the whole Source, its entries in
+// their order. guess_*: the HeadwordGuess. All throw InputError.
+void stream_dictd(const std::string &indexPath, const std::string &encoding, Source &about, const EntrySink &sink);
+void stream_stardict(const std::string &ifoPath, const std::string &encoding, Source &about, const EntrySink &sink);
+void stream_edict(const std::string &path, Source &about, const EntrySink &sink);
+void stream_tab(const std::string &path, const std::string &encoding, Source &about, const EntrySink &sink);
+HeadwordGuess guess_dictd(const std::string &indexPath, const std::string &encoding);
+HeadwordGuess guess_stardict(const std::string &ifoPath, const std::string &encoding);
+HeadwordGuess guess_edict(const std::string &path);
+HeadwordGuess guess_tab(const std::string &path, const std::string &encoding);
 Source read_dictd(const std::string &indexPath, const std::string &encoding = "");
 Source read_stardict(const std::string &ifoPath, const std::string &encoding = "");
 Source read_edict(const std::string &path);
 Source read_tab(const std::string &path, const std::string &encoding = "");
+
+// A Source of the entries that stream gives to its sink, in their order.
+Source collect_entries(const std::function<void(Source &about, const EntrySink &sink)> &stream);
+
+// Whether text holds a character from U+3000 up in UTF-8 (a byte from 0xE3).
+bool holds_japanese(std::string_view text);
 
 // The paragraph of text that names a licence ("Licensed under ..."), its
 // lines joined with single spaces; "" when none does.

@@ -115,7 +115,7 @@ long long ifo_number(const Ifo &ifo, const std::string &key, const std::string &
 
 } // namespace
 
-Source read_stardict(const std::string &ifoPath, const std::string &encodingName)
+void stream_stardict(const std::string &ifoPath, const std::string &encodingName, Source &about, const EntrySink &sink)
 {
     const std::string stem = strip_suffix(ifoPath, {".ifo", ".idx.gz", ".idx", ".dict.dz", ".dict", ".syn"});
     const std::string ifoFile = stem + ".ifo";
@@ -244,7 +244,38 @@ Source read_stardict(const std::string &ifoPath, const std::string &encodingName
     if (synwordcount >= 0 && (size_t)synwordcount != synonyms)
         throw InputError(ifoFile, "synwordcount", "says " + std::to_string(synwordcount) + " synonyms, but " + synPath +
                                                       " has " + std::to_string(synonyms));
-    return source;
+    // The synonyms come after every entry they name, so the entries go out once all are read.
+    std::vector<Entry> entries = std::move(source.entries);
+    about = std::move(source);
+    for (size_t k = 0; k < entries.size(); k++) {
+        sink(std::move(entries[k]), k);
+        entries[k] = Entry();
+    }
+}
+
+Source read_stardict(const std::string &ifoPath, const std::string &encoding)
+{
+    return collect_entries([&](Source &about, const EntrySink &sink) { stream_stardict(ifoPath, encoding, about, sink); });
+}
+
+HeadwordGuess guess_stardict(const std::string &ifoPath, const std::string &)
+{
+    // The .idx's headwords: a NUL after each, then its offset and size.
+    const std::string stem = strip_suffix(ifoPath, {".ifo", ".idx.gz", ".idx", ".dict.dz", ".dict", ".syn"});
+    const std::string ifoFile = stem + ".ifo";
+    std::string idxPath;
+    const std::string idx = read_maybe_compressed(stem + ".idx", ".gz", idxPath);
+    const int offsetBytes = read_file(ifoFile).find("idxoffsetbits=64") != std::string::npos ? 8 : 4;
+    HeadwordGuess guess;
+    for (size_t at = 0; at < idx.size();) {
+        const size_t nul = idx.find('\0', at);
+        if (nul == std::string::npos)
+            break;
+        guess.entries++;
+        guess.japanese += holds_japanese(std::string_view(idx).substr(at, nul - at));
+        at = nul + 1 + (size_t)offsetBytes + 4;
+    }
+    return guess;
 }
 
 } // namespace yrconv

@@ -24,11 +24,12 @@ std::string unescape(std::string_view s)
 
 } // namespace
 
-Source read_tab(const std::string &path, const std::string &encodingName)
+void stream_tab(const std::string &path, const std::string &encodingName, Source &source, const EntrySink &sink)
 {
     std::string text = read_file(path);
     const TextEncoding encoding(encodingName);
-    Source source;
+    source = Source();
+    uint64_t order = 0;
     source.meta.encoding = encoding.name();
     const size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; // a byte order mark
     for_each_line(std::string_view(text).substr(start), [&](std::string_view line, size_t lineNo) {
@@ -40,10 +41,26 @@ Source read_tab(const std::string &path, const std::string &encodingName)
         size_t tab = line.find('\t');
         if (tab == std::string_view::npos)
             throw InputError(path, place, "no tab between the headword and the definition");
-        source.entries.push_back(
-            {std::string(line.substr(0, tab)), {unescape(line.substr(tab + 1))}, path + " " + place});
+        sink(Entry{std::string(line.substr(0, tab)), {unescape(line.substr(tab + 1))}, path + " " + place}, order++);
     });
-    return source;
+}
+
+Source read_tab(const std::string &path, const std::string &encoding)
+{
+    return collect_entries([&](Source &about, const EntrySink &sink) { stream_tab(path, encoding, about, sink); });
+}
+
+HeadwordGuess guess_tab(const std::string &path, const std::string &)
+{
+    // The bytes before each line's tab, as UTF-8 writes them.
+    HeadwordGuess guess;
+    for_each_line(read_file(path), [&](std::string_view line, size_t) {
+        if (line.find_first_not_of(" \t") == std::string_view::npos)
+            return;
+        guess.entries++;
+        guess.japanese += holds_japanese(line.substr(0, line.find('\t')));
+    });
+    return guess;
 }
 
 } // namespace yrconv

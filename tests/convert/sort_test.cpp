@@ -12,6 +12,7 @@
 #include "layout.h"
 #include "platform.h"
 #include "safe_write.h"
+#include "sorted_runs.h"
 #include "source.h"
 #include "support.h"
 #include "yrdic_engine.h"
@@ -116,6 +117,72 @@ yrconv::Source mixed_case_words()
         source.entries.push_back({word, {u8"定義 " + word}, ""});
     }
     return source;
+}
+
+class SortedRunsTest : public ScratchDir {};
+
+// Lines given to the store out of their order, in more runs than one (a
+// scratch file), come back in sort_order's order of the lines in their
+// order: equal headwords by place, lines without a headword before the
+// next line with one, the ones after the last at the end; each with its
+// notes and counts.
+TEST_F(SortedRunsTest, GiveSortOrdersOrderOfUnitsThatCameInAnyOrder)
+{
+    for (int type : {'E', 'P'}) {
+        SCOPED_TRACE((char)type);
+        std::mt19937 random(21);
+        const size_t step = type == 'P' ? 2 : 1;
+        std::vector<yrconv::OutLine> lines;
+        auto add = [&](std::string text, int i) {
+            lines.emplace_back();
+            lines.back().text = std::move(text);
+            lines.back().place = "p" + std::to_string(i);
+        };
+        for (int i = 0; i < 60000; i++) {
+            std::string word;
+            for (int k = 0, n = 1 + (int)(random() % 3); k < n; k++)
+                word += (char)((random() % 2 ? 'a' : 'A') + random() % 4);
+            // Every 500th unit and the last have no headword: a comment, or (P) an empty headword line.
+            const bool loose = i % 500 == 7 || i == 59999;
+            const std::string definition = "def " + std::to_string(i) + std::string(100, 'x');
+            if (type == 'P') {
+                add(loose ? "" : word, i);
+                add(definition, i);
+            } else {
+                add(loose ? "* note " + std::to_string(i) : "\x81\xA1" + word + " : " + definition, i);
+            }
+            if (i % 1000 == 3) {
+                lines.back().notes = {"a note", "another"};
+                lines.back().transliterated = 2;
+            }
+        }
+        std::vector<std::string_view> views;
+        for (const yrconv::OutLine &l : lines)
+            views.push_back(l.text);
+        const std::string want = yrconv::join_lines(views, yrconv::sort_order(views, type));
+
+        std::vector<size_t> units;
+        for (size_t k = 0; k < lines.size(); k += step)
+            units.push_back(k);
+        std::shuffle(units.begin(), units.end(), random);
+        yrconv::SortedRuns store(type, dir);
+        for (size_t k : units)
+            store.add({k / step, 0}, &lines[k], step);
+        EXPECT_EQ(store.lines(), lines.size());
+        std::string got;
+        size_t noted = 0;
+        store.each([&](const yrconv::StoredLine &line) {
+            got.append(line.text).append("\r\n");
+            if (!line.notes.empty()) {
+                noted++;
+                EXPECT_EQ(line.notes, std::string_view("a note\0another\0", 15));
+                EXPECT_EQ(line.transliterated, 2u);
+                EXPECT_EQ(line.place.substr(0, 1), "p");
+            }
+        });
+        EXPECT_TRUE(got == want);
+        EXPECT_EQ(noted, 60u);
+    }
 }
 
 class SortRealDictionaries : public ScratchDir {};

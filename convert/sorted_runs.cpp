@@ -1,0 +1,319 @@
+// Runs of units, each sorted when it fills and written to one scratch file,
+// then a merge of them all.
+#include "sorted_runs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <queue>
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace yrconv {
+
+namespace {
+
+// A run is sorted and written out once its units take this many bytes.
+constexpr size_t kRunBytes = 4u << 20;
+// What each run's reader reads at a time in the merge.
+constexpr size_t kReadBytes = 64u << 10;
+
+// A unit, as it is kept: a header of kHeader bytes (its size, the prefix of
+// its key, its place, its key's length with the NUL, its line count), the
+// key and its NUL, then each line: kLineHeader bytes (the lengths of its
+// text, place and notes, its counts, whether it was cut) and those bytes.
+constexpr size_t kHeader = 32;
+constexpr size_t kLineHeader = 21;
+
+template <typename T> void put(std::string &to, T value) { to.append((const char *)&value, sizeof value); }
+
+template <typename T> T get(const char *at)
+{
+    T value;
+    memcpy(&value, at, sizeof value);
+    return value;
+}
+
+struct UnitView {
+    const char *bytes;
+    uint32_t size() const { return get<uint32_t>(bytes); }
+    uint64_t prefix() const { return get<uint64_t>(bytes + 4); }
+    UnitPlace place() const { return {get<uint64_t>(bytes + 12), get<uint32_t>(bytes + 20)}; }
+    const char *key() const { return bytes + kHeader; }
+
+    // Calls visit for each of its lines.
+    template <typename Visit> void lines(Visit visit) const
+    {
+        const uint32_t count = get<uint32_t>(bytes + 28);
+        const char *at = bytes + kHeader + get<uint32_t>(bytes + 24);
+        for (uint32_t k = 0; k < count; k++) {
+            const uint32_t text = get<uint32_t>(at), place = get<uint32_t>(at + 12), notes = get<uint32_t>(at + 16);
+            StoredLine line;
+            line.unmappable = get<uint32_t>(at + 4);
+            line.transliterated = get<uint32_t>(at + 8);
+            line.cut = at[20] != 0;
+            at += kLineHeader;
+            line.text = std::string_view(at, text);
+            line.place = std::string_view(at + text, place);
+            line.notes = std::string_view(at + text + place, notes);
+            at += text + place + notes;
+            visit(line);
+        }
+    }
+};
+
+std::string reason(int error) { return std::string(" (") + strerror(error) + ")"; }
+
+} // namespace
+
+// The units of one run of the scratch file, in order, read a piece at a time.
+class SortedRuns::Reader {
+public:
+    Reader(int fd, Run run) : fd_(fd), next_(run.begin), end_(run.end) {}
+
+    // The next unit, or false at the run's end; the view lasts until the next call.
+    bool next(UnitView &unit)
+    {
+        at_ += size_;
+        size_ = 0;
+        if (!fill(4))
+            return false;
+        const uint32_t size = get<uint32_t>(buffer_.data() + at_);
+        if (!fill(size))
+            throw std::runtime_error("the scratch file of the sort is cut short");
+        size_ = size;
+        unit.bytes = buffer_.data() + at_;
+        return true;
+    }
+
+private:
+    // Whether n bytes from at_ are in the buffer, read in when they can be.
+    bool fill(size_t n)
+    {
+        if (buffer_.size() - at_ >= n)
+            return true;
+        if (next_ == end_ && buffer_.size() == at_)
+            return false;
+        buffer_.erase(0, at_);
+        at_ = 0;
+        while (buffer_.size() < n && next_ < end_) {
+            const size_t want = (size_t)std::min<uint64_t>(std::max(kReadBytes, n - buffer_.size()), end_ - next_);
+            const size_t had = buffer_.size();
+            buffer_.resize(had + want);
+            const ssize_t got = pread(fd_, &buffer_[had], want, (off_t)next_);
+            if (got <= 0)
+                throw std::runtime_error("cannot read the scratch file of the sort" + reason(got < 0 ? errno : EIO));
+            buffer_.resize(had + (size_t)got);
+            next_ += (uint64_t)got;
+        }
+        return buffer_.size() >= n;
+    }
+
+    int fd_;
+    uint64_t next_, end_;
+    std::string buffer_;
+    size_t at_ = 0, size_ = 0;
+};
+
+SortedRuns::SortedRuns(int type, std::string folder) : type_(type), folder_(std::move(folder)), order_(type) {}
+
+SortedRuns::~SortedRuns()
+{
+    if (scratch_ >= 0)
+        close(scratch_);
+}
+
+void SortedRuns::add(UnitPlace place, const OutLine *lines, size_t count)
+{
+    uint64_t prefix = 0;
+    const bool keyed = count > 0 && order_.key(lines[0].text, key_, prefix);
+    if (!keyed)
+        key_.clear();
+    std::string local;
+    std::string &to = keyed ? arena_ : local;
+    const size_t start = to.size();
+    put<uint32_t>(to, 0);
+    put<uint64_t>(to, prefix);
+    put<uint64_t>(to, place.entry);
+    put<uint32_t>(to, place.line);
+    put<uint32_t>(to, (uint32_t)key_.size() + 1);
+    put<uint32_t>(to, (uint32_t)count);
+    to.append(key_.c_str(), key_.size() + 1);
+    for (size_t k = 0; k < count; k++) {
+        const OutLine &line = lines[k];
+        size_t notes = 0;
+        for (const std::string &note : line.notes)
+            notes += note.size() + 1;
+        const size_t placeSize = notes ? line.place.size() : 0;
+        put<uint32_t>(to, (uint32_t)line.text.size());
+        put<uint32_t>(to, (uint32_t)line.unmappable);
+        put<uint32_t>(to, (uint32_t)line.transliterated);
+        put<uint32_t>(to, (uint32_t)placeSize);
+        put<uint32_t>(to, (uint32_t)notes);
+        to += line.cut ? '\1' : '\0';
+        to += line.text;
+        to.append(line.place, 0, placeSize);
+        for (const std::string &note : line.notes) {
+            to += note;
+            to += '\0';
+        }
+    }
+    const uint32_t size = (uint32_t)(to.size() - start);
+    memcpy(&to[start], &size, sizeof size);
+    lines_ += count;
+    if (!keyed) {
+        loose_.push_back(std::move(local));
+        return;
+    }
+    units_.push_back(start);
+    if (arena_.size() >= kRunBytes)
+        spill();
+}
+
+void SortedRuns::sort_run(std::vector<size_t> &order) const
+{
+    order = units_;
+    const char *base = arena_.data();
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const UnitView x{base + a}, y{base + b};
+        if (order_.before(x.prefix(), x.key(), y.prefix(), y.key()))
+            return true;
+        if (order_.before(y.prefix(), y.key(), x.prefix(), x.key()))
+            return false;
+        return x.place() < y.place();
+    });
+}
+
+void SortedRuns::write_scratch(const std::string &bytes)
+{
+    if (scratch_ < 0) {
+        std::string name = (folder_.empty() ? std::string(".") : folder_) + "/.yrdic-sort-XXXXXX";
+        scratch_ = mkstemp(&name[0]);
+        if (scratch_ < 0)
+            throw std::runtime_error("cannot make a scratch file for the sort in " + folder_ + reason(errno));
+        unlink(name.c_str()); // it lasts as long as the descriptor, whatever ends the program
+    }
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(scratch_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw std::runtime_error("cannot write the scratch file of the sort in " + folder_ +
+                                     reason(n < 0 ? errno : ENOSPC));
+        done += (size_t)n;
+    }
+    scratchSize_ += bytes.size();
+}
+
+void SortedRuns::spill()
+{
+    std::vector<size_t> order;
+    sort_run(order);
+    const uint64_t begin = scratchSize_;
+    std::string piece;
+    for (size_t at : order) {
+        const UnitView unit{arena_.data() + at};
+        piece.append(unit.bytes, unit.size());
+        if (piece.size() >= kReadBytes) {
+            write_scratch(piece);
+            piece.clear();
+        }
+    }
+    write_scratch(piece);
+    runs_.push_back({begin, scratchSize_});
+    arena_.clear();
+    units_.clear();
+}
+
+void SortedRuns::each(const std::function<void(const StoredLine &)> &visit)
+{
+    std::vector<size_t> memory;
+    sort_run(memory);
+    // The sources of the merge: the runs written out, then the one in memory.
+    std::vector<Reader> readers;
+    for (const Run &run : runs_)
+        readers.emplace_back(scratch_, run);
+    const size_t inMemory = readers.size();
+    std::vector<UnitView> current(inMemory + 1);
+    size_t memoryAt = 0;
+    auto advance = [&](size_t source) {
+        if (source < inMemory)
+            return readers[source].next(current[source]);
+        if (memoryAt == memory.size())
+            return false;
+        current[source] = UnitView{arena_.data() + memory[memoryAt++]};
+        return true;
+    };
+
+    // Each unit without a headword goes before the first unit with one that
+    // follows it by place: the least such place over all runs.
+    std::sort(loose_.begin(), loose_.end(),
+              [](const std::string &a, const std::string &b) { return UnitView{a.data()}.place() < UnitView{b.data()}.place(); });
+    std::multimap<std::pair<uint64_t, uint32_t>, size_t> before; // a unit's place: the loose units to go first
+    if (!loose_.empty()) {
+        std::vector<UnitPlace> next(loose_.size(), UnitPlace{UINT64_MAX, UINT32_MAX});
+        std::vector<bool> found(loose_.size(), false);
+        auto note = [&](UnitPlace p) {
+            // The last loose unit before p.
+            size_t k = (size_t)(std::lower_bound(loose_.begin(), loose_.end(), p,
+                                                 [](const std::string &l, const UnitPlace &q) {
+                                                     return UnitView{l.data()}.place() < q;
+                                                 }) -
+                                loose_.begin());
+            if (k > 0 && (!found[k - 1] || p < next[k - 1]))
+                next[k - 1] = p, found[k - 1] = true;
+        };
+        for (const Run &run : runs_) {
+            Reader reader(scratch_, run);
+            UnitView unit;
+            while (reader.next(unit))
+                note(unit.place());
+        }
+        for (size_t at : units_)
+            note(UnitView{arena_.data() + at}.place());
+        for (size_t k = loose_.size() - 1; k-- > 0;)
+            if (found[k + 1] && (!found[k] || next[k + 1] < next[k]))
+                next[k] = next[k + 1], found[k] = true;
+        for (size_t k = 0; k < loose_.size(); k++)
+            if (found[k])
+                before.emplace(std::make_pair(next[k].entry, next[k].line), k);
+            else
+                before.emplace(std::make_pair(UINT64_MAX, UINT32_MAX), k);
+    }
+
+    auto later = [&](size_t a, size_t b) {
+        const UnitView &x = current[a], &y = current[b];
+        if (order_.before(x.prefix(), x.key(), y.prefix(), y.key()))
+            return false;
+        if (order_.before(y.prefix(), y.key(), x.prefix(), x.key()))
+            return true;
+        return y.place() < x.place();
+    };
+    std::priority_queue<size_t, std::vector<size_t>, decltype(later)> heap(later);
+    for (size_t source = 0; source <= inMemory; source++)
+        if (advance(source))
+            heap.push(source);
+    auto emit_loose_before = [&](std::pair<uint64_t, uint32_t> place) {
+        auto range = before.equal_range(place);
+        for (auto it = range.first; it != range.second; ++it)
+            UnitView{loose_[it->second].data()}.lines(visit);
+    };
+    while (!heap.empty()) {
+        const size_t source = heap.top();
+        heap.pop();
+        const UnitView unit = current[source];
+        if (!before.empty()) {
+            const UnitPlace p = unit.place();
+            emit_loose_before({p.entry, p.line});
+        }
+        unit.lines(visit);
+        if (advance(source))
+            heap.push(source);
+    }
+    emit_loose_before({UINT64_MAX, UINT32_MAX});
+}
+
+} // namespace yrconv

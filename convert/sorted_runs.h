@@ -1,0 +1,88 @@
+// The lines of a converted dictionary put in sort_order's order without
+// holding them all: they are kept in runs of a few megabytes, each sorted
+// and written to a scratch file as it fills, and merged as they are read
+// back.
+#ifndef YRDIC_CONVERT_SORTED_RUNS_H
+#define YRDIC_CONVERT_SORTED_RUNS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dict_sort.h"
+#include "layout.h"
+
+namespace yrconv {
+
+// Where a unit stands in the dictionary's own order: its entry, then its
+// first line within the entry's lines.
+struct UnitPlace {
+    uint64_t entry;
+    uint32_t line;
+    bool operator<(const UnitPlace &o) const { return entry != o.entry ? entry < o.entry : line < o.line; }
+};
+
+// A line as it comes back: its text and what the log needs of it.
+struct StoredLine {
+    std::string_view text;
+    std::string_view place;    // where it came from; "" when it has no notes
+    std::string_view notes;    // its notes, each ending in a NUL
+    size_t unmappable;
+    size_t transliterated;
+    bool cut;
+};
+
+class SortedRuns {
+public:
+    // type: the dictionary's; folder: where the scratch file is made (it is
+    // removed from the folder at once, and gone when the store is).
+    SortedRuns(int type, std::string folder);
+    ~SortedRuns();
+    SortedRuns(const SortedRuns &) = delete;
+    SortedRuns &operator=(const SortedRuns &) = delete;
+
+    // Adds a unit: count lines that sort together (one; type P: a headword
+    // line and its definition line). Units may come in any order; each
+    // place once. Throws std::runtime_error when the scratch file cannot be
+    // written.
+    void add(UnitPlace place, const OutLine *lines, size_t count);
+
+    size_t lines() const { return lines_; }
+
+    // Calls visit for every line in sort_order's order of the units in the
+    // order of their places: by their headwords, equal ones by place; a
+    // unit without a headword (sort_order's comments) just before the unit
+    // with a headword that follows it by place, those after the last at the
+    // end. Once only; throws std::runtime_error when the scratch file cannot
+    // be read.
+    void each(const std::function<void(const StoredLine &)> &visit);
+
+private:
+    struct Run {
+        uint64_t begin, end; // its bytes in the scratch file
+    };
+    class Reader;
+
+    void spill();
+    void sort_run(std::vector<size_t> &order) const;
+    void write_scratch(const std::string &bytes);
+
+    int type_;
+    std::string folder_;
+    LineOrder order_;
+    std::string key_;
+    std::string arena_;           // the run being filled: units, one after another
+    std::vector<size_t> units_;   // where each of its units begins
+    std::vector<std::string> loose_; // units without a headword
+    std::vector<Run> runs_;
+    int scratch_ = -1;
+    uint64_t scratchSize_ = 0;
+    size_t lines_ = 0;
+};
+
+} // namespace yrconv
+
+#endif
