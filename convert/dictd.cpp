@@ -94,27 +94,89 @@ std::string trimmed(std::string_view s)
     return b == std::string_view::npos ? std::string() : std::string(s.substr(b, e - b + 1));
 }
 
-// letters(text) == want, without the transliteration of a text whose
-// letters before its first non-ASCII character already differ: those are
-// written as they are (all but the last, which a combining mark after it
-// may change).
-bool same_letters(std::string_view text, const std::u32string &want)
+std::string_view trimmed_view(std::string_view s)
 {
-    size_t k = 0, i = 0;
-    while (i < text.size() && (unsigned char)text[i] < 0x80)
-        i++;
-    const size_t plain = i == text.size() ? i : i > 0 ? i - 1 : 0;
-    for (size_t at = 0; at < plain; at++) {
-        char c = text[at];
-        if (c >= 'A' && c <= 'Z')
-            c = (char)(c + 32);
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-            if (k == want.size() || want[k] != (char32_t)c)
-                return false;
-            k++;
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        b++;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
+        e--;
+    return s.substr(b, e - b);
+}
+
+// The letters of texts taken in turn, compared with want as they come: a
+// text's letters are those of letters() once it is transliterated.
+struct LetterMatch {
+    const std::u32string &want;
+    size_t k = 0;
+    bool same = true; // the letters so far are the start of want
+
+    // Adds the letters of text, which the transliteration writes as it is.
+    void add(std::string_view text)
+    {
+        for (size_t i = 0; same && i < text.size();) {
+            unsigned char c = (unsigned char)text[i];
+            if (c < 0x80) {
+                i++;
+                if (c >= 'A' && c <= 'Z')
+                    c = (unsigned char)(c + 32);
+                if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+                    take(c);
+                continue;
+            }
+            size_t n = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            if (i + n > text.size())
+                break;
+            UChar32 cp = c & (0xFF >> (n + 1));
+            for (size_t m = 1; m < n; m++)
+                cp = cp << 6 | ((unsigned char)text[i + m] & 0x3F);
+            if (u_isalnum(cp))
+                take((char32_t)u_tolower(cp));
+            i += n;
         }
     }
-    return i == text.size() ? k == want.size() : letters(text) == want;
+
+    void take(char32_t c)
+    {
+        same = k < want.size() && want[k] == c;
+        k++;
+    }
+
+    bool whole() const { return same && k == want.size(); }
+};
+
+// letters(text) == want, comparing as the letters come and transliterating
+// as little as can be: the start of text that code page 932 writes is
+// compared as it is, up to the last space or '/' before the first character
+// that needs a rule (neither a run nor a combining mark reaches across one,
+// so the transliteration of the rest alone is the same); without one, all
+// of that start but its last character, which a combining mark may change.
+bool same_letters(std::string_view text, const std::u32string &want)
+{
+    const size_t span = translit_writable_span(text.data(), text.size());
+    LetterMatch match{want};
+    if (span == text.size()) {
+        match.add(text);
+        return match.whole();
+    }
+    size_t split = span;
+    while (split > 0 && text[split - 1] != ' ' && text[split - 1] != '\t' && text[split - 1] != '/')
+        split--;
+    if (split > 0) {
+        match.add(text.substr(0, split - 1));
+        if (!match.same)
+            return false;
+        match.add(transliterated_for_cp932(text.substr(split - 1)));
+        return match.whole();
+    }
+    size_t plain = span;
+    if (plain > 0) {
+        plain--;
+        while (plain > 0 && ((unsigned char)text[plain] & 0xC0) == 0x80)
+            plain--;
+    }
+    match.add(text.substr(0, plain));
+    return match.same && letters(text) == want;
 }
 
 // The headword as the article writes it: one of its first lines, or the
@@ -127,35 +189,47 @@ std::string written_headword(std::string_view key, std::string_view body)
     const std::u32string want = letters(key);
     if (want.empty())
         return "";
+    // One far longer than the key is not its written form (and not worth a
+    // transliteration); gcide's pronunciations (Ab*bre"vi*ate between
+    // backslashes) and cross references ({Abased}) are never headwords.
+    auto is_written = [&](std::string_view candidate) {
+        return !candidate.empty() && candidate.size() <= 4 * key.size() + 16 &&
+               candidate.find_first_of("\\*{}") == std::string_view::npos && same_letters(candidate, want);
+    };
+    // The piece itself, its start before a mark, its first words: "café
+    // \"quoted\" ..." writes café.
+    auto written_in = [&](std::string_view piece) -> std::string_view {
+        if (is_written(piece))
+            return piece;
+        size_t cut = piece.size();
+        for (const char *mark : {" /", " \\", " <", " [", " (", "\t"})
+            cut = std::min(cut, piece.find(mark));
+        if (is_written(trimmed_view(piece.substr(0, cut))))
+            return trimmed_view(piece.substr(0, cut));
+        for (size_t space = piece.find(' '), n = 0; space != std::string_view::npos && n < 6; space = piece.find(' ', space + 1), n++)
+            if (is_written(trimmed_view(piece.substr(0, space))))
+                return trimmed_view(piece.substr(0, space));
+        return {};
+    };
     size_t start = 0;
     for (int line = 0; line < 3 && start < body.size();) {
         size_t end = body.find('\n', start);
         if (end == std::string_view::npos)
             end = body.size();
-        std::string text = trimmed(body.substr(start, end - start));
+        const std::string_view text = trimmed_view(body.substr(start, end - start));
         start = end + 1;
         if (text.empty())
             continue;
         line++;
-        std::vector<std::string> pieces = {text};
-        for (size_t from = 0, comma; (comma = text.find(", ", from)) != std::string::npos; from = comma + 2)
-            pieces.push_back(trimmed(text.substr(from, comma - from))), pieces.push_back(trimmed(text.substr(comma + 2)));
-        for (const std::string &piece : pieces) {
-            size_t cut = piece.size();
-            for (const char *mark : {" /", " \\", " <", " [", " (", "\t"})
-                cut = std::min(cut, piece.find(mark));
-            std::vector<std::string> candidates = {piece, trimmed(piece.substr(0, cut))};
-            // Its first words: "café \"quoted\" ..." writes café.
-            for (size_t space = piece.find(' '), n = 0; space != std::string::npos && n < 6; space = piece.find(' ', space + 1), n++)
-                candidates.push_back(trimmed(piece.substr(0, space)));
-            // One far longer than the key is not its written form (and not worth
-            // a transliteration); gcide's pronunciations (Ab*bre"vi*ate between
-            // backslashes) and cross references ({Abased}) are never headwords.
-            for (const std::string &candidate : candidates)
-                if (!candidate.empty() && candidate.size() <= 4 * key.size() + 16 &&
-                    candidate.find_first_of("\\*{}") == std::string::npos && same_letters(candidate, want))
-                    return candidate;
+        std::string_view found = written_in(text);
+        // The forms it lists: each before a ", " and all after it.
+        for (size_t from = 0, comma; found.empty() && (comma = text.find(", ", from)) != std::string_view::npos; from = comma + 2) {
+            found = written_in(trimmed_view(text.substr(from, comma - from)));
+            if (found.empty())
+                found = written_in(trimmed_view(text.substr(comma + 2)));
         }
+        if (!found.empty())
+            return std::string(found);
     }
     return "";
 }

@@ -37,37 +37,74 @@ std::string without_controls(std::string_view s, std::vector<std::string> &notes
     return out;
 }
 
-std::string trim_spaces(std::string_view s)
+std::string_view trimmed_view(std::string_view s)
 {
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos)
-        return "";
-    size_t e = s.find_last_not_of(" \t");
-    return std::string(s.substr(b, e - b + 1));
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        b++;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
+        e--;
+    return s.substr(b, e - b);
 }
 
-// The lines of a definition, each trimmed, the empty ones left out, joined with " / ".
+std::string trim_spaces(std::string_view s) { return std::string(trimmed_view(s)); }
+
+bool is_control(unsigned char u, bool keepTabs) { return (u < 0x20 && !(keepTabs && u == '\t')) || u == 0x7F; }
+
+// s without its control characters (each noted, as without_controls does) and trimmed.
+std::string clean_field(std::string_view s, std::vector<std::string> &notes, bool keepTabs)
+{
+    for (unsigned char u : s)
+        if (is_control(u, keepTabs))
+            return trim_spaces(without_controls(s, notes, keepTabs));
+    return trim_spaces(s);
+}
+
+// The lines of a definition, each trimmed, the empty ones left out, joined
+// with " / ". A line ends at CR or LF (an empty line between the two of CR
+// LF is left out as any other).
 std::string join_definition(const std::vector<std::string> &lines, std::vector<std::string> &notes)
 {
     std::string joined;
+    size_t total = 0;
+    for (const std::string &text : lines)
+        total += text.size();
+    joined.reserve(total + 16);
     for (const std::string &text : lines) {
-        size_t start = 0;
-        while (start <= text.size()) {
-            size_t end = text.find_first_of("\r\n", start);
-            if (end == std::string::npos)
-                end = text.size();
-            std::string piece = trim_spaces(without_controls(std::string_view(text).substr(start, end - start), notes, true));
+        const size_t size = text.size();
+        for (size_t start = 0; start <= size;) {
+            size_t end = start;
+            bool controls = false;
+            for (; end < size; end++) {
+                const unsigned char u = (unsigned char)text[end];
+                if (u < 0x20 || u == 0x7F) {
+                    if (u == '\n' || u == '\r')
+                        break;
+                    controls = controls || u != '\t';
+                }
+            }
+            const std::string_view line = std::string_view(text).substr(start, end - start);
+            std::string clean;
+            if (controls)
+                clean = without_controls(line, notes, true);
+            const std::string_view piece = trimmed_view(controls ? std::string_view(clean) : line);
             if (!piece.empty()) {
                 if (!joined.empty())
                     joined += " / ";
                 joined += piece;
             }
-            if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
-                end++;
             start = end + 1;
         }
     }
     return joined;
+}
+
+bool is_ascii(std::string_view s)
+{
+    for (unsigned char c : s)
+        if (c >= 0x80)
+            return false;
+    return true;
 }
 
 struct Sjis {
@@ -88,6 +125,8 @@ std::string character_list(const std::string &utf8)
 // a rule gives them one, '?' where none does.
 Sjis to_sjis(const std::string &utf8, std::vector<std::string> &notes)
 {
+    if (is_ascii(utf8))
+        return {utf8, 0, 0};
     TranslitCounts counts;
     const std::string written = transliterated_for_cp932(utf8, &counts);
     Cp932Issues issues;
@@ -131,6 +170,20 @@ OutLine make_line(std::string text, const std::string &place, std::vector<std::s
 // in Shift-JIS: ASCII case ignored but in types F and P.
 bool same_headword(int type, const std::string &a, const std::string &b)
 {
+    if (is_ascii(a) && is_ascii(b)) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); i++) {
+            char x = a[i], y = b[i];
+            if (type != 'F' && type != 'P') {
+                x = x >= 'A' && x <= 'Z' ? (char)(x + 32) : x;
+                y = y >= 'A' && y <= 'Z' ? (char)(y + 32) : y;
+            }
+            if (x != y)
+                return false;
+        }
+        return true;
+    }
     std::string x = transliterated_for_cp932(a), y = transliterated_for_cp932(b);
     if (type != 'F' && type != 'P')
         for (std::string *s : {&x, &y})
@@ -186,6 +239,17 @@ void write_entry(Converted &out, int type, const std::string &headword, const Sj
     const Sjis counts{"", head.unmappable + (first ? def.unmappable : 0),
                       head.transliterated + (first ? def.transliterated : 0)};
     const size_t room = type == 'P' ? kMaxLineBytes : kMaxLineBytes > prefix.size() + 16 ? kMaxLineBytes - prefix.size() : 0;
+    if (!room || def.text.size() <= room) {
+        // One line: the common case, without a copy of the definition.
+        if (type == 'P') {
+            out.lines.push_back(make_line(head.text, place, std::move(notes), counts));
+            out.lines.push_back(make_line(def.text, place, {}, Sjis{}));
+        } else {
+            prefix += def.text;
+            out.lines.push_back(make_line(std::move(prefix), place, std::move(notes), counts));
+        }
+        return;
+    }
     std::string text = def.text;
     size_t start = 0, parts = 0;
     while (room && text.size() - start > room) {
@@ -282,7 +346,7 @@ void lay_out_description(const std::vector<std::string> &description, int type, 
 void lay_out_entry(const Entry &entry, int type, Converted &out)
 {
     std::vector<std::string> notes = entry.notes;
-    std::string headword = trim_spaces(without_controls(entry.headword, notes, false));
+    std::string headword = clean_field(entry.headword, notes, false);
     if (headword.empty()) {
         out.leftOut.push_back(entry.place + ": an entry without a headword, left out");
         return;
@@ -291,7 +355,7 @@ void lay_out_entry(const Entry &entry, int type, Converted &out)
     std::vector<std::string> headwords = {headword};
     for (const std::string &other : entry.alsoUnder) {
         std::vector<std::string> ignored;
-        std::string h = trim_spaces(without_controls(other, ignored, false));
+        std::string h = clean_field(other, ignored, false);
         bool known = h.empty();
         for (const std::string &k : headwords)
             known = known || same_headword(type, h, k);

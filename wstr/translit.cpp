@@ -7,6 +7,7 @@
 #include "cp932_table.h"
 
 #ifdef YRDIC_HAVE_ICU
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -81,6 +82,8 @@ struct Rules {
     const icu::Normalizer2 *nfc = nullptr;
     // The form of a character (with 1 << 24 for an IPA run); "\xFF" when no rule gives one.
     std::unordered_map<long, std::string> known;
+    std::unique_ptr<const std::string *[]> flat; // known's forms of the BMP's characters, by character and run
+    std::unordered_map<uint64_t, std::string> compositions; // by mark and base
 
     Rules()
     {
@@ -109,12 +112,28 @@ struct Rules {
 
     // The form that the first rule giving one gives c; "\xFF" when none does.
     // The compatibility form (₂ -> 2, ᵊ -> ə) may need a second rule.
+    // Each form is made once; a character of the BMP finds it in a table.
     const std::string &form_of(long c, bool ipaRun)
     {
+        const std::string **slot = nullptr;
+        if (c < 0x10000) {
+            if (!flat)
+                flat.reset(new const std::string *[2 * 0x10000]());
+            slot = &flat[(ipaRun ? 0x10000 : 0) + c];
+            if (*slot)
+                return **slot;
+        }
         const long key = c | (ipaRun ? 1L << 24 : 0);
         auto it = known.find(key);
-        if (it != known.end())
-            return it->second;
+        if (it == known.end())
+            it = known.emplace(key, make_form(c, ipaRun)).first;
+        if (slot)
+            *slot = &it->second;
+        return it->second;
+    }
+
+    std::string make_form(long c, bool ipaRun)
+    {
         std::string form = "\xFF";
         icu::Transliterator *order[] = {ipaRun ? ipa : nullptr, latin, strip};
         for (icu::Transliterator *rule : order) {
@@ -136,16 +155,28 @@ struct Rules {
                 break;
             }
         }
-        return known.emplace(key, form).first->second;
+        return form;
     }
 
-    // The one character that c composed with base is, when it can be written; "" otherwise.
-    std::string composed(const std::string &base, long c)
+    // The one character that c composed with base (one character) is, when
+    // it can be written; "" otherwise. Each pair is composed once.
+    const std::string &composed(std::string_view base, long c)
+    {
+        uint64_t key = (uint64_t)c << 35 | (uint64_t)base.size() << 32;
+        for (size_t k = 0; k < base.size() && k < 4; k++)
+            key |= (uint64_t)(unsigned char)base[k] << (8 * k);
+        auto it = compositions.find(key);
+        if (it == compositions.end())
+            it = compositions.emplace(key, compose(base, c)).first;
+        return it->second;
+    }
+
+    std::string compose(std::string_view base, long c)
     {
         if (!nfc || base.empty())
             return {};
         UErrorCode status = U_ZERO_ERROR;
-        icu::UnicodeString s = icu::UnicodeString::fromUTF8(base);
+        icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(base.data(), (int32_t)base.size()));
         s.append((UChar32)c);
         icu::UnicodeString n = nfc->normalize(s, status);
         if (U_FAILURE(status) || n.countChar32() != 1)
@@ -184,42 +215,65 @@ extern "C" int translit_available(void)
 #endif
 }
 
+namespace {
+
+// The offset of the first character of in (from from on) that code page 932
+// cannot write; length when there is none. Ill-formed bytes count as
+// written: they are copied.
+size_t next_unwritable(const unsigned char *in, size_t length, size_t from, size_t *n)
+{
+    size_t i = from;
+    while (i < length) {
+        // ASCII, eight bytes at a time.
+        uint64_t eight;
+        while (i + 8 <= length && (memcpy(&eight, in + i, 8), (eight & 0x8080808080808080ull) == 0))
+            i += 8;
+        if (i == length)
+            break;
+        if (in[i] < 0x80) {
+            i++;
+            continue;
+        }
+        const long ch = next_scalar(in + i, length - i, n);
+        if (ch >= 0 && !writable(ch))
+            return i;
+        i += *n;
+    }
+    *n = 0;
+    return length;
+}
+
+} // namespace
+
 std::string transliterated_for_cp932(std::string_view text, TranslitCounts *counts)
 {
     TranslitCounts c = {0, 0};
     const unsigned char *in = reinterpret_cast<const unsigned char *>(text.data());
     size_t n;
-    size_t i = 0;
+    size_t i = next_unwritable(in, text.size(), 0, &n);
     // Nearly every text is written as it is: no copy is made until a character needs a rule.
-    for (; i < text.size(); i += n) {
-        // ASCII, eight bytes at a time.
-        uint64_t eight;
-        while (i + 8 <= text.size() && (memcpy(&eight, in + i, 8), (eight & 0x8080808080808080ull) == 0))
-            i += 8;
-        n = 1;
-        if (i == text.size())
-            break;
-        const long ch = next_scalar(in + i, text.size() - i, &n);
-        if (ch >= 0 && !writable(ch))
-            break;
-    }
-    std::string out(text.substr(0, i));
     if (i == text.size()) {
         if (counts)
             *counts = c;
-        return out;
+        return std::string(text);
     }
+    std::string out;
+    out.reserve(text.size() + 16);
 #ifdef YRDIC_HAVE_ICU
     Rules &r = rules();
     std::lock_guard<std::mutex> hold(r.lock);
 #endif
-    // Whether the run around i holds a character of the IPA blocks: found once per run.
-    size_t runEnd = 0;
+    // Whether the run around i holds a character of the IPA blocks: found
+    // once per run, at its first character that needs a rule (one never ends
+    // a run: those are ASCII).
+    size_t runEnd = 0, written = 0;
     bool ipaRun = false;
-    for (; i < text.size(); i += n) {
-        const long ch = next_scalar(in + i, text.size() - i, &n);
-        if (i >= runEnd) {
-            size_t start = i, k = i, m;
+    while (i < text.size()) {
+        out.append(text.data() + written, i - written);
+        const size_t at = i, length = n;
+        const long ch = next_scalar(in + at, text.size() - at, &n);
+        if (at >= runEnd) {
+            size_t start = at, k, m;
             while (start > 0) {
                 size_t back = start - 1;
                 while (back > 0 && (in[back] & 0xC0) == 0x80)
@@ -235,23 +289,24 @@ std::string transliterated_for_cp932(std::string_view text, TranslitCounts *coun
                     break;
                 ipaRun = ipaRun || in_ipa_blocks(x);
             }
-            runEnd = k > i ? k : i + n;
+            runEnd = k;
         }
-        if (ch < 0 || writable(ch)) {
-            out.append(text.substr(i, n));
-            continue;
-        }
+        written = at + length;
+        i = next_unwritable(in, text.size(), written, &n);
 #ifdef YRDIC_HAVE_ICU
         if (u_getCombiningClass((UChar32)ch) != 0 || u_charType((UChar32)ch) == U_NON_SPACING_MARK) {
             const size_t last = out.empty() ? 0 : last_char_length(out);
-            std::string one = r.composed(out.substr(out.size() - last), ch);
+            const std::string &one = r.composed(std::string_view(out).substr(out.size() - last), ch);
             if (!one.empty()) {
                 out.replace(out.size() - last, last, one);
                 c.transliterated++;
                 continue;
             }
-            if (ipaRun && r.form_of(ch, true) != "\xFF")
-                out += r.form_of(ch, true);
+            if (ipaRun) {
+                const std::string &form = r.form_of(ch, true);
+                if (form != "\xFF")
+                    out += form;
+            }
             c.transliterated++;
             continue;
         }
@@ -262,12 +317,19 @@ std::string transliterated_for_cp932(std::string_view text, TranslitCounts *coun
             continue;
         }
 #endif
-        out.append(text.substr(i, n));
+        out.append(text.data() + at, length);
         c.noRule++;
     }
+    out.append(text.data() + written, text.size() - written);
     if (counts)
         *counts = c;
     return out;
+}
+
+extern "C" size_t translit_writable_span(const char *in, size_t length)
+{
+    size_t n;
+    return next_unwritable(reinterpret_cast<const unsigned char *>(in), length, 0, &n);
 }
 
 extern "C" size_t translit_for_cp932(const char *in, size_t length, char *out, size_t size, TranslitCounts *counts)

@@ -42,6 +42,14 @@ int translit_available(void);
  */
 size_t translit_for_cp932(const char *in, size_t length, char *out, size_t size, TranslitCounts *counts);
 
+/*
+ * The length of the longest start of length bytes of UTF-8 in whose
+ * characters code page 932 can all write (ill-formed bytes counted as
+ * written): what translit_for_cp932 copies as it is, but for the last
+ * character, with which a combining mark after it may be composed.
+ */
+size_t translit_writable_span(const char *in, size_t length);
+
 #ifdef __cplusplus
 }
 
