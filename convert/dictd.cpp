@@ -201,9 +201,10 @@ std::string written_headword(std::string_view key, std::string_view body)
     auto written_in = [&](std::string_view piece) -> std::string_view {
         if (is_written(piece))
             return piece;
-        size_t cut = piece.size();
-        for (const char *mark : {" /", " \\", " <", " [", " (", "\t"})
-            cut = std::min(cut, piece.find(mark));
+        size_t cut = 0;
+        while (cut < piece.size() && piece[cut] != '\t' &&
+               !(piece[cut] == ' ' && cut + 1 < piece.size() && std::string_view("/\\<[(").find(piece[cut + 1]) != std::string_view::npos))
+            cut++;
         if (is_written(trimmed_view(piece.substr(0, cut))))
             return trimmed_view(piece.substr(0, cut));
         for (size_t space = piece.find(' '), n = 0; space != std::string_view::npos && n < 6; space = piece.find(' ', space + 1), n++)

@@ -113,11 +113,35 @@ struct Sjis {
     size_t transliterated;
 };
 
+// The characters of utf8 (valid UTF-8) that code page 932 has no form for,
+// each once, in the order they come: "U+02C8 ˈ, U+0251 ɑ".
 std::string character_list(const std::string &utf8)
 {
     std::string list;
-    for (const std::string &c : unmappable_characters(utf8))
-        list += (list.empty() ? "" : ", ") + c;
+    std::vector<unsigned> seen;
+    for (size_t i = 0; i < utf8.size();) {
+        i += translit_writable_span(utf8.data() + i, utf8.size() - i);
+        if (i == utf8.size())
+            break;
+        const size_t n = char_length(utf8, i);
+        unsigned cp = (unsigned char)utf8[i] & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+        for (size_t k = 1; k < n; k++)
+            cp = cp << 6 | ((unsigned char)utf8[i + k] & 0x3F);
+        if (std::find(seen.begin(), seen.end(), cp) == seen.end()) {
+            seen.push_back(cp);
+            char name[16];
+            size_t digits = cp > 0xFFFFF ? 6 : cp > 0xFFFF ? 5 : 4;
+            for (size_t d = 0; d < digits; d++)
+                name[digits - 1 - d] = "0123456789ABCDEF"[cp >> (4 * d) & 0xF];
+            if (!list.empty())
+                list += ", ";
+            list += "U+";
+            list.append(name, digits);
+            list += ' ';
+            list.append(utf8, i, n);
+        }
+        i += n;
+    }
     return list;
 }
 
@@ -288,31 +312,6 @@ void write_entry(Converted &out, int type, const std::string &headword, const Sj
 }
 
 } // namespace
-
-std::vector<std::string> unmappable_characters(const std::string &utf8)
-{
-    std::vector<std::string> out;
-    std::vector<unsigned> seen;
-    for (size_t i = 0; i < utf8.size();) {
-        size_t n = char_length(utf8, i);
-        Cp932Issues issues;
-        if (n > 1)
-            utf8_to_cp932(utf8.data() + i, n, nullptr, 0, &issues);
-        if (n > 1 && issues.unmappable) {
-            unsigned cp = (unsigned char)utf8[i] & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
-            for (size_t k = 1; k < n; k++)
-                cp = cp << 6 | ((unsigned char)utf8[i + k] & 0x3F);
-            if (std::find(seen.begin(), seen.end(), cp) == seen.end()) {
-                seen.push_back(cp);
-                char name[16];
-                snprintf(name, sizeof name, "U+%04X ", cp);
-                out.push_back(name + utf8.substr(i, n));
-            }
-        }
-        i += n;
-    }
-    return out;
-}
 
 int default_type(const Source &source)
 {

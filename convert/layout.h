@@ -58,9 +58,6 @@ void lay_out_entry(const Entry &entry, int type, Converted &out);
 // the first line that is not in the encoding.
 Converted transcode(const std::string &path, int type, const std::string &encoding = "");
 
-// The characters of utf8 that code page 932 has no form for, as "U+02C8 ˈ".
-std::vector<std::string> unmappable_characters(const std::string &utf8);
-
 } // namespace yrconv
 
 #endif
