@@ -93,6 +93,22 @@ def converse(port, text, timeout=10):
     return data.split(b"\r\n", 1)[1] if b"\r\n" in data else data
 
 
+def read_until(sock, tail, timeout=10):
+    """What sock sends until it ends with tail, closes or timeout seconds pass."""
+    data = b""
+    deadline = time.time() + timeout
+    while not data.endswith(tail) and time.time() < deadline:
+        sock.settimeout(max(deadline - time.time(), 0.01))
+        try:
+            chunk = sock.recv(65536)
+        except socket.timeout:
+            break
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
 def dict_client(port, *args):
     conf = os.path.join(tmp, "dict.conf")
     with open(conf, "w") as f:
@@ -400,8 +416,7 @@ def signals(yrdic, dicts):
     ok = wait_for(lambda: converse(server.port, b"define terms mouse\r\n").startswith(b"150 "), 10)
     check(ok, "SIGHUP: the new database is served")
     s.sendall(b"define terms mouse\r\n")
-    time.sleep(0.3)
-    check(b"151 \"mouse\" terms" in s.recv(10000), "SIGHUP: the open connection stays and sees it")
+    check(b"151 \"mouse\" terms" in read_until(s, b"\r\n250 ok\r\n"), "SIGHUP: the open connection stays and sees it")
     server.proc.send_signal(signal.SIGTERM)
     check(server.proc.wait(10) == 0, "SIGTERM: exit 0")
     check(s.recv(1000).startswith(b"421 "), "SIGTERM: the open connection gets 421")

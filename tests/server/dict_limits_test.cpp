@@ -21,6 +21,17 @@ yrserve::Options limited(void (*set)(yrserve::Limits &))
     return options;
 }
 
+// The answer to command on a connection of its own once it is no longer a 420 (a database
+// being checked or rebuilt), asked again every 20 ms for at most 10 s.
+std::string once_ready(unsigned short port, const std::string &command)
+{
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    std::string answer;
+    while ((answer = fake::exchange(port, command)).rfind("420 ", 0) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    return answer;
+}
+
 const std::string apple_a = "150 1 definitions retrieved\r\n151 \"apple\" testa \"Test A\"\r\napple\r\n"
                             "  a round fruit\r\n.\r\n250 ok\r\n";
 
@@ -94,7 +105,7 @@ TEST(DictLimits, AClientThatNeverReadsCostsOnlyItsConnection)
 TEST(DictLimits, ALongMatchHoldsUpNoOtherClientOnItsLoop)
 {
     auto data = fake::sample_data();
-    data->list_time = 2000ms;
+    data->hold_listings = true; // the slow client's listing waits until the quick one is answered
     yrserve::Options options;
     options.loops = 1; // both connections on one loop
     fake::TestServer server(data, options);
@@ -102,11 +113,16 @@ TEST(DictLimits, ALongMatchHoldsUpNoOtherClientOnItsLoop)
     slow.banner();
     quick.banner();
     slow.send("match testa prefix app\r\n");
-    std::this_thread::sleep_for(100ms);
-    auto asked = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> lock(data->mutex);
+    EXPECT_TRUE(data->changed.wait_for(lock, 10s, [&] { return data->listings_waiting == 1; }));
+    lock.unlock();
     quick.send("define testa apple\r\nmatch testa exact apple\r\n");
-    EXPECT_EQ(quick.read_until("testa \"apple\"\r\n.\r\n250 ok\r\n", 1), apple_a + "152 1 matches found\r\ntesta \"apple\"\r\n.\r\n250 ok\r\n");
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 1000ms);
+    EXPECT_EQ(quick.read_until("testa \"apple\"\r\n.\r\n250 ok\r\n", 10),
+              apple_a + "152 1 matches found\r\ntesta \"apple\"\r\n.\r\n250 ok\r\n");
+    lock.lock();
+    data->hold_listings = false;
+    lock.unlock();
+    data->changed.notify_all();
     EXPECT_EQ(slow.read_until("250 ok\r\n").substr(0, 4), "152 ");
 }
 
@@ -126,8 +142,7 @@ TEST(DictLimits, AStaleDatabaseAnswers420WhileRebuiltAndTheOthersKeepAnswering)
               "250 ok (not searched: testa (its index is being rebuilt))\r\n");
     EXPECT_EQ(fake::exchange(server.port(), "match * exact apple\r\n"),
               "152 1 matches found\r\ntestb \"apple\"\r\n.\r\n250 ok (not searched: testa (its index is being rebuilt))\r\n");
-    std::this_thread::sleep_for(1000ms);
-    EXPECT_EQ(fake::exchange(server.port(), "define testa apple\r\n"), apple_a);
+    EXPECT_EQ(once_ready(server.port(), "define testa apple\r\n"), apple_a);
     EXPECT_EQ(data->builds.load(), 1);
 }
 
@@ -166,7 +181,7 @@ TEST(DictLimits, ReloadReadsTheConfigAgainAndKeepsConnections)
     std::ofstream(config) << "# two now\n[testa]\npath = /a.txt\n\n[more]\npath=/b.txt\ntype = F\n"
                              "description = More \"words\"\n";
     server.on_loop([&] { server.server().reload(); });
-    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(once_ready(server.port(), "define more apple\r\n").substr(0, 4), "150 ");
     open.send("show db\r\ndefine more apple\r\n");
     EXPECT_EQ(open.read_until("lower b\r\n.\r\n250 ok\r\n"),
               "110 2 databases present\r\ntesta \"testa\"\r\nmore \"More 'words'\"\r\n.\r\n250 ok\r\n"

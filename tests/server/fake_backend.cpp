@@ -90,8 +90,13 @@ public:
 
     Outcome list(const Database &db, const std::string &prefix, int max, std::vector<std::string> &out) override
     {
-        std::this_thread::sleep_for(data_->list_time);
-        std::lock_guard<std::mutex> lock(data_->mutex);
+        std::unique_lock<std::mutex> lock(data_->mutex);
+        if (data_->hold_listings) {
+            data_->listings_waiting++;
+            data_->changed.notify_all();
+            data_->changed.wait(lock, [this] { return !data_->hold_listings; });
+            data_->listings_waiting--;
+        }
         Outcome state = check(db.settings.path);
         if (state != Outcome::found)
             return state;

@@ -1,11 +1,12 @@
 // A backend over dictionaries held in memory, with switches for the faults the
-// server must survive: an index that turns stale, a build or a listing that
-// takes a while.
+// server must survive: an index that turns stale, a build that takes a while,
+// a listing held until the test lets it go.
 #ifndef YRDIC_TESTS_SERVER_FAKE_BACKEND_H
 #define YRDIC_TESTS_SERVER_FAKE_BACKEND_H
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,7 +28,9 @@ struct Data {
     std::set<std::string> stale;     // paths whose index is stale until rebuilt
     std::set<std::string> unusable;  // paths that cannot be used at all
     std::chrono::milliseconds build_time{0};
-    std::chrono::milliseconds list_time{0}; // how long a prefix listing takes
+    bool hold_listings = false;      // a prefix listing waits while set (cleared under mutex, then notify)
+    int listings_waiting = 0;        // prefix listings held now
+    std::condition_variable changed; // listings_waiting or hold_listings changed
     std::atomic<int> builds{0};
 };
 
