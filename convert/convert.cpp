@@ -203,7 +203,9 @@ const std::string *strict_note(const OutLine &line)
 // The entries of every input in type, each laid out as it is read and its
 // lines given to the sort; expected: about how many entries there are, for
 // the progress.
-Laid lay_out_inputs(const ConvertOptions &options, int type, size_t expected,
+// encodings: each input's; one that its reader finds to be another
+// (ReadAgain) is set to that, and ReadAgain thrown on.
+Laid lay_out_inputs(const ConvertOptions &options, std::vector<std::string> &encodings, int type, size_t expected,
                     const std::function<void(double, const char *)> &progress)
 {
     Laid laid;
@@ -244,21 +246,27 @@ Laid lay_out_inputs(const ConvertOptions &options, int type, size_t expected,
         add_lines(lineNo, carried);
     } else {
         Converted one;
+        auto take = [&](size_t input, Entry &&entry, uint64_t order) {
+            if (++laid.read % 4096 == 0)
+                progress(0.8 * std::min(1.0, (double)laid.read / (double)(expected + 1)), "reading");
+            laid.japanese += holds_japanese(entry.headword);
+            const uint64_t id = (uint64_t)input << 40 | order;
+            lay_out_entry(entry, type, one);
+            laid.entries += one.entries;
+            for (std::string &s : one.leftOut)
+                laid.leftOut.emplace_back(id, std::move(s));
+            add_lines(id, one.lines);
+            one = Converted();
+        };
         for (size_t input = 0; input < options.inputs.size(); input++) {
             Source about;
-            stream_source(options.from, options.inputs[input], options.encoding, about,
-                          [&](Entry &&entry, uint64_t order) {
-                              if (++laid.read % 4096 == 0)
-                                  progress(0.8 * std::min(1.0, (double)laid.read / (double)(expected + 1)), "reading");
-                              laid.japanese += holds_japanese(entry.headword);
-                              const uint64_t id = (uint64_t)input << 40 | order;
-                              lay_out_entry(entry, type, one);
-                              laid.entries += one.entries;
-                              for (std::string &s : one.leftOut)
-                                  laid.leftOut.emplace_back(id, std::move(s));
-                              add_lines(id, one.lines);
-                              one = Converted();
-                          });
+            try {
+                stream_source(options.from, options.inputs[input], encodings[input], about,
+                              [&](Entry &&entry, uint64_t order) { take(input, std::move(entry), order); });
+            } catch (const ReadAgain &again) {
+                encodings[input] = again.encoding;
+                throw;
+            }
             if (laid.meta.name.empty())
                 laid.meta = about.meta;
             for (std::string &d : about.description)
@@ -296,14 +304,21 @@ ConvertResult prepare_conversion(const ConvertOptions &options, std::vector<Repl
             guess.entries += one.entries;
         }
     result.type = options.type ? options.type : guess.japanese * 2 > guess.entries ? 'P' : 'E';
-    Laid laid = lay_out_inputs(options, result.type, guess.entries, progress);
-    if (!options.type) {
-        const int type = laid.japanese * 2 > laid.read ? 'P' : 'E';
-        if (type != result.type) {
-            result.type = type;
-            laid = Laid();
-            laid = lay_out_inputs(options, type, guess.entries, progress);
-        }
+    std::vector<std::string> encodings(options.inputs.size(), options.encoding);
+    Laid laid;
+    auto lay_out_all = [&] {
+        laid = Laid();
+        for (;;)
+            try {
+                laid = lay_out_inputs(options, encodings, result.type, guess.entries, progress);
+                return;
+            } catch (const ReadAgain &) {
+            }
+    };
+    lay_out_all();
+    if (!options.type && (laid.japanese * 2 > laid.read ? 'P' : 'E') != result.type) {
+        result.type = result.type == 'P' ? 'E' : 'P';
+        lay_out_all();
     }
     const Metadata &meta = laid.meta;
     if (laid.lines->lines() == 0)

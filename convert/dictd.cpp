@@ -1,5 +1,8 @@
 // dictd databases: NAME.index (headword, offset and length in base 64, one
 // entry a line) with NAME.dict or NAME.dict.dz (dictzip, which is gzip).
+#include <algorithm>
+#include <exception>
+
 #include <sys/stat.h>
 
 #include <unicode/uchar.h>
@@ -284,84 +287,216 @@ std::string licence_paragraph(const std::string &text)
     return out;
 }
 
+namespace {
+
+// An entry of the index, as the data is read in the order of the offsets.
+struct IndexLine {
+    uint64_t offset;
+    uint32_t length;
+    uint32_t lineNo;
+    uint32_t start; // its first byte in the index
+    uint32_t order; // among the entries that are not the database's own
+};
+
+// The first failure by index line: what the reader would have stopped at,
+// reading the index from its first line.
+struct FirstFailure {
+    uint32_t lineNo = UINT32_MAX;
+    std::exception_ptr error;
+
+    void note(uint32_t line, std::exception_ptr e)
+    {
+        if (line < lineNo)
+            lineNo = line, error = std::move(e);
+    }
+};
+
+// The line of text that begins at start, without its end.
+std::string_view line_at(std::string_view text, size_t start)
+{
+    const size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+// The database's own entries, which the description is made of in the order of the index.
+struct DatabaseEntry {
+    uint32_t lineNo;
+    std::string what, value;
+};
+
+} // namespace
+
 void stream_dictd(const std::string &indexPath, const std::string &encodingName, Source &source, const EntrySink &sink)
 {
     const std::string stem = strip_suffix(indexPath, {".index", ".dict.dz", ".dict"});
     const std::string index = stem + ".index";
     std::string dataPath = stem + ".dict";
-    std::string data;
-    if (exists(dataPath)) {
-        data = read_file(dataPath);
-    } else if (exists(dataPath + ".dz")) {
+    bool gzip = false;
+    if (!exists(dataPath)) {
+        if (!exists(dataPath + ".dz"))
+            throw InputError(index, "", "has neither " + stem + ".dict nor " + stem + ".dict.dz beside it");
         dataPath += ".dz";
-        data = gunzip(read_file(dataPath), dataPath);
-    } else {
-        throw InputError(index, "", "has neither " + stem + ".dict nor " + stem + ".dict.dz beside it");
+        gzip = true;
     }
     const std::string text = read_file(index);
+    if (text.size() >= UINT32_MAX)
+        throw InputError(index, "", "is larger than an index can be (4 GB)");
 
     // The database says it is UTF-8 with an entry of that name; without one,
-    // its bytes tell (dictd's older databases are Latin-1).
+    // its bytes tell (dictd's older databases are Latin-1): the data is
+    // taken for UTF-8 while it reads as UTF-8, and read again as Latin-1
+    // when a later byte does not.
     const bool saysUtf8 = text.find("\n00databaseutf8\t") != std::string::npos ||
                           text.find("\n00-database-utf8\t") != std::string::npos ||
                           text.rfind("00databaseutf8\t", 0) == 0 || text.rfind("00-database-utf8\t", 0) == 0;
+    const bool known = !encodingName.empty() || saysUtf8;
+    DataStream stream(dataPath, gzip, !known);
+    std::string data; // the data from dataStart on, as far as it is read
+    uint64_t dataStart = 0;
+    bool more = true;
+    if (!known) // the first bytes that are not UTF-8 are most often near the start
+        while (more && stream.utf8() && data.size() < (4u << 20))
+            more = stream.more(data);
     TextEncoding encoding = !encodingName.empty() ? TextEncoding(encodingName, !TextEncoding(encodingName).is_utf8())
-                            : saysUtf8           ? TextEncoding("UTF-8")
-                                                 : encoding_of_bytes(data);
+                            : saysUtf8 || stream.utf8() ? TextEncoding("UTF-8")
+                                                        : TextEncoding("CP1252", true);
+    const bool mayChange = !known && stream.utf8() && more;
 
-    source = Source();
-    source.meta.encoding = encoding.name();
-    uint64_t order = 0;
+    // The index, each line checked as far as it can be without the data;
+    // the reading would stop at the first line that is not an entry.
+    FirstFailure failure;
+    std::vector<IndexLine> lines;
+    uint32_t order = 0;
     for_each_line(text, [&](std::string_view line, size_t lineNo) {
-        if (line.empty())
+        if (line.empty() || failure.error)
             return;
         const std::string place = line_place(lineNo);
         std::vector<std::string_view> fields = split_tabs(line);
-        if (fields.size() != 3 && fields.size() != 4)
-            throw InputError(index, place, "not a headword, an offset and a length separated by tabs");
         uint64_t offset, length;
-        if (!decode_number(fields[1], offset) || !decode_number(fields[2], length))
-            throw InputError(index, place, "the offset or length is not a dictd number");
-        if (offset > data.size() || length > data.size() - offset)
-            throw InputError(index, place,
-                             "the entry points past the end of " + dataPath + " (bytes " +
-                                 std::to_string(offset) + " to " + std::to_string(offset + length) +
-                                 " of " + std::to_string(data.size()) + ")");
-        const std::string key = encoding.decode(fields[0], index, place);
-        std::string body = encoding.decode(std::string_view(data).substr(offset, length), dataPath,
-                                           "the entry of " + place + " of " + index + " (bytes " +
-                                               std::to_string(offset) + " on)");
-        if (is_database_entry(fields[0])) {
-            const std::string name(fields[0]);
-            const std::string what = name.substr(name[2] == '-' ? 12 : 10);
-            const std::string value = database_text(body);
-            if (what == "short" || what == "url" || what == "info")
-                source.description.push_back(value);
-            if (what == "short")
-                source.meta.name = trimmed(value.substr(0, value.find('\n')));
-            else if (what == "url")
-                source.meta.url = trimmed(value.substr(0, value.find('\n')));
-            else if (what == "info") {
-                source.meta.description = value;
-                source.meta.licence = licence_paragraph(value);
-            }
+        if (fields.size() != 3 && fields.size() != 4)
+            failure.note((uint32_t)lineNo, std::make_exception_ptr(InputError(
+                                               index, place, "not a headword, an offset and a length separated by tabs")));
+        else if (!decode_number(fields[1], offset) || !decode_number(fields[2], length))
+            failure.note((uint32_t)lineNo,
+                         std::make_exception_ptr(InputError(index, place, "the offset or length is not a dictd number")));
+        if (failure.error)
             return;
-        }
-        // A fourth field is the headword as written, where the first is the form that is searched.
-        std::string headword = fields.size() == 4 ? encoding.decode(fields[3], index, place) : written_headword(key, body);
-        if (headword.empty())
-            headword = key;
-        Entry entry{std::move(headword), {std::move(body)}, index + " " + place};
-        for (const std::string &other : {key, without_joiners(entry.headword)})
-            if (other != entry.headword && (entry.alsoUnder.empty() || entry.alsoUnder[0] != other))
-                entry.alsoUnder.push_back(other);
-        sink(std::move(entry), order++);
+        const bool own = is_database_entry(fields[0]);
+        // A length of 4 GB or more points past the end of any data this reads.
+        lines.push_back({offset, (uint32_t)std::min<uint64_t>(length, UINT32_MAX), (uint32_t)lineNo,
+                         (uint32_t)(line.data() - text.data()), own ? UINT32_MAX : order});
+        order += !own;
     });
+
+    // The entries in the order of their data, each once the data holds it.
+    std::vector<uint32_t> byOffset(lines.size());
+    for (uint32_t k = 0; k < byOffset.size(); k++)
+        byOffset[k] = k;
+    std::stable_sort(byOffset.begin(), byOffset.end(),
+                     [&](uint32_t a, uint32_t b) { return lines[a].offset < lines[b].offset; });
+    std::vector<DatabaseEntry> own;
+    std::vector<uint32_t> pastTheEnd;
+    for (uint32_t k : byOffset) {
+        const IndexLine &at = lines[k];
+        if (at.lineNo > failure.lineNo)
+            continue; // the reading stops before it
+        // The bytes before the entry are not needed again: the rest come later in the data.
+        if (at.offset > dataStart) {
+            const uint64_t drop = std::min<uint64_t>(at.offset - dataStart, data.size());
+            if (drop >= (1u << 20) || drop == data.size()) {
+                data.erase(0, (size_t)drop);
+                dataStart += drop;
+            }
+        }
+        while (more && dataStart + data.size() < at.offset + at.length) {
+            more = stream.more(data);
+            if (mayChange && !stream.utf8())
+                throw ReadAgain{"CP1252"};
+            if (at.offset > dataStart + data.size()) { // passing bytes no entry needs
+                dataStart += data.size();
+                data.clear();
+            }
+        }
+        if (dataStart + data.size() < at.offset + at.length) {
+            pastTheEnd.push_back(k);
+            continue;
+        }
+        const std::string place = line_place(at.lineNo);
+        const std::vector<std::string_view> fields = split_tabs(line_at(text, at.start));
+        try {
+            const std::string key = encoding.decode(fields[0], index, place);
+            std::string body = encoding.decode(std::string_view(data).substr((size_t)(at.offset - dataStart), at.length), dataPath,
+                                               "the entry of " + place + " of " + index + " (bytes " +
+                                                   std::to_string(at.offset) + " on)");
+            if (at.order == UINT32_MAX) {
+                const std::string name(fields[0]);
+                own.push_back({at.lineNo, name.substr(name[2] == '-' ? 12 : 10), database_text(body)});
+                continue;
+            }
+            // A fourth field is the headword as written, where the first is the form that is searched.
+            std::string headword =
+                fields.size() == 4 ? encoding.decode(fields[3], index, place) : written_headword(key, body);
+            if (headword.empty())
+                headword = key;
+            Entry entry{std::move(headword), {std::move(body)}, index + " " + place};
+            for (const std::string &other : {key, without_joiners(entry.headword)})
+                if (other != entry.headword && (entry.alsoUnder.empty() || entry.alsoUnder[0] != other))
+                    entry.alsoUnder.push_back(other);
+            sink(std::move(entry), at.order);
+        } catch (const InputError &) {
+            failure.note(at.lineNo, std::current_exception());
+        }
+    }
+    // The rest of the data is read for its check (gzip's length and CRC, the bytes' encoding).
+    while (more) {
+        data.clear();
+        more = stream.more(data);
+        if (mayChange && !stream.utf8())
+            throw ReadAgain{"CP1252"};
+    }
+    for (uint32_t k : pastTheEnd) {
+        const IndexLine &at = lines[k];
+        if (at.lineNo > failure.lineNo)
+            continue;
+        uint64_t length = 0; // as the index writes it, which may be more than at.length holds
+        decode_number(split_tabs(line_at(text, at.start))[2], length);
+        failure.note(at.lineNo, std::make_exception_ptr(InputError(
+                                    index, line_place(at.lineNo),
+                                    "the entry points past the end of " + dataPath + " (bytes " + std::to_string(at.offset) +
+                                        " to " + std::to_string(at.offset + length) + " of " +
+                                        std::to_string(stream.size()) + ")")));
+    }
+    if (failure.error)
+        std::rethrow_exception(failure.error);
+
+    source = Source();
+    source.meta.encoding = encoding.name();
+    std::sort(own.begin(), own.end(), [](const DatabaseEntry &a, const DatabaseEntry &b) { return a.lineNo < b.lineNo; });
+    for (const DatabaseEntry &e : own) {
+        if (e.what == "short" || e.what == "url" || e.what == "info")
+            source.description.push_back(e.value);
+        if (e.what == "short")
+            source.meta.name = trimmed(e.value.substr(0, e.value.find('\n')));
+        else if (e.what == "url")
+            source.meta.url = trimmed(e.value.substr(0, e.value.find('\n')));
+        else if (e.what == "info") {
+            source.meta.description = e.value;
+            source.meta.licence = licence_paragraph(e.value);
+        }
+    }
 }
 
 Source read_dictd(const std::string &indexPath, const std::string &encoding)
 {
-    return collect_entries([&](Source &about, const EntrySink &sink) { stream_dictd(indexPath, encoding, about, sink); });
+    try {
+        return collect_entries([&](Source &about, const EntrySink &sink) { stream_dictd(indexPath, encoding, about, sink); });
+    } catch (const ReadAgain &again) {
+        return collect_entries(
+            [&](Source &about, const EntrySink &sink) { stream_dictd(indexPath, again.encoding, about, sink); });
+    }
 }
 
 HeadwordGuess guess_dictd(const std::string &indexPath, const std::string &encodingName)

@@ -101,6 +101,123 @@ std::string gunzip(const std::string &compressed, const std::string &path)
     return out;
 }
 
+DataStream::DataStream(const std::string &path, bool gzip, bool checkUtf8) : path_(path), checkUtf8_(checkUtf8)
+{
+    file_ = fopen(path.c_str(), "rb");
+    if (!file_)
+        throw InputError(path, "", std::string("cannot be opened: ") + strerror(errno));
+    if (!gzip)
+        return;
+    if (fseek(file_, 0, SEEK_END) == 0) {
+        const long end = ftell(file_);
+        compressedSize_ = end > 0 ? (uint64_t)end : 0;
+        rewind(file_);
+    }
+    z_stream *z = new z_stream();
+    // 16 + MAX_WBITS: a gzip header and trailer, whose length and CRC are checked.
+    if (inflateInit2(z, 16 + MAX_WBITS) != Z_OK) {
+        delete z;
+        fclose(file_);
+        throw InputError(path, "", "cannot be decompressed (zlib)");
+    }
+    zlib_ = z;
+}
+
+DataStream::~DataStream()
+{
+    if (zlib_) {
+        inflateEnd((z_stream *)zlib_);
+        delete (z_stream *)zlib_;
+    }
+    if (file_)
+        fclose(file_);
+}
+
+void DataStream::check(std::string_view piece, bool last)
+{
+    if (!checkUtf8_ || malformed_)
+        return;
+    std::string joined;
+    if (!carry_.empty()) {
+        joined = carry_ + std::string(piece);
+        piece = joined;
+    }
+    // A character that the next piece completes waits for it.
+    size_t whole = piece.size();
+    if (!last)
+        for (size_t back = 1; back <= 3 && back <= piece.size(); back++) {
+            const unsigned char c = (unsigned char)piece[piece.size() - back];
+            if (c < 0x80)
+                break;
+            if (c >= 0xC0) {
+                const size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+                if (n > back)
+                    whole = piece.size() - back;
+                break;
+            }
+        }
+    Cp932Issues issues;
+    utf8_to_cp932(piece.data(), whole, nullptr, 0, &issues);
+    malformed_ += issues.malformed;
+    carry_.assign(piece.substr(whole));
+}
+
+bool DataStream::more(std::string &to)
+{
+    constexpr size_t kPiece = 1 << 20;
+    if (done_)
+        return false;
+    const size_t had = to.size();
+    if (!zlib_) {
+        to.resize(had + kPiece);
+        const size_t n = fread(&to[had], 1, kPiece, file_);
+        to.resize(had + n);
+        if (ferror(file_))
+            throw InputError(path_, "", "cannot be read");
+        if (n == 0) {
+            done_ = true;
+            check({}, true);
+            return false;
+        }
+        size_ += n;
+        check(std::string_view(to).substr(had), false);
+        return true;
+    }
+    z_stream &z = *(z_stream *)zlib_;
+    while (to.size() == had) {
+        if (z.avail_in == 0) {
+            input_.resize(1 << 16);
+            const size_t n = fread(&input_[0], 1, input_.size(), file_);
+            if (ferror(file_))
+                throw InputError(path_, "", "cannot be read");
+            z.next_in = (Bytef *)input_.data();
+            z.avail_in = (uInt)n;
+        }
+        to.resize(had + kPiece);
+        z.next_out = (Bytef *)&to[had];
+        z.avail_out = (uInt)kPiece;
+        const int status = inflate(&z, Z_NO_FLUSH);
+        to.resize(had + kPiece - z.avail_out);
+        if (status == Z_STREAM_END) {
+            done_ = true;
+            break;
+        }
+        if (status == Z_BUF_ERROR || (status == Z_OK && z.avail_in == 0 && z.avail_out != 0 && feof(file_)))
+            throw InputError(path_, "byte " + std::to_string(compressedSize_),
+                             "the compressed data ends early (the file is cut short)");
+        if (status != Z_OK)
+            throw InputError(path_, "byte " + std::to_string(z.total_in),
+                             std::string("not gzip data that can be read (") + (z.msg ? z.msg : "damaged data") + ")");
+    }
+    size_ += to.size() - had;
+    check(std::string_view(to).substr(had), done_);
+    if (to.size() == had) {
+        check({}, true);
+        return false;
+    }
+    return true;
+}
+
 void require_utf8(std::string_view text, const std::string &file, const std::string &place)
 {
     Cp932Issues issues;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
@@ -55,6 +56,37 @@ std::string read_file(const std::string &path);
 // Throws InputError naming path and the compressed byte where it broke off.
 std::string gunzip(const std::string &compressed, const std::string &path);
 
+// A data file read a piece at a time, plain or gzip (dictzip is gzip);
+// gzip data is checked to its end as gunzip checks it.
+class DataStream {
+public:
+    // checkUtf8: utf8() tells whether every byte given so far is UTF-8.
+    // Throws InputError when the file cannot be opened.
+    DataStream(const std::string &path, bool gzip, bool checkUtf8);
+    ~DataStream();
+    DataStream(const DataStream &) = delete;
+    DataStream &operator=(const DataStream &) = delete;
+
+    // Appends the next piece of the data to to; false, with nothing
+    // appended, at its end. Throws InputError as read_file and gunzip do.
+    bool more(std::string &to);
+    bool utf8() const { return malformed_ == 0; }
+    uint64_t size() const { return size_; }
+
+private:
+    void check(std::string_view piece, bool last);
+
+    std::string path_;
+    FILE *file_ = nullptr;
+    void *zlib_ = nullptr; // z_stream, for gzip data
+    uint64_t compressedSize_ = 0;
+    uint64_t size_ = 0;
+    bool done_ = false, checkUtf8_;
+    std::string carry_; // the end of the last piece, a character not yet whole
+    size_t malformed_ = 0;
+    std::string input_;
+};
+
 // Throws InputError (file, place, "bad UTF-8 at byte N ...") unless text is UTF-8.
 void require_utf8(std::string_view text, const std::string &file, const std::string &place);
 
@@ -82,6 +114,13 @@ template <typename Visit> void for_each_line(std::string_view text, Visit visit)
         visit(line, ++lineNo);
     }
 }
+
+// Thrown by stream_dictd when bytes it took for UTF-8 (its database did
+// not say) turn out not to be, once it has given entries: what it gave is
+// to be dropped and the database read again with --encoding encoding.
+struct ReadAgain {
+    std::string encoding;
+};
 
 // Receives a reader's entries one at a time. order numbers each entry in
 // the dictionary's own order (from 0, without gaps) in which the entries

@@ -7,6 +7,7 @@
 #include <iconv.h>
 #include <zlib.h>
 
+#include "convert.h"
 #include "cp932_utf8.h"
 #include "layout.h"
 #include "markup.h"
@@ -306,6 +307,36 @@ TEST_F(Readers, DictdWrittenHeadwordsKeysEncodingsAndMetadata)
     EXPECT_EQ(yrconv::read_dictd(file("l.index"), "ISO-8859-15").entries[0].lines[0].substr(0, iso.size()), iso);
 }
 
+// The data is read in the order of its offsets, which need not be the
+// index's: entries still come in the index's order, one article may be
+// several entries', bytes no entry names are passed over, and a database
+// that does not say its encoding is read as Latin-1 when a byte far into
+// it is not UTF-8, in the reader and in the conversion.
+TEST_F(Readers, DictdDataInAnotherOrderThanTheIndex)
+{
+    const std::string zebra = "zebra\n  striped\n", gap(5u << 20, 'x'), apple = "apple \xE9t\xE9\n";
+    const uint32_t appleAt = (uint32_t)(zebra.size() + gap.size());
+    spit(file("d.dict"), zebra + gap + apple);
+    spit(file("d.index"), "apple\t" + b64(appleAt) + "\t" + b64((uint32_t)apple.size()) + "\nzebra\tA\t" +
+                              b64((uint32_t)zebra.size()) + "\nzoo\tA\t" + b64((uint32_t)zebra.size()) + "\n");
+    const yrconv::Source source = yrconv::read_dictd(file("d.index"));
+    ASSERT_EQ(source.entries.size(), 3u);
+    EXPECT_EQ(source.meta.encoding, "CP1252");
+    const std::string ete = u8"apple été\n";
+    EXPECT_EQ(source.entries[0].lines[0], ete);
+    EXPECT_EQ(source.entries[1].headword, "zebra");
+    EXPECT_EQ(source.entries[2].headword, "zoo");
+    EXPECT_EQ(source.entries[2].lines[0], zebra);
+
+    yrconv::ConvertOptions options;
+    options.from = "dictd";
+    options.inputs = {file("d.index")};
+    options.output = file("out.txt");
+    yrconv::convert_dictionary(options);
+    EXPECT_EQ(slurp(file("out.txt")), "\x81\xA1" "apple : apple ete\r\n\x81\xA1" "zebra : zebra / striped\r\n"
+                                      "\x81\xA1" "zoo : zebra / striped\r\n"); // "■apple : apple ete", "■zebra : ...", "■zoo : ..."
+}
+
 class ConvertCommand : public ScratchDir {};
 
 TEST_F(ConvertCommand, WritesSortedIndexedOutputAndLogsEveryChangedLine)
@@ -383,6 +414,13 @@ TEST_F(ConvertCommand, MalformedInputIsRefusedWithItsFileAndPlace)
          "/d.dict.dz: byte " + std::to_string(dz.size() - 6) + ": the compressed data ends early"},
         {"dictd", {{"d.index", "apple\tA\tR\n"}, {"d.dict.dz", "not gzip at all"}}, "/d.dict.dz: byte 2: not gzip data"},
         {"dictd", {{"d.index", "apple\tA\tR\n"}}, "/d.index: has neither DIR/d.dict nor DIR/d.dict.dz beside it"},
+        // The first fault by the index's lines is the one named, wherever the data lies.
+        {"dictd", {{"d.index", "00databaseutf8\tA\tA\nlate\tK\tC\nearly\tA\tC\n"}, {"d.dict", "\x80" "bcdefghij\xFFxy"}},
+         "/d.dict: the entry of line 2 of DIR/d.index (bytes 10 on): bad UTF-8 at byte 1 (0xFF)"},
+        {"dictd", {{"d.index", "00databaseutf8\tA\tA\nlate\tZZ\tB\nearly\tA\tC\n"}, {"d.dict", "\x80" "bcdefghij\xFFxy"}},
+         "/d.index: line 2: the entry points past the end of DIR/d.dict (bytes 1625 to 1626 of 13)"},
+        {"dictd", {{"d.index", "00databaseutf8\tA\tA\nearly\tA\tC\nbad line\n"}, {"d.dict", "\x80" "bc"}},
+         "/d.dict: the entry of line 2 of DIR/d.index (bytes 0 on): bad UTF-8 at byte 1 (0x80)"},
         // A database that says it is UTF-8 is held to it.
         {"dictd", {{"d.index", "00databaseutf8\tA\tA\napple\tA\tC\n"}, {"d.dict", "\x80" "bc"}}, "/d.dict: the entry of line 2 of DIR/d.index (bytes 0 on): bad UTF-8 at byte 1 (0x80)"},
         {"stardict", {{"d.ifo", ifo + "wordcount=2\n"}, {"d.idx", std::string("apple\0", 6) + be32(0) + be32(5)}, {"d.dict", data}},
