@@ -298,19 +298,6 @@ struct IndexLine {
     uint32_t order; // among the entries that are not the database's own
 };
 
-// The first failure by index line: what the reader would have stopped at,
-// reading the index from its first line.
-struct FirstFailure {
-    uint32_t lineNo = UINT32_MAX;
-    std::exception_ptr error;
-
-    void note(uint32_t line, std::exception_ptr e)
-    {
-        if (line < lineNo)
-            lineNo = line, error = std::move(e);
-    }
-};
-
 // The line of text that begins at start, without its end.
 std::string_view line_at(std::string_view text, size_t start)
 {
@@ -401,7 +388,7 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
     std::vector<uint32_t> pastTheEnd;
     for (uint32_t k : byOffset) {
         const IndexLine &at = lines[k];
-        if (at.lineNo > failure.lineNo)
+        if (at.lineNo >= failure.place)
             continue; // the reading stops before it
         // The bytes before the entry are not needed again: the rest come later in the data.
         if (at.offset > dataStart) {
@@ -459,7 +446,7 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
     }
     for (uint32_t k : pastTheEnd) {
         const IndexLine &at = lines[k];
-        if (at.lineNo > failure.lineNo)
+        if (at.lineNo >= failure.place)
             continue;
         uint64_t length = 0; // as the index writes it, which may be more than at.length holds
         decode_number(split_tabs(line_at(text, at.start))[2], length);
@@ -469,8 +456,7 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
                                         " to " + std::to_string(at.offset + length) + " of " +
                                         std::to_string(stream.size()) + ")")));
     }
-    if (failure.error)
-        std::rethrow_exception(failure.error);
+    failure.rethrow();
 
     source = Source();
     source.meta.encoding = encoding.name();

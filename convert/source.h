@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <stdexcept>
@@ -85,6 +86,25 @@ private:
     std::string carry_; // the end of the last piece, a character not yet whole
     size_t malformed_ = 0;
     std::string input_;
+};
+
+// Of the faults a reader finds out of order (reading the data in the
+// order of its offsets), the one that reading in the index's order would
+// have stopped at: the least place noted.
+struct FirstFailure {
+    uint64_t place = UINT64_MAX;
+    std::exception_ptr error;
+
+    void note(uint64_t at, std::exception_ptr e)
+    {
+        if (at < place)
+            place = at, error = std::move(e);
+    }
+    void rethrow() const
+    {
+        if (error)
+            std::rethrow_exception(error);
+    }
 };
 
 // Throws InputError (file, place, "bad UTF-8 at byte N ...") unless text is UTF-8.

@@ -115,6 +115,77 @@ long long ifo_number(const Ifo &ifo, const std::string &key, const std::string &
 
 } // namespace
 
+namespace {
+
+// An entry of the .idx, as the data is read in the order of the offsets.
+struct IdxEntry {
+    uint64_t offset;
+    uint32_t size;
+    uint32_t headword; // its headword's first byte in the .idx
+};
+
+// The order in which the reader checks what it reads: each entry of the
+// .idx, the .ifo's counts of it, each synonym, the count of those.
+enum Check : uint64_t { kEntry = 0, kIdxSize = 1ull << 40, kWordCount = 2ull << 40, kSynonym = 3ull << 40, kSynCount = 4ull << 40 };
+
+// The entry of the data item whose headword is headword, n its number: its
+// fields as text (types, when not empty, the .ifo's sametypesequence).
+Entry stardict_entry(std::string_view item, const std::string &types, std::string headword, size_t n,
+                     const TextEncoding &encoding, const std::string &idxPath, const std::string &dictPath)
+{
+    const std::string place = "entry " + std::to_string(n);
+    const std::string dataPlace = "the data of " + place + " of " + idxPath;
+    Entry entry{std::move(headword), {}, idxPath + " " + place};
+    auto take = [&](char type, std::string_view field) {
+        if (!is_text_type(type)) {
+            entry.notes.push_back(std::string("a field of type '") + type + "' (no text) left out");
+            return;
+        }
+        std::string text = field_text(type, field, encoding, dictPath, dataPlace);
+        if (!text.empty())
+            entry.lines.push_back(std::move(text));
+    };
+    // Text fields but the entry's last end at a NUL; binary ones have their size first.
+    auto next_field = [&](char type, bool last) {
+        if (last) {
+            take(type, item);
+            item = {};
+        } else if (type >= 'a' && type <= 'z') {
+            size_t end = item.find('\0');
+            if (end == std::string_view::npos)
+                throw InputError(dictPath, dataPlace, "a text field without its terminating NUL");
+            take(type, item.substr(0, end));
+            item.remove_prefix(end + 1);
+        } else {
+            if (item.size() < 4)
+                throw InputError(dictPath, dataPlace, "a binary field cut short");
+            uint64_t size = big_endian(std::string(item.substr(0, 4)), 0, 4);
+            if (size > item.size() - 4)
+                throw InputError(dictPath, dataPlace, "a binary field longer than the entry");
+            take(type, item.substr(4, size));
+            item.remove_prefix(4 + size);
+        }
+    };
+    if (!types.empty()) {
+        // The types are given once, in the .ifo; the last field runs to the entry's end.
+        for (size_t k = 0; k < types.size(); k++)
+            next_field(types[k], k + 1 == types.size());
+    } else {
+        // Each field has its type letter first; a last text field may lack its NUL.
+        while (!item.empty()) {
+            char type = item[0];
+            item.remove_prefix(1);
+            if (type >= 'a' && type <= 'z' && item.find('\0') == std::string_view::npos)
+                next_field(type, true);
+            else
+                next_field(type, false);
+        }
+    }
+    return entry;
+}
+
+} // namespace
+
 void stream_stardict(const std::string &ifoPath, const std::string &encodingName, Source &about, const EntrySink &sink)
 {
     const std::string stem = strip_suffix(ifoPath, {".ifo", ".idx.gz", ".idx", ".dict.dz", ".dict", ".syn"});
@@ -125,132 +196,166 @@ void stream_stardict(const std::string &ifoPath, const std::string &encodingName
     const std::string types = ifo.get("sametypesequence");
     const int offsetBytes = ifo.get("idxoffsetbits") == "64" ? 8 : 4;
 
-    std::string idxPath, dictPath, synPath;
+    std::string idxPath, synPath;
     const std::string idx = read_maybe_compressed(stem + ".idx", ".gz", idxPath);
     if (idxPath.empty())
         throw InputError(ifoFile, "", "has neither " + stem + ".idx nor " + stem + ".idx.gz beside it");
-    const std::string data = read_maybe_compressed(stem + ".dict", ".dz", dictPath);
-    if (dictPath.empty())
+    if (idx.size() >= UINT32_MAX)
+        throw InputError(idxPath, "", "is larger than an index can be (4 GB)");
+    std::string dictPath = stem + ".dict";
+    const bool gzip = !exists(dictPath);
+    if (gzip)
+        dictPath += ".dz";
+    if (!exists(dictPath))
         throw InputError(ifoFile, "", "has neither " + stem + ".dict nor " + stem + ".dict.dz beside it");
+    DataStream stream(dictPath, gzip, false);
 
-    const long long wordcount = ifo_number(ifo, "wordcount", ifoFile);
-    const long long idxfilesize = ifo_number(ifo, "idxfilesize", ifoFile);
-    const long long synwordcount = ifo_number(ifo, "synwordcount", ifoFile);
-
-    Source source;
-    source.meta.encoding = encoding.name();
-    source.meta.name = ifo.get("bookname");
-    source.meta.description = markup_to_text(ifo.get("description"));
-    source.meta.url = ifo.get("website");
-    source.meta.licence = ifo.get("copyright");
-    if (source.meta.licence.empty())
-        source.meta.licence = licence_paragraph(source.meta.description);
-    if (!ifo.get("bookname").empty())
-        source.description.push_back(ifo.get("bookname"));
-    if (!ifo.get("description").empty())
-        source.description.push_back(ifo.get("description"));
-
-    std::vector<std::string> headwords;
+    // The .idx, each entry checked as far as it can be without the data;
+    // the reading would stop at the first that is cut short.
+    FirstFailure failure;
+    std::vector<IdxEntry> entries;
     for (size_t at = 0, n = 1; at < idx.size(); n++) {
         const std::string place = "entry " + std::to_string(n);
         size_t nul = idx.find('\0', at);
-        if (nul == std::string::npos || idx.size() - nul - 1 < (size_t)offsetBytes + 4)
-            throw InputError(idxPath, place + " (byte " + std::to_string(at) + ")", "the entry is cut short");
-        std::string headword = encoding.decode(std::string_view(idx).substr(at, nul - at), idxPath, place);
-        uint64_t offset = big_endian(idx, nul + 1, offsetBytes);
-        uint64_t size = big_endian(idx, nul + 1 + (size_t)offsetBytes, 4);
+        if (nul == std::string::npos || idx.size() - nul - 1 < (size_t)offsetBytes + 4) {
+            failure.note(kEntry + n, std::make_exception_ptr(InputError(
+                                         idxPath, place + " (byte " + std::to_string(at) + ")", "the entry is cut short")));
+            break;
+        }
+        try {
+            encoding.decode(std::string_view(idx).substr(at, nul - at), idxPath, place);
+        } catch (const InputError &) {
+            failure.note(kEntry + n, std::current_exception());
+        }
+        const uint64_t size = big_endian(idx, nul + 1 + (size_t)offsetBytes, 4);
+        entries.push_back({big_endian(idx, nul + 1, offsetBytes), (uint32_t)size, (uint32_t)at});
         at = nul + 1 + (size_t)offsetBytes + 4;
-        if (offset > data.size() || size > data.size() - offset)
-            throw InputError(idxPath, place + " (" + headword + ")",
-                             "the entry points past the end of " + dictPath + " (bytes " +
-                                 std::to_string(offset) + " to " + std::to_string(offset + size) + " of " +
-                                 std::to_string(data.size()) + ")");
-        const std::string dataPlace = "the data of " + place + " of " + idxPath;
-        std::string_view item(data.data() + offset, size);
-        Entry entry{headword, {}, idxPath + " " + place};
-        auto take = [&](char type, std::string_view field) {
-            if (!is_text_type(type)) {
-                entry.notes.push_back(std::string("a field of type '") + type + "' (no text) left out");
-                return;
+    }
+
+    // The synonyms, each a headword of the entry it names.
+    std::string syn;
+    std::vector<std::pair<uint32_t, std::string>> synonyms; // by entry, in the .syn's order
+    if (!failure.error) {
+        try {
+            syn = read_maybe_compressed(stem + ".syn", ".gz", synPath);
+        } catch (const InputError &) {
+            failure.note(kSynonym, std::current_exception());
+        }
+        for (size_t at = 0, n = 1; at < syn.size(); n++) {
+            const std::string place = "entry " + std::to_string(n);
+            size_t nul = syn.find('\0', at);
+            if (nul == std::string::npos || syn.size() - nul - 1 < 4) {
+                failure.note(kSynonym + n, std::make_exception_ptr(InputError(
+                                               synPath, place + " (byte " + std::to_string(at) + ")", "the entry is cut short")));
+                break;
             }
-            std::string text = field_text(type, field, encoding, dictPath, dataPlace);
-            if (!text.empty())
-                entry.lines.push_back(std::move(text));
-        };
-        // Text fields but the entry's last end at a NUL; binary ones have their size first.
-        auto next_field = [&](char type, bool last) {
-            if (last) {
-                take(type, item);
-                item = {};
-            } else if (type >= 'a' && type <= 'z') {
-                size_t end = item.find('\0');
-                if (end == std::string_view::npos)
-                    throw InputError(dictPath, dataPlace, "a text field without its terminating NUL");
-                take(type, item.substr(0, end));
-                item.remove_prefix(end + 1);
-            } else {
-                if (item.size() < 4)
-                    throw InputError(dictPath, dataPlace, "a binary field cut short");
-                uint64_t n = big_endian(std::string(item.substr(0, 4)), 0, 4);
-                if (n > item.size() - 4)
-                    throw InputError(dictPath, dataPlace, "a binary field longer than the entry");
-                take(type, item.substr(4, n));
-                item.remove_prefix(4 + n);
+            try {
+                std::string word = encoding.decode(std::string_view(syn).substr(at, nul - at), synPath, place);
+                uint64_t target = big_endian(syn, nul + 1, 4);
+                if (target >= entries.size())
+                    throw InputError(synPath, place + " (" + word + ")",
+                                     "names entry " + std::to_string(target) + " of " + idxPath + ", which has " +
+                                         std::to_string(entries.size()));
+                synonyms.emplace_back((uint32_t)target, std::move(word));
+            } catch (const InputError &) {
+                failure.note(kSynonym + n, std::current_exception());
+                break;
             }
-        };
-        if (!types.empty()) {
-            // The types are given once, in the .ifo; the last field runs to the entry's end.
-            for (size_t k = 0; k < types.size(); k++)
-                next_field(types[k], k + 1 == types.size());
-        } else {
-            // Each field has its type letter first; a last text field may lack its NUL.
-            while (!item.empty()) {
-                char type = item[0];
-                item.remove_prefix(1);
-                if (type >= 'a' && type <= 'z' && item.find('\0') == std::string_view::npos)
-                    next_field(type, true);
-                else
-                    next_field(type, false);
+            at = nul + 5;
+        }
+        std::stable_sort(synonyms.begin(), synonyms.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+    }
+
+    // The entries in the order of their data, each once the data holds it.
+    std::vector<uint32_t> byOffset(entries.size());
+    for (uint32_t k = 0; k < byOffset.size(); k++)
+        byOffset[k] = k;
+    std::stable_sort(byOffset.begin(), byOffset.end(),
+                     [&](uint32_t a, uint32_t b) { return entries[a].offset < entries[b].offset; });
+    std::string data; // the data from dataStart on, as far as it is read
+    uint64_t dataStart = 0;
+    bool more = true;
+    std::vector<uint32_t> pastTheEnd;
+    for (uint32_t k : byOffset) {
+        const IdxEntry &e = entries[k];
+        const size_t n = (size_t)k + 1;
+        if (kEntry + n >= failure.place)
+            continue; // the reading stops before it
+        if (e.offset > dataStart) {
+            const uint64_t drop = std::min<uint64_t>(e.offset - dataStart, data.size());
+            if (drop >= (1u << 20) || drop == data.size()) {
+                data.erase(0, (size_t)drop);
+                dataStart += drop;
             }
         }
-        headwords.push_back(headword);
-        source.entries.push_back(std::move(entry));
+        while (more && dataStart + data.size() < e.offset + e.size) {
+            more = stream.more(data);
+            if (e.offset > dataStart + data.size()) { // passing bytes no entry needs
+                dataStart += data.size();
+                data.clear();
+            }
+        }
+        if (dataStart + data.size() < e.offset + e.size) {
+            pastTheEnd.push_back(k);
+            continue;
+        }
+        const std::string_view item = std::string_view(data).substr((size_t)(e.offset - dataStart), e.size);
+        try {
+            const size_t nul = idx.find('\0', e.headword);
+            Entry entry = stardict_entry(item, types, encoding.decode(std::string_view(idx).substr(e.headword, nul - e.headword), idxPath, ""),
+                                         n, encoding, idxPath, dictPath);
+            auto synonym = std::lower_bound(synonyms.begin(), synonyms.end(), k,
+                                            [](const auto &s, uint32_t target) { return s.first < target; });
+            for (; synonym != synonyms.end() && synonym->first == k; ++synonym)
+                entry.alsoUnder.push_back(synonym->second);
+            sink(std::move(entry), k);
+        } catch (const InputError &) {
+            failure.note(kEntry + n, std::current_exception());
+        }
     }
+    while (more) { // the rest of the data is read for gzip's check of its length and CRC
+        data.clear();
+        more = stream.more(data);
+    }
+    for (uint32_t k : pastTheEnd) {
+        const IdxEntry &e = entries[k];
+        const size_t nul = idx.find('\0', e.headword);
+        failure.note(kEntry + k + 1,
+                     std::make_exception_ptr(InputError(
+                         idxPath, "entry " + std::to_string(k + 1) + " (" + encoding.decode(std::string_view(idx).substr(e.headword, nul - e.headword), idxPath, "") + ")",
+                         "the entry points past the end of " + dictPath + " (bytes " + std::to_string(e.offset) + " to " +
+                             std::to_string(e.offset + e.size) + " of " + std::to_string(stream.size()) + ")")));
+    }
+    const long long wordcount = ifo_number(ifo, "wordcount", ifoFile);
+    const long long idxfilesize = ifo_number(ifo, "idxfilesize", ifoFile);
+    const long long synwordcount = ifo_number(ifo, "synwordcount", ifoFile);
     if (idxfilesize >= 0 && idxPath == stem + ".idx" && (unsigned long long)idxfilesize != idx.size())
-        throw InputError(ifoFile, "idxfilesize", "says " + std::to_string(idxfilesize) + " bytes, but " + idxPath +
-                                                     " has " + std::to_string(idx.size()));
-    if (wordcount >= 0 && (size_t)wordcount != headwords.size())
-        throw InputError(ifoFile, "wordcount", "says " + std::to_string(wordcount) + " entries, but " + idxPath +
-                                                   " has " + std::to_string(headwords.size()));
+        failure.note(kIdxSize, std::make_exception_ptr(InputError(ifoFile, "idxfilesize",
+                                                                  "says " + std::to_string(idxfilesize) + " bytes, but " +
+                                                                      idxPath + " has " + std::to_string(idx.size()))));
+    if (wordcount >= 0 && (size_t)wordcount != entries.size())
+        failure.note(kWordCount, std::make_exception_ptr(InputError(ifoFile, "wordcount",
+                                                                    "says " + std::to_string(wordcount) + " entries, but " +
+                                                                        idxPath + " has " + std::to_string(entries.size()))));
+    if (synwordcount >= 0 && (size_t)synwordcount != synonyms.size())
+        failure.note(kSynCount, std::make_exception_ptr(InputError(ifoFile, "synwordcount",
+                                                                   "says " + std::to_string(synwordcount) + " synonyms, but " +
+                                                                       synPath + " has " + std::to_string(synonyms.size()))));
+    failure.rethrow();
 
-    const std::string syn = read_maybe_compressed(stem + ".syn", ".gz", synPath);
-    size_t synonyms = 0;
-    for (size_t at = 0, n = 1; at < syn.size(); n++) {
-        const std::string place = "entry " + std::to_string(n);
-        size_t nul = syn.find('\0', at);
-        if (nul == std::string::npos || syn.size() - nul - 1 < 4)
-            throw InputError(synPath, place + " (byte " + std::to_string(at) + ")", "the entry is cut short");
-        std::string word = encoding.decode(std::string_view(syn).substr(at, nul - at), synPath, place);
-        uint64_t target = big_endian(syn, nul + 1, 4);
-        at = nul + 5;
-        if (target >= headwords.size())
-            throw InputError(synPath, place + " (" + word + ")",
-                             "names entry " + std::to_string(target) + " of " + idxPath + ", which has " +
-                                 std::to_string(headwords.size()));
-        // A synonym is a headword of the entry it names.
-        source.entries[target].alsoUnder.push_back(std::move(word));
-        synonyms++;
-    }
-    if (synwordcount >= 0 && (size_t)synwordcount != synonyms)
-        throw InputError(ifoFile, "synwordcount", "says " + std::to_string(synwordcount) + " synonyms, but " + synPath +
-                                                      " has " + std::to_string(synonyms));
-    // The synonyms come after every entry they name, so the entries go out once all are read.
-    std::vector<Entry> entries = std::move(source.entries);
-    about = std::move(source);
-    for (size_t k = 0; k < entries.size(); k++) {
-        sink(std::move(entries[k]), k);
-        entries[k] = Entry();
-    }
+    about = Source();
+    about.meta.encoding = encoding.name();
+    about.meta.name = ifo.get("bookname");
+    about.meta.description = markup_to_text(ifo.get("description"));
+    about.meta.url = ifo.get("website");
+    about.meta.licence = ifo.get("copyright");
+    if (about.meta.licence.empty())
+        about.meta.licence = licence_paragraph(about.meta.description);
+    if (!ifo.get("bookname").empty())
+        about.description.push_back(ifo.get("bookname"));
+    if (!ifo.get("description").empty())
+        about.description.push_back(ifo.get("description"));
 }
 
 Source read_stardict(const std::string &ifoPath, const std::string &encoding)

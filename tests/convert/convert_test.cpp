@@ -307,6 +307,23 @@ TEST_F(Readers, DictdWrittenHeadwordsKeysEncodingsAndMetadata)
     EXPECT_EQ(yrconv::read_dictd(file("l.index"), "ISO-8859-15").entries[0].lines[0].substr(0, iso.size()), iso);
 }
 
+// StarDict's data, too, is read in the order of its offsets: the entries
+// come in the .idx's order, each with its synonyms in the .syn's.
+TEST_F(Readers, StardictDataInAnotherOrderThanTheIdx)
+{
+    spit(file("d.ifo"), "StarDict's dict ifo file\nversion=2.4.2\nwordcount=2\nsametypesequence=m\n");
+    spit(file("d.idx"), std::string("a\0", 2) + be32(3) + be32(3) + std::string("b\0", 2) + be32(0) + be32(3));
+    spit(file("d.dict"), "bbbaaa");
+    spit(file("d.syn"), std::string("aa\0", 3) + be32(0) + std::string("bb\0", 3) + be32(1) + std::string("a2\0", 3) + be32(0));
+    const yrconv::Source source = yrconv::read_stardict(file("d.ifo"));
+    ASSERT_EQ(source.entries.size(), 2u);
+    EXPECT_EQ(source.entries[0].headword, "a");
+    EXPECT_EQ(source.entries[0].lines, (std::vector<std::string>{"aaa"}));
+    EXPECT_EQ(source.entries[0].alsoUnder, (std::vector<std::string>{"aa", "a2"}));
+    EXPECT_EQ(source.entries[1].lines, (std::vector<std::string>{"bbb"}));
+    EXPECT_EQ(source.entries[1].alsoUnder, (std::vector<std::string>{"bb"}));
+}
+
 // The data is read in the order of its offsets, which need not be the
 // index's: entries still come in the index's order, one article may be
 // several entries', bytes no entry names are passed over, and a database
@@ -429,6 +446,10 @@ TEST_F(ConvertCommand, MalformedInputIsRefusedWithItsFileAndPlace)
         {"stardict", {{"d.ifo", ifo}, {"d.idx", std::string("apple\0\0\0", 8)}, {"d.dict", data}}, "/d.idx: entry 1 (byte 0): the entry is cut short"},
         {"stardict", {{"d.ifo", ifo}, {"d.idx", std::string("apple\0", 6) + be32(10) + be32(7)}, {"d.dict", data}},
          "/d.idx: entry 1 (apple): the entry points past the end of DIR/d.dict (bytes 10 to 17 of 16)"},
+        // The first fault by the .idx's entries is the one named, wherever the data lies.
+        {"stardict", {{"d.ifo", ifo}, {"d.idx", std::string("late\0", 5) + be32(10) + be32(7) + std::string("early\0", 6) + be32(0) + be32(2)},
+                      {"d.dict", "\xFF\xFE" "cdefghijklmnop"}},
+         "/d.idx: entry 1 (late): the entry points past the end of DIR/d.dict (bytes 10 to 17 of 16)"},
         {"stardict", {{"d.ifo", ifo}, {"d.idx", std::string("apple\0", 6) + be32(0) + be32(5)}, {"d.dict.dz", dz.substr(0, 20)}},
          "/d.dict.dz: byte 20: the compressed data ends early"},
         {"stardict", {{"d.ifo", ifo}, {"d.idx", std::string("apple\0", 6) + be32(0) + be32(5)}, {"d.dict", data},
