@@ -22,7 +22,8 @@ static const char convert_description[] =
     "entry a line (several definition lines joined with \" / \"), sorted as\n"
     "'yrdic sort' sorts, and builds its index unless --no-index. A character that\n"
     "Shift-JIS has no form for is transliterated (ss for ß, e for é, X-SAMPA for\n"
-    "IPA), or written as '?' where no rule gives it a form. The log, OUT's name\n"
+    "IPA, Latin letters for other scripts), or written as '?' where no rule gives\n"
+    "it a form. The log, OUT's name\n"
     "with the extension .convert.log, counts the lines each kind of change touched\n"
     "and lists the first 20 cases of each.";
 

@@ -219,7 +219,9 @@ typedef enum yrdic_mode {
     YRDIC_EXACT = 2,   /* only the entries of the headwords equal to the word (at most
                           maxEntries per dictionary), found by bisection over the
                           whole index: in type P the word for "Japanese language" finds its
-                          own headword, not the shorter headwords it begins with */
+                          own headword, not the shorter headwords it begins with; in
+                          types E and F a word holding ',' or ';' is compared with the
+                          whole headword field ("Sybase, Inc.") */
     YRDIC_PREFIX = 3   /* every headword that begins with the word (the empty word: every
                           headword), in dictionary order, at most maxEntries records per
                           dictionary, from the first headword after options->after on;

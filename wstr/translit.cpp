@@ -13,6 +13,7 @@
 
 #include <unicode/normalizer2.h>
 #include <unicode/translit.h>
+#include <unicode/uscript.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #endif
@@ -78,7 +79,8 @@ bool all_writable(const std::string &utf8)
 // The transforms, made once; ICU's transliterators are used under the lock.
 struct Rules {
     std::mutex lock;
-    icu::Transliterator *ipa = nullptr, *latin = nullptr, *strip = nullptr;
+    icu::Transliterator *ipa = nullptr, *latin = nullptr, *strip = nullptr, *simplified = nullptr,
+                        *script = nullptr;
     const icu::Normalizer2 *nfc = nullptr;
     // The form of a character (with 1 << 24 for an IPA run); "\xFF" when no rule gives one.
     std::unordered_map<long, std::string> known;
@@ -93,6 +95,10 @@ struct Rules {
         latin = icu::Transliterator::createInstance("Latin-ASCII", UTRANS_FORWARD, status);
         status = U_ZERO_ERROR;
         strip = icu::Transliterator::createInstance("NFKD; [:Mn:] Remove; NFC", UTRANS_FORWARD, status);
+        status = U_ZERO_ERROR;
+        simplified = icu::Transliterator::createInstance("Traditional-Simplified", UTRANS_FORWARD, status);
+        status = U_ZERO_ERROR;
+        script = icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status);
         status = U_ZERO_ERROR;
         nfc = icu::Normalizer2::getNFCInstance(status);
         if (U_FAILURE(status))
@@ -111,7 +117,11 @@ struct Rules {
     }
 
     // The form that the first rule giving one gives c; "\xFF" when none does.
-    // The compatibility form (₂ -> 2, ᵊ -> ə) may need a second rule.
+    // The compatibility form (₂ -> 2, ᵊ -> ə) may need a second rule. Low
+    // quotation marks open a quote: Latin-ASCII's ",," would end a
+    // headword. A letter that differs from its case-folded form only in
+    // where it stands (ς) takes that form, and a traditional Han character
+    // its simplified one where code page 932 has it (禱 -> 祷).
     // Each form is made once; a character of the BMP finds it in a table.
     const std::string &form_of(long c, bool ipaRun)
     {
@@ -135,7 +145,12 @@ struct Rules {
     std::string make_form(long c, bool ipaRun)
     {
         std::string form = "\xFF";
-        icu::Transliterator *order[] = {ipaRun ? ipa : nullptr, latin, strip};
+        if (c == 0x201E || c == 0x201A)
+            return c == 0x201E ? "\"" : "'";
+        const long folded = u_foldCase((UChar32)c, U_FOLD_CASE_DEFAULT);
+        if (folded != c && writable(folded) && u_tolower((UChar32)c) == c)
+            return apply(nullptr, folded);
+        icu::Transliterator *order[] = {ipaRun ? ipa : nullptr, latin, strip, simplified};
         for (icu::Transliterator *rule : order) {
             std::string out = rule ? apply(rule, c) : std::string();
             if (out.empty() || out == apply(nullptr, c))
@@ -156,6 +171,21 @@ struct Rules {
             }
         }
         return form;
+    }
+
+    // A run of letters of a script that code page 932 lacks (Arabic,
+    // Devanagari, Hangul, ...) in Latin letters, transliterated whole, as
+    // its vowel signs and joiners read with the letters before them; "" when
+    // the result cannot be written either.
+    std::string in_latin(std::string_view run)
+    {
+        if (!script)
+            return {};
+        icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(run.data(), (int32_t)run.size()));
+        script->transliterate(s);
+        std::string out;
+        s.toUTF8String(out);
+        return !out.empty() && out != run && all_writable(out) ? out : std::string();
     }
 
     // The one character that c composed with base (one character) is, when
@@ -315,6 +345,26 @@ std::string transliterated_for_cp932(std::string_view text, TranslitCounts *coun
             out += form;
             c.transliterated++;
             continue;
+        }
+        // Han characters are left to the rules above: a reading in Latin
+        // letters would not be the one a Japanese reader types.
+        if (u_getIntPropertyValue((UChar32)ch, UCHAR_SCRIPT) != USCRIPT_HAN) {
+            size_t end = at + length, count = 1, m;
+            for (long x; end < text.size(); end += m, count++) {
+                x = next_scalar(in + end, text.size() - end, &m);
+                if (x < 0 || writable(x) || u_getIntPropertyValue((UChar32)x, UCHAR_SCRIPT) == USCRIPT_HAN ||
+                    (u_charType((UChar32)x) != U_NON_SPACING_MARK && u_charType((UChar32)x) != U_COMBINING_SPACING_MARK &&
+                     r.form_of(x, ipaRun || in_ipa_blocks(x)) != "\xFF"))
+                    break;
+            }
+            std::string latin = r.in_latin(text.substr(at, end - at));
+            if (!latin.empty()) {
+                out += latin;
+                c.transliterated += count;
+                written = end;
+                i = next_unwritable(in, text.size(), written, &n);
+                continue;
+            }
         }
 #endif
         out.append(text.data() + at, length);

@@ -11,6 +11,12 @@
  * and, where neither gives a form, the compatibility form without its
  * accents (ά -> α, ₂ -> 2; ᵊ -> ə -> @ through the rules above). A combining mark that cannot be written is composed with the
  * letter before it where the composed letter can be, and dropped otherwise.
+ * Low quotation marks become the quotes ASCII has („ -> ", ‚ -> '), the
+ * final sigma the sigma case folding gives it (ς -> σ), a traditional Han
+ * character its simplified form where that can be written (禱 -> 祷), and a
+ * run of letters of another script (Arabic, Devanagari, Hangul, the
+ * Cyrillic letters Russian lacks) Any-Latin's and Latin-ASCII's Latin
+ * letters (अग्नि -> agni, ј -> j). Other Han characters keep no reading.
  * Greek, Cyrillic and everything else code page 932 writes stay as they
  * are. Builds without ICU (the Windows builds) have no rules: every such
  * character is left as it is and counted as having none.

@@ -210,6 +210,20 @@ int known_record(const yrdic_engine *engine, int *cursor, int end, const Entry &
     return -1;
 }
 
+// Whether the entry is one of word's own. Types E and F end a headword at
+// its first ',' or ';', so a word that holds one is compared with the whole
+// field ("Sybase, Inc."), not with the headword ("Sybase") the index sorts.
+int matches_word(char dictType, const Entry &e, const char *word, size_t wordLength, int wholeField)
+{
+    if (!wholeField)
+        return compare_headwords(dictType, e.headword, word, -1) == 0;
+    if (e.fieldLength != wordLength)
+        return 0;
+    if (byte_order_type(dictType))
+        return memcmp(e.field, word, wordLength) == 0;
+    return sjis_memicmp(e.field, word, (int)wordLength) == 0;
+}
+
 // What follows an entry whose line was full: its next line, when it has the
 // same headword field, continues it.
 enum Continuation { NONE, APPEND, SKIP };
@@ -237,6 +251,8 @@ int exact_search(DicLookupCall *call, const DicIndexImage *image, const char *wo
         scan_quick_word(runBytes, quickWord);
         quick = quickWord;
     }
+    const size_t wordLength = strlen(word);
+    const int wholeField = (dictType == 'E' || dictType == 'F') && strpbrk(word, ",;") != nullptr;
     const int knownEnd = engine->recordCount;
     int cursor = known, added = 0, open = NONE, openRecord = -1;
     while (next_entry(w, e, quick)) {
@@ -247,7 +263,7 @@ int exact_search(DicLookupCall *call, const DicIndexImage *image, const char *wo
             continue;
         }
         open = NONE;
-        if (compare_headwords(dictType, e.headword, word, -1) == 0) {
+        if (matches_word(dictType, e, word, wordLength, wholeField)) {
             openRecord = known_record(engine, &cursor, knownEnd, e);
             if (openRecord < 0) {
                 if (added >= max) {

@@ -76,7 +76,7 @@ TEST(Layout, EntriesBecomeLinesOfEachType)
         // Transliterated: Latin-ASCII for the word, IPA-XSampa for the pronunciation.
         {'E', u8"café", {u8"/ˈkæfeɪ/"}, {"\x81\xA1" "cafe : /\"k{feI/"}, // "■cafe : /\"k{feI/"
          u8"3 characters without a Shift-JIS form transliterated (U+02C8 ˈ, U+00E6 æ, U+026A ɪ)"},
-        {'E', u8"한", {"x"}, {"\x81\xA1? : x"}, u8"1 character without a Shift-JIS form or a rule written as '?' (U+D55C 한)"}, // "■? : x"
+        {'E', u8"☃", {"x"}, {"\x81\xA1? : x"}, u8"1 character without a Shift-JIS form or a rule written as '?' (U+2603 ☃)"}, // "■? : x"
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.headword);
@@ -115,7 +115,17 @@ TEST(Translit, CharactersWithoutAShiftJisFormGetOneWhereARuleGivesIt)
         // A combining mark: composed where that can be written, else dropped.
         {u8"é ά", u8"e α", 2, 0},
         {u8"日本語 ～", u8"日本語 ～", 0, 0},
-        {u8"한국 x", u8"한국 x", 0, 2},
+        // A final sigma as the sigma that folding gives it.
+        {u8"θάμνος ΘΆΜΝΟΣ", u8"θαμνοσ ΘΑΜΝΟΣ", 3, 0},
+        // Letters of other scripts in Latin letters, a run of them at once
+        // (Devanagari's vowel signs and virama belong to the letters before).
+        {u8"Австралија до виђења", u8"Австралиjа до виdеnа", 3, 0},
+        {u8"अग्नि الجمباز 한국", "agni aljmbaz hangug", 14, 0},
+        // Han characters: the simplified form where code page 932 has it, never a reading.
+        {u8"祈禱師 柹", u8"祈祷師 柹", 1, 1},
+        // A low quotation mark as a quote, not ",,", which would end a headword.
+        {u8"„Zeit“ ‚x‘", u8"\"Zeit“ 'x‘", 2, 0},
+        {u8"☃ x", u8"☃ x", 0, 1},
         {"bad \xFF byte", "bad \xFF byte", 0, 0},
     };
     for (const Case &c : cases) {
@@ -506,23 +516,34 @@ TEST_F(ConvertCommand, AnOutputThatNamesAnInputOrNoEntryIsRefusedBeforeAnythingI
     EXPECT_EQ(slurp(file("d.tab")), "apple\tok\n");
 }
 
-TEST_F(ConvertCommand, WordsShiftJisCannotWriteFindTheEntriesWrittenForThem)
+TEST_F(ConvertCommand, WordsAsTypedFindTheEntriesWrittenForThem)
 {
     // Both ways: the converter writes Straße as Strasse, and the engine
     // looks Straße up as Strasse; a word no rule can write finds nothing.
-    spit(file("d.tab"), u8"Straße\tstreet\ncafé\tcoffee house\n/ˈkæfeɪ/\tits sound\n");
+    spit(file("d.tab"), u8"Straße\tstreet\ncafé\tcoffee house\n/ˈkæfeɪ/\tits sound\n"
+                        u8"Sybase\tthe name\nSybase, Inc.\tthe company\nátkozott legyek, ha\tI'll be damned if\n"
+                        u8"θάμνος\tbush\nअग्नि\tfire\n祈禱師\tpriest\n„Zeit“\ttime\n");
     Outcome r = run_yrdic({"convert", "--from", "tab", "--no-index", file("d.tab"), "--output", file("d.txt")});
     ASSERT_EQ(r.status, 0) << r.err;
     yrdic_engine *engine = yrdic_open(YRDIC_UTF8);
     ASSERT_EQ(yrdic_add(engine, file("d.txt").c_str(), 'E', YRDIC_BUILD), YRDIC_OK) << yrdic_message(engine);
     struct Case {
         std::string word, definition;
-        bool exactOnly = false; // DicStart's strategy takes a word, not a pronunciation
+        // Not asked of DicStart's strategy, whose walk takes a word, not a
+        // pronunciation or a phrase, and for a double-byte word ends here at
+        // the headword that begins with a quote.
+        bool exactOnly = false;
     } cases[] = {{u8"Straße", "street"}, {"Strasse", "street"}, {u8"café", "coffee house"},
-                 {"CAFE", "coffee house"}, {u8"/ˈkæfeɪ/", "its sound", true}, {u8"\uD55C", ""}};
-    for (int mode : {YRDIC_CLASSIC, YRDIC_EXACT})
+                 {"CAFE", "coffee house"}, {u8"/ˈkæfeɪ/", "its sound", true}, {u8"\u2603", ""},
+                 // Types E and F end a headword at ',' or ';': typed whole, the field is compared.
+                 {"Sybase", "the name"}, {"sybase, inc.", "the company", true},
+                 {u8"átkozott legyek, ha", "I'll be damned if", true}, {"Sybase, Ltd.", "", true},
+                 // Letters code page 932 lacks, as the rules write them both ways.
+                 {u8"θάμνος", "bush", true}, {u8"अग्नि", "fire"}, {u8"祈禱師", "priest", true},
+                 {u8"祈祷師", "priest", true}, {u8"„Zeit“", "time", true}};
+    for (int mode : {YRDIC_CLASSIC, YRDIC_FULL, YRDIC_EXACT})
         for (const Case &c : cases) {
-            if (c.exactOnly && mode != YRDIC_EXACT)
+            if (c.exactOnly && mode == YRDIC_CLASSIC)
                 continue;
             SCOPED_TRACE(c.definition + " " + std::to_string(mode));
             yrdic_options options = {};

@@ -245,7 +245,7 @@ TEST(CompleteLookup, WordsShiftJisCannotWriteAreNotFound)
     Dict d("\x81\xA1" "caf? : question\r\n\x81\xA1" "cafe : coffee\r\n", 'E', YRDIC_UTF8);
     for (int mode : {YRDIC_CLASSIC, YRDIC_FULL, YRDIC_EXACT, YRDIC_PREFIX}) {
         SCOPED_TRACE(mode);
-        Looked got = look_up(d.engine, u8"caf\uD55C", mode);
+        Looked got = look_up(d.engine, u8"caf\u2603", mode);
         EXPECT_EQ(got.code, YRDIC_NOT_FOUND);
         EXPECT_TRUE(got.records.empty());
         EXPECT_EQ(look_up(d.engine, "cafe", mode).records.size(), 1u);
