@@ -30,6 +30,7 @@ import argparse
 import concurrent.futures
 import ctypes
 import gzip
+import html
 import json
 import os
 import random
@@ -79,18 +80,23 @@ def dictd_data(base):
 
 
 def dictd_words(base, count, all_below, rng):
-    """(words, entries, input bytes) of a dictd dictionary."""
+    """(words, their articles, entries, input bytes) of a dictd dictionary."""
     raw = open(base + ".index", "rb").read()
     index = raw.decode("utf-8", "replace").split("\n")
     data = read_data(dictd_data(base))
-    utf8 = b"00-database-utf8" in data[:100000] or b"00databaseutf8" in raw
+    try:
+        data.decode("utf-8")
+        utf8 = True  # as the converter takes it: the header says so, or the bytes are UTF-8
+    except UnicodeDecodeError:
+        utf8 = b"00-database-utf8" in data[:100000] or b"00databaseutf8" in raw
     entries = [l.split("\t") for l in index if l and not l.startswith("00database") and not l.startswith("00-database")]
     picked = entries if len(entries) <= all_below else rng.sample(entries, min(count, len(entries)))
-    words = []
+    words, articles = [], []
     for f in picked:
-        body = data[number(f[1]):number(f[1]) + number(f[2])].decode("utf-8" if utf8 else "latin-1", "replace")
+        body = data[number(f[1]):number(f[1]) + number(f[2])].decode("utf-8" if utf8 else "cp1252", "replace")
         words.append(f[3] if len(f) > 3 and f[3] else written_headword(f[0], body))
-    return words, len(entries), len(raw) + len(data)
+        articles.append(body)
+    return words, articles, len(entries), len(raw) + len(data)
 
 
 def ifo_fields(ifo):
@@ -103,27 +109,61 @@ def ifo_fields(ifo):
 
 
 def stardict_words(ifo, count, all_below, rng):
-    """(words, entries, input bytes) of a StarDict dictionary: the index words and the synonyms."""
+    """(words, their articles, entries, input bytes) of a StarDict dictionary: the index words and
+    the synonyms; an article's text as the converter reads it (tags dropped, entities decoded:
+    near enough for its letters)."""
     base = ifo[:-4]
     fields = ifo_fields(ifo)
-    skip = 12 if fields.get("idxoffsetbits") == "64" else 8
+    wide = fields.get("idxoffsetbits") == "64"
     idx = read_data(base + ".idx.gz") if os.path.exists(base + ".idx.gz") else open(base + ".idx", "rb").read()
-    words, at = [], 0
+    words, places, at = [], [], 0
     while at < len(idx):
         end = idx.index(b"\0", at)
         words.append(idx[at:end].decode("utf-8", "replace"))
-        at = end + 1 + skip
+        places.append(struct.unpack(">QI" if wide else ">II", idx[end + 1:end + (13 if wide else 9)]))
+        at = end + (13 if wide else 9)
     entries = len(words)
     if os.path.exists(base + ".syn"):
         syn, at = open(base + ".syn", "rb").read(), 0
         while at < len(syn):
             end = syn.index(b"\0", at)
             words.append(syn[at:end].decode("utf-8", "replace"))
+            places.append(places[struct.unpack(">I", syn[end + 1:end + 5])[0]])
             at = end + 5
-    data = dictd_data(base)
-    size = len(idx) + len(read_data(data))
-    picked = words if len(words) <= all_below else rng.sample(words, min(count, len(words)))
-    return picked, entries, size
+    data = read_data(dictd_data(base))
+    picked = list(range(len(words))) if len(words) <= all_below else rng.sample(range(len(words)), min(count, len(words)))
+    articles = []
+    for i in picked:
+        text = data[places[i][0]:places[i][0] + places[i][1]].decode("utf-8", "replace")
+        articles.append(html.unescape(re.sub(r"<[^>]*>", " ", text)))
+    return [words[i] for i in picked], articles, entries, len(idx) + len(data)
+
+
+def cp932_has(c):
+    try:
+        c.encode("cp932")
+        return True
+    except UnicodeEncodeError:
+        return False
+
+
+def folded(text):
+    return "".join(c for c in unicodedata.normalize("NFKD", text) if not unicodedata.combining(c))
+
+
+def same_letters(article, definition):
+    """Whether a definition holds the letters and digits of the article in their order (accents
+    aside): a character that Shift-JIS cannot write, or a gcide entity in brackets ([a^],
+    [thorn]), stands for at most three of them (its transliteration: IPA's ç as C, a combining
+    mark as _o) or for its own."""
+    parts = []
+    for m in re.finditer(r"\[[a-z0-9'\"`=~^.\-]{1,8}\]|.", unicodedata.normalize("NFC", article), re.S):
+        own = re.escape("".join(c for c in folded(m.group(0)) if c.isalnum()))
+        if len(m.group(0)) == 1 and (m.group(0).isascii() or cp932_has(m.group(0))):
+            parts.append(own)
+        else:
+            parts.append("(?:%s|[^\\W_]{0,3})" % own)
+    return re.fullmatch("".join(parts), "".join(c for c in folded(definition) if c.isalnum())) is not None
 
 
 def peak_and_time(cmd):
@@ -192,18 +232,27 @@ def open_engine(lib, dictionary, kind):
     return engine
 
 
-def found_exact(lib, engine, words):
+def found_exact(lib, engine, words, articles):
+    """(found, missed, whole, cut): the words with records, those without, and how many found
+    words have a record whose definition holds their article's letters; the first words that
+    have none, with their definitions' sizes."""
     options = Options(mode=2, noInflect=1, maxEntries=1000)  # YRDIC_EXACT
     records, count = ctypes.POINTER(Record)(), ctypes.c_int()
-    found, missed = 0, []
-    for w in words:
+    found, missed, whole, cut = 0, [], 0, []
+    for w, article in zip(words, articles):
         status = lib.yrdic_lookup(engine, w.encode(), ctypes.byref(options), ctypes.byref(records),
                                   ctypes.byref(count))
         if status == 0 and count.value > 0:
             found += 1
+            definitions = [records[i].definition.decode("utf-8", "replace") for i in range(count.value)]
+            if any(same_letters(article, d) for d in definitions):
+                whole += 1
+            elif len(cut) < 20:
+                cut.append({"word": w, "article": len(article), "definitions": [len(d) for d in definitions],
+                            "first": definitions[0][:300]})
         else:
             missed.append(w)
-    return found, missed
+    return found, missed, whole, cut
 
 
 def standing(lib, engine, missed):
@@ -230,10 +279,10 @@ def roundtrip(source, a):
             os.remove(os.path.join(a.work, name + ext))
     rng = random.Random(21)
     if fmt == "dictd":
-        words, entries, size = dictd_words(path, a.sample, a.all_below, rng)
+        words, articles, entries, size = dictd_words(path, a.sample, a.all_below, rng)
         src = path + ".index"
     else:
-        words, entries, size = stardict_words(path, a.sample, a.all_below, rng)
+        words, articles, entries, size = stardict_words(path, a.sample, a.all_below, rng)
         src = path
     row = {"name": name, "format": fmt, "path": path, "entries": entries, "words": words, "mb": size / 1e6}
     status, elapsed, peak, err, said = peak_and_time(
@@ -249,14 +298,15 @@ def roundtrip(source, a):
     if engine is None:
         row["error"] = "not indexed"
         return row
+    whole, cut = None, []
     if a.mode == "exact":
-        found, missed = found_exact(lib, engine, words)
+        found, missed, whole, cut = found_exact(lib, engine, words, articles)
     else:
         found, missed = found_cli(a.yrdic, out, words)
     stands = standing(lib, engine, missed) if missed else []
     lib.yrdic_close(engine)
     gave = cli_lookup(a.yrdic, out, missed) if missed else []
-    row.update(found=found, kind=kind, seconds=elapsed, peak=peak / 1024, out_mb=os.path.getsize(out) / 1e6,
+    row.update(found=found, whole=whole, differ=cut, kind=kind, seconds=elapsed, peak=peak / 1024, out_mb=os.path.getsize(out) / 1e6,
                missed=[{"word": w, "stands": s, "lookup": g[:4]} for w, s, g in zip(missed, stands, gave)])
     return row
 
@@ -394,8 +444,8 @@ def main():
     os.makedirs(a.work, exist_ok=True)
     todo = sources(a)
     dictd = Dictd([s[2] for s in todo if s[1] == "dictd"]) if a.peers and any(s[1] == "dictd" for s in todo) else None
-    print(f"{'dictionary':<28} {'found':>11} {'%':>6} {'peer':>9} {'input MB':>9} {'s':>7} {'MB/s':>7} "
-          f"{'peak MB':>8} {'out MB':>7}")
+    print(f"{'dictionary':<28} {'found':>11} {'%':>6} {'whole':>6} {'peer':>6} {'input MB':>9} {'s':>7} "
+          f"{'MB/s':>7} {'peak MB':>8} {'out MB':>7}")
     rows = []
     try:
         with concurrent.futures.ProcessPoolExecutor(a.jobs) as pool:
@@ -416,7 +466,8 @@ def main():
                     for m in row["missed"]:
                         m["peer"] = has[row["words"].index(m["word"])]
                 n = len(row["words"])
-                print(f"{row['name']:<28} {row['found']:>5}/{n:<5} {100 * row['found'] / n:>6.2f} {peer:>9} "
+                whole = "" if row["whole"] is None else str(row["whole"])
+                print(f"{row['name']:<28} {row['found']:>5}/{n:<5} {100 * row['found'] / n:>6.2f} {whole:>6} {peer:>6} "
                       f"{row['mb']:>9.1f} {row['seconds']:>7.2f} {row['mb'] / row['seconds']:>7.1f} "
                       f"{row['peak']:>8.1f} {row['out_mb']:>7.1f}", flush=True)
                 if a.misses:
