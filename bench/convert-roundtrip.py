@@ -155,15 +155,20 @@ def same_letters(article, definition):
     """Whether a definition holds the letters and digits of the article in their order (accents
     aside): a character that Shift-JIS cannot write, or a gcide entity in brackets ([a^],
     [thorn]), stands for at most three of them (its transliteration: IPA's ç as C, a combining
-    mark as _o) or for its own."""
-    parts = []
+    mark as _o) or for its own. The places of the definition reachable after each piece of the
+    article are followed as a set, so that no text makes the comparison slow."""
+    target = "".join(c for c in folded(definition) if c.isalnum())
+    reach = {0}
     for m in re.finditer(r"\[[a-z0-9'\"`=~^.\-]{1,8}\]|.", unicodedata.normalize("NFC", article), re.S):
-        own = re.escape("".join(c for c in folded(m.group(0)) if c.isalnum()))
+        own = "".join(c for c in folded(m.group(0)) if c.isalnum())
         if len(m.group(0)) == 1 and (m.group(0).isascii() or cp932_has(m.group(0))):
-            parts.append(own)
+            reach = {p + len(own) for p in reach if target.startswith(own, p)}
         else:
-            parts.append("(?:%s|[^\\W_]{0,3})" % own)
-    return re.fullmatch("".join(parts), "".join(c for c in folded(definition) if c.isalnum())) is not None
+            reach = {p + n for p in reach for n in range(4) if p + n <= len(target)} | \
+                    {p + len(own) for p in reach if target.startswith(own, p)}
+        if not reach:
+            return False
+    return len(target) in reach
 
 
 def peak_and_time(cmd):
