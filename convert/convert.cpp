@@ -355,6 +355,7 @@ ConvertResult prepare_conversion(const ConvertOptions &options, std::vector<Repl
     // The lines go to the file as the sort gives them, a megabyte at a time.
     std::string failure = prepare_file(options.output, [&](const PieceSink &write) {
         std::string piece, notes;
+        piece.reserve((1u << 20) + 8192);
         bool ok = true;
         auto add = [&](std::string_view text) {
             piece += text;

@@ -293,9 +293,7 @@ namespace {
 struct IndexLine {
     uint64_t offset;
     uint32_t length;
-    uint32_t lineNo;
     uint32_t start; // its first byte in the index
-    uint32_t order; // among the entries that are not the database's own
 };
 
 // The line of text that begins at start, without its end.
@@ -341,25 +339,36 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
                           text.rfind("00databaseutf8\t", 0) == 0 || text.rfind("00-database-utf8\t", 0) == 0;
     const bool known = !encodingName.empty() || saysUtf8;
     DataStream stream(dataPath, gzip, !known);
-    std::string data; // the data from dataStart on, as far as it is read
-    uint64_t dataStart = 0;
-    bool more = true;
     if (!known) // the first bytes that are not UTF-8 are most often near the start
-        while (more && stream.utf8() && data.size() < (4u << 20))
-            more = stream.more(data);
+        stream.read_ahead(4u << 20);
     TextEncoding encoding = !encodingName.empty() ? TextEncoding(encodingName, !TextEncoding(encodingName).is_utf8())
                             : saysUtf8 || stream.utf8() ? TextEncoding("UTF-8")
                                                         : TextEncoding("CP1252", true);
-    const bool mayChange = !known && stream.utf8() && more;
+    const bool mayChange = !known && stream.utf8() && !stream.ended();
 
     // The index, each line checked as far as it can be without the data;
     // the reading would stop at the first line that is not an entry.
     FirstFailure failure;
     std::vector<IndexLine> lines;
-    uint32_t order = 0;
+    lines.reserve((size_t)std::count(text.begin(), text.end(), '\n') + 1);
+    // Each entry's line number and its number among the entries that are
+    // not the database's own, from the few lines that are neither: the
+    // entries that follow empty lines, and the database's entries.
+    std::vector<uint32_t> afterEmpty, databases;
+    auto line_no = [&](uint32_t k) {
+        return k + 1 + (uint32_t)(std::upper_bound(afterEmpty.begin(), afterEmpty.end(), k) - afterEmpty.begin());
+    };
+    auto is_own = [&](uint32_t k) { return std::binary_search(databases.begin(), databases.end(), k); };
+    auto order_of = [&](uint32_t k) {
+        return k - (uint32_t)(std::lower_bound(databases.begin(), databases.end(), k) - databases.begin());
+    };
     for_each_line(text, [&](std::string_view line, size_t lineNo) {
-        if (line.empty() || failure.error)
+        if (failure.error)
             return;
+        if (line.empty()) {
+            afterEmpty.push_back((uint32_t)lines.size());
+            return;
+        }
         const std::string place = line_place(lineNo);
         std::vector<std::string_view> fields = split_tabs(line);
         uint64_t offset, length;
@@ -371,11 +380,10 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
                          std::make_exception_ptr(InputError(index, place, "the offset or length is not a dictd number")));
         if (failure.error)
             return;
-        const bool own = is_database_entry(fields[0]);
+        if (is_database_entry(fields[0]))
+            databases.push_back((uint32_t)lines.size());
         // A length of 4 GB or more points past the end of any data this reads.
-        lines.push_back({offset, (uint32_t)std::min<uint64_t>(length, UINT32_MAX), (uint32_t)lineNo,
-                         (uint32_t)(line.data() - text.data()), own ? UINT32_MAX : order});
-        order += !own;
+        lines.push_back({offset, (uint32_t)std::min<uint64_t>(length, UINT32_MAX), (uint32_t)(line.data() - text.data())});
     });
 
     // The entries in the order of their data, each once the data holds it.
@@ -388,39 +396,27 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
     std::vector<uint32_t> pastTheEnd;
     for (uint32_t k : byOffset) {
         const IndexLine &at = lines[k];
-        if (at.lineNo >= failure.place)
+        const uint32_t lineNo = line_no(k);
+        if (lineNo >= failure.place)
             continue; // the reading stops before it
-        // The bytes before the entry are not needed again: the rest come later in the data.
-        if (at.offset > dataStart) {
-            const uint64_t drop = std::min<uint64_t>(at.offset - dataStart, data.size());
-            if (drop >= (1u << 20) || drop == data.size()) {
-                data.erase(0, (size_t)drop);
-                dataStart += drop;
-            }
-        }
-        while (more && dataStart + data.size() < at.offset + at.length) {
-            more = stream.more(data);
-            if (mayChange && !stream.utf8())
-                throw ReadAgain{"CP1252"};
-            if (at.offset > dataStart + data.size()) { // passing bytes no entry needs
-                dataStart += data.size();
-                data.clear();
-            }
-        }
-        if (dataStart + data.size() < at.offset + at.length) {
+        std::string_view bytes;
+        const bool there = stream.bytes(at.offset, at.length, bytes);
+        if (mayChange && !stream.utf8())
+            throw ReadAgain{"CP1252"};
+        if (!there) {
             pastTheEnd.push_back(k);
             continue;
         }
-        const std::string place = line_place(at.lineNo);
+        const std::string place = line_place(lineNo);
         const std::vector<std::string_view> fields = split_tabs(line_at(text, at.start));
         try {
             const std::string key = encoding.decode(fields[0], index, place);
-            std::string body = encoding.decode(std::string_view(data).substr((size_t)(at.offset - dataStart), at.length), dataPath,
+            std::string body = encoding.decode(bytes, dataPath,
                                                "the entry of " + place + " of " + index + " (bytes " +
                                                    std::to_string(at.offset) + " on)");
-            if (at.order == UINT32_MAX) {
+            if (is_own(k)) {
                 const std::string name(fields[0]);
-                own.push_back({at.lineNo, name.substr(name[2] == '-' ? 12 : 10), database_text(body)});
+                own.push_back({lineNo, name.substr(name[2] == '-' ? 12 : 10), database_text(body)});
                 continue;
             }
             // A fourth field is the headword as written, where the first is the form that is searched.
@@ -432,26 +428,23 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
             for (const std::string &other : {key, without_joiners(entry.headword)})
                 if (other != entry.headword && (entry.alsoUnder.empty() || entry.alsoUnder[0] != other))
                     entry.alsoUnder.push_back(other);
-            sink(std::move(entry), at.order);
+            sink(std::move(entry), order_of(k));
         } catch (const InputError &) {
-            failure.note(at.lineNo, std::current_exception());
+            failure.note(lineNo, std::current_exception());
         }
     }
-    // The rest of the data is read for its check (gzip's length and CRC, the bytes' encoding).
-    while (more) {
-        data.clear();
-        more = stream.more(data);
-        if (mayChange && !stream.utf8())
-            throw ReadAgain{"CP1252"};
-    }
+    stream.finish(); // the rest is read for its check (gzip's length and CRC, the bytes' encoding)
+    if (mayChange && !stream.utf8())
+        throw ReadAgain{"CP1252"};
     for (uint32_t k : pastTheEnd) {
         const IndexLine &at = lines[k];
-        if (at.lineNo >= failure.place)
+        const uint32_t lineNo = line_no(k);
+        if (lineNo >= failure.place)
             continue;
         uint64_t length = 0; // as the index writes it, which may be more than at.length holds
         decode_number(split_tabs(line_at(text, at.start))[2], length);
-        failure.note(at.lineNo, std::make_exception_ptr(InputError(
-                                    index, line_place(at.lineNo),
+        failure.note(lineNo, std::make_exception_ptr(InputError(
+                                    index, line_place(lineNo),
                                     "the entry points past the end of " + dataPath + " (bytes " + std::to_string(at.offset) +
                                         " to " + std::to_string(at.offset + length) + " of " +
                                         std::to_string(stream.size()) + ")")));

@@ -17,7 +17,7 @@ namespace yrconv {
 namespace {
 
 // A run is sorted and written out once its units take this many bytes.
-constexpr size_t kRunBytes = 4u << 20;
+constexpr size_t kRunBytes = 2u << 20;
 // What each run's reader reads at a time in the merge.
 constexpr size_t kReadBytes = 64u << 10;
 
@@ -118,7 +118,10 @@ private:
     size_t at_ = 0, size_ = 0;
 };
 
-SortedRuns::SortedRuns(int type, std::string folder) : type_(type), folder_(std::move(folder)), order_(type) {}
+SortedRuns::SortedRuns(int type, std::string folder) : type_(type), folder_(std::move(folder)), order_(type)
+{
+    arena_.reserve(kRunBytes + kReadBytes); // a run, never grown (and copied) past it but for a long unit
+}
 
 SortedRuns::~SortedRuns()
 {

@@ -55,6 +55,13 @@ std::string read_file(const std::string &path)
     if (!f)
         throw InputError(path, "", std::string("cannot be opened: ") + strerror(errno));
     std::string data;
+    // Held once at its size, not grown (and copied) as it is read.
+    if (fseek(f, 0, SEEK_END) == 0) {
+        const long size = ftell(f);
+        if (size > 0)
+            data.reserve((size_t)size);
+        rewind(f);
+    }
     char chunk[1 << 16];
     size_t n;
     while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
@@ -162,9 +169,49 @@ void DataStream::check(std::string_view piece, bool last)
     carry_.assign(piece.substr(whole));
 }
 
+namespace {
+
+// What a DataStream reads at a time, and lets go of at a time.
+constexpr size_t kPiece = 256u << 10;
+
+} // namespace
+
+bool DataStream::bytes(uint64_t offset, uint64_t length, std::string_view &out)
+{
+    if (offset > windowStart_) {
+        const uint64_t drop = std::min<uint64_t>(offset - windowStart_, window_.size());
+        if (drop >= kPiece || drop == window_.size()) {
+            window_.erase(0, (size_t)drop);
+            windowStart_ += drop;
+        }
+    }
+    while (windowStart_ + window_.size() < offset + length) {
+        if (!more(window_))
+            return false;
+        if (offset > windowStart_ + window_.size()) { // bytes that nothing asks for
+            windowStart_ += window_.size();
+            window_.clear();
+        }
+    }
+    out = std::string_view(window_).substr((size_t)(offset - windowStart_), (size_t)length);
+    return true;
+}
+
+void DataStream::read_ahead(size_t size)
+{
+    while (utf8() && window_.size() < size && more(window_)) {
+    }
+}
+
+void DataStream::finish()
+{
+    std::string rest;
+    while (more(rest))
+        rest.clear();
+}
+
 bool DataStream::more(std::string &to)
 {
-    constexpr size_t kPiece = 1 << 20;
     if (done_)
         return false;
     const size_t had = to.size();

@@ -57,24 +57,34 @@ std::string read_file(const std::string &path);
 // Throws InputError naming path and the compressed byte where it broke off.
 std::string gunzip(const std::string &compressed, const std::string &path);
 
-// A data file read a piece at a time, plain or gzip (dictzip is gzip);
+// A data file read a piece at a time, plain or gzip (dictzip is gzip), of
+// which a window is kept: the bytes from the last offset asked for on.
 // gzip data is checked to its end as gunzip checks it.
 class DataStream {
 public:
-    // checkUtf8: utf8() tells whether every byte given so far is UTF-8.
+    // checkUtf8: utf8() tells whether every byte read so far is UTF-8.
     // Throws InputError when the file cannot be opened.
     DataStream(const std::string &path, bool gzip, bool checkUtf8);
     ~DataStream();
     DataStream(const DataStream &) = delete;
     DataStream &operator=(const DataStream &) = delete;
 
-    // Appends the next piece of the data to to; false, with nothing
-    // appended, at its end. Throws InputError as read_file and gunzip do.
-    bool more(std::string &to);
+    // The length bytes from offset on, read as far as they need (what lies
+    // before offset is let go: offsets never go down from one call to the
+    // next); false when the data ends before them. Throws InputError as
+    // read_file and gunzip do.
+    bool bytes(uint64_t offset, uint64_t length, std::string_view &out);
+    // Reads on while the bytes read are UTF-8, up to size bytes.
+    void read_ahead(size_t size);
+    // Reads the rest of the data, for its check.
+    void finish();
+
+    bool ended() const { return done_; }
     bool utf8() const { return malformed_ == 0; }
-    uint64_t size() const { return size_; }
+    uint64_t size() const { return size_; } // the bytes read so far: at the end, the data's size
 
 private:
+    bool more(std::string &to);
     void check(std::string_view piece, bool last);
 
     std::string path_;
@@ -86,6 +96,8 @@ private:
     std::string carry_; // the end of the last piece, a character not yet whole
     size_t malformed_ = 0;
     std::string input_;
+    std::string window_;
+    uint64_t windowStart_ = 0;
 };
 
 // Of the faults a reader finds out of order (reading the data in the

@@ -273,34 +273,17 @@ void stream_stardict(const std::string &ifoPath, const std::string &encodingName
         byOffset[k] = k;
     std::stable_sort(byOffset.begin(), byOffset.end(),
                      [&](uint32_t a, uint32_t b) { return entries[a].offset < entries[b].offset; });
-    std::string data; // the data from dataStart on, as far as it is read
-    uint64_t dataStart = 0;
-    bool more = true;
     std::vector<uint32_t> pastTheEnd;
     for (uint32_t k : byOffset) {
         const IdxEntry &e = entries[k];
         const size_t n = (size_t)k + 1;
         if (kEntry + n >= failure.place)
             continue; // the reading stops before it
-        if (e.offset > dataStart) {
-            const uint64_t drop = std::min<uint64_t>(e.offset - dataStart, data.size());
-            if (drop >= (1u << 20) || drop == data.size()) {
-                data.erase(0, (size_t)drop);
-                dataStart += drop;
-            }
-        }
-        while (more && dataStart + data.size() < e.offset + e.size) {
-            more = stream.more(data);
-            if (e.offset > dataStart + data.size()) { // passing bytes no entry needs
-                dataStart += data.size();
-                data.clear();
-            }
-        }
-        if (dataStart + data.size() < e.offset + e.size) {
+        std::string_view item;
+        if (!stream.bytes(e.offset, e.size, item)) {
             pastTheEnd.push_back(k);
             continue;
         }
-        const std::string_view item = std::string_view(data).substr((size_t)(e.offset - dataStart), e.size);
         try {
             const size_t nul = idx.find('\0', e.headword);
             Entry entry = stardict_entry(item, types, encoding.decode(std::string_view(idx).substr(e.headword, nul - e.headword), idxPath, ""),
@@ -314,10 +297,7 @@ void stream_stardict(const std::string &ifoPath, const std::string &encodingName
             failure.note(kEntry + n, std::current_exception());
         }
     }
-    while (more) { // the rest of the data is read for gzip's check of its length and CRC
-        data.clear();
-        more = stream.more(data);
-    }
+    stream.finish(); // the rest is read for gzip's check of its length and CRC
     for (uint32_t k : pastTheEnd) {
         const IdxEntry &e = entries[k];
         const size_t nul = idx.find('\0', e.headword);
