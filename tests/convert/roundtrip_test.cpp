@@ -133,6 +133,27 @@ TEST_F(RoundTrip, EveryHeadwordOfDebiansDictionariesIsFoundExactly)
             }
         }
         yrdic_close(engine);
+
+        // A StarDict dictionary's words as its index writes them (UTF-8,
+        // "fantom, fantóm" whole) are found by a UTF-8 engine's exact look-up.
+        if (strcmp(source.from, "stardict") == 0) {
+            yrdic_engine *utf8 = yrdic_open(YRDIC_UTF8);
+            ASSERT_EQ(yrdic_add(utf8, options.output.c_str(), converted.type, 0), YRDIC_OK) << yrdic_message(utf8);
+            const std::string idx = slurp(index.substr(0, index.size() - 4) + ".idx");
+            size_t written = 0, lost = 0;
+            std::string firstLost;
+            for (size_t at = 0; at < idx.size(); at = idx.find('\0', at) + 9) {
+                const std::string word = idx.c_str() + at;
+                const yrdic_record *records;
+                int count = 0;
+                written++;
+                if ((yrdic_lookup(utf8, word.c_str(), &exact, &records, &count) != YRDIC_OK || count == 0) &&
+                    lost++ < 10)
+                    firstLost += " [" + word + "]";
+            }
+            EXPECT_EQ(lost, 0u) << "of " << written << ":" << firstLost;
+            yrdic_close(utf8);
+        }
     }
 }
 
