@@ -64,16 +64,44 @@ char *after_line(const Walk &w, char *lineEnd)
     return lineEnd + 1;
 }
 
-// The walk's next entry; 0 at the end. quickWord (made by scan_quick_word
-// from the word's quick_run, or null) lets lines whose headword the word
-// sorts after pass without a closer look.
-int next_entry(Walk &w, Entry &e, const unsigned char *quickWord)
+// 1 when the headword of a type P line, the whole line, sorts before word
+// byte by byte: what the full comparison and sorts_past find of a line
+// that the walk goes on past, read from the block in place.
+int precedes_bytewise(const char *line, const char *word)
+{
+    const unsigned char *h = (const unsigned char *)line, *c = (const unsigned char *)word;
+    for (;; ++h, ++c) {
+        if (*h == '\r' || *h == '\n' || *h == '\0')
+            return *c != '\0';
+        if (*h != *c)
+            return *h < *c;
+    }
+}
+
+// What lets a walk pass the lines whose headword the word sorts after
+// without a closer look: quickWord, made by scan_quick_word from the
+// word's quick_run, or for type P the word itself, compared byte by byte.
+// Neither (both null): every line is looked at.
+struct Pass {
+    const unsigned char *quickWord;
+    const char *bytewise;
+};
+
+int passes(const Walk &w, const char *line, const Pass &pass)
+{
+    if (pass.bytewise)
+        return precedes_bytewise(line, pass.bytewise);
+    return pass.quickWord && scan_passes_quickly(w.dictType, line, pass.quickWord);
+}
+
+// The walk's next entry; 0 at the end.
+int next_entry(Walk &w, Entry &e, const Pass &pass)
 {
     for (;;) {
         if (w.position >= w.end && !next_block(w))
             return 0;
         char *line = w.position;
-        if (quickWord && scan_passes_quickly(w.dictType, line, quickWord)) {
+        if (passes(w, line, pass)) {
             w.position = after_line(w, scan_line_end(line));
             if (w.dictType == 'P' && w.position < w.end)
                 w.position = after_line(w, scan_line_end(w.position));
@@ -242,20 +270,24 @@ int exact_search(DicLookupCall *call, const DicIndexImage *image, const char *wo
         return 0;
     Walk w = {call, image, dictType, first_block(image, sortForm) - 1, nullptr, nullptr};
     unsigned char quickWord[DIC_QUICK_BYTES + 8];
-    const unsigned char *quick = nullptr;
-    if (size_t run = quick_run(word)) {
+    Pass quick = {nullptr, nullptr};
+    if (dictType == 'P') {
+        quick.bytewise = word;
+    } else if (size_t run = quick_run(word)) {
         char runBytes[DIC_QUICK_BYTES + 1];
         run = run < (size_t)DIC_QUICK_BYTES ? run : (size_t)DIC_QUICK_BYTES;
         memcpy(runBytes, word, run);
         runBytes[run] = '\0';
         scan_quick_word(runBytes, quickWord);
-        quick = quickWord;
+        quick.quickWord = quickWord;
     }
     const size_t wordLength = strlen(word);
     const int wholeField = (dictType == 'E' || dictType == 'F') && strpbrk(word, ",;") != nullptr;
+    const Pass none = {nullptr, nullptr};
     const int knownEnd = engine->recordCount;
     int cursor = known, added = 0, open = NONE, openRecord = -1;
-    while (next_entry(w, e, quick)) {
+    // A line that may continue the open record is looked at whole.
+    while (next_entry(w, e, open == NONE ? quick : none)) {
         if (open != NONE && same_field(engine->records[openRecord], e)) {
             if (open == APPEND)
                 record_continue(engine, e.definition, e.definitionLength);
@@ -312,7 +344,8 @@ int prefix_search(DicLookupCall *call, const DicIndexImage *image, const char *p
     Walk w = {call, image, dictType, start - 1, nullptr, nullptr};
     const int first = engine->recordCount;
     int skipping = after != nullptr, seenAfter = 0, open = 0, runStart = first;
-    while (next_entry(w, e, nullptr)) {
+    const Pass none = {nullptr, nullptr};
+    while (next_entry(w, e, none)) {
         if (open && same_field(engine->records[engine->recordCount - 1], e)) {
             record_continue(engine, e.definition, e.definitionLength);
             open = e.lineLength >= YRDIC_FULL_LINE;

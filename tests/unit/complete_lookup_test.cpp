@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,44 @@ TEST(CompleteLookup, FindsWhatTheTwentyBlockWalkMisses)
         EXPECT_EQ(headwords_of(got), c.headwords);
         EXPECT_EQ(got.code, c.headwords.empty() ? YRDIC_NOT_FOUND : YRDIC_OK);
         EXPECT_EQ(got.cuts, c.cuts);
+    }
+}
+
+// Type P headwords in byte order, many of them beginnings of others and
+// neighbours that differ only in a late byte (a lead byte, a trail byte
+// above or below the word's, ASCII, leading spaces): the exact look-up of
+// each headword, of each of its beginnings and of each with a piece more
+// finds every entry whose line is that word, and no other.
+TEST(CompleteLookup, ExactFindsByteOrderedHeadwordsAmongTheirNeighbours)
+{
+    const std::vector<std::string> pieces = {"\x93\xFA", "\x93\xFB", "\x96\x7B", "\x82\xA0", "\x82\x9F",
+                                             "a", "A", " ", "\xB1"};
+    std::mt19937 random(5);
+    std::vector<std::string> headwords;
+    for (int i = 0; i < 1500; i++) {
+        std::string h;
+        for (size_t n = 1 + random() % 4; n > 0; n--)
+            h += pieces[random() % pieces.size()];
+        headwords.push_back(h);
+    }
+    std::sort(headwords.begin(), headwords.end());
+    std::string text;
+    for (size_t i = 0; i < headwords.size(); i++)
+        text += headwords[i] + "\r\n" + std::to_string(i) + std::string(40, 'x') + "\r\n";
+    Dict d(text, 'P');
+    ASSERT_GE(d.blocks(), 4u);
+    std::vector<std::string> words;
+    for (const std::string &h : headwords) {
+        for (size_t n = 1; n <= h.size(); n++)
+            words.push_back(h.substr(0, n));
+        words.push_back(h + pieces[random() % pieces.size()]);
+    }
+    for (const std::string &word : words) {
+        if (word.find_first_not_of(' ') == std::string::npos)
+            continue;
+        const size_t expected = (size_t)std::count(headwords.begin(), headwords.end(), word);
+        Looked got = look_up(d.engine, word, YRDIC_EXACT, 1000);
+        ASSERT_EQ(got.records.size(), expected) << testing::PrintToString(word);
     }
 }
 
