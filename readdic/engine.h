@@ -217,6 +217,7 @@ struct yrdic_engine {
     char *converted;
     size_t convertedSize;
     const char *textOut; /* what yrdic_text gives */
+    int textOfRecords;   /* the result text is made of the records' lines (records_text) */
     char *taken[3];
     size_t takenSize[3];
 

@@ -5,6 +5,7 @@
 
 #include "cp932_utf8.h"
 #include "engine.h"
+#include "lookup/records.h"
 #include "readdic.h"
 #include "translit.h"
 
@@ -106,11 +107,15 @@ const char *dic_take_word(yrdic_engine *engine, const char *text, int slot, int 
     return engine->taken[slot];
 }
 
-/* Converts text to UTF-8 at *at and moves *at past it and its NUL. */
-static const char *give(const char *text, char **at, const char *end)
+/* Converts text to UTF-8 at *at and moves *at past it and its NUL; *clean
+ * is cleared when the text holds a sequence that is no character. */
+static const char *give(const char *text, char **at, const char *end, int *clean)
 {
     char *out = *at;
-    size_t n = cp932_to_utf8(text, strlen(text), out, (size_t)(end - out), nullptr);
+    Cp932Issues issues;
+    size_t n = cp932_to_utf8(text, strlen(text), out, (size_t)(end - out), &issues);
+    if (issues.malformed)
+        *clean = 0;
     *at += n + 1;
     return out;
 }
@@ -130,19 +135,29 @@ int dic_give_results(yrdic_engine *engine)
     }
     char *at = engine->converted, *end = engine->converted + engine->convertedSize;
     const char *candidate = nullptr, *givenCandidate = nullptr;
+    int clean = 1, unused = 1;
     for (int i = 0; i < engine->recordCount; i++) {
         yrdic_record &record = engine->records[i];
         // Records in a row share their candidate's one copy.
         if (record.candidate != candidate) {
             candidate = record.candidate;
-            givenCandidate = give(candidate, &at, end);
+            givenCandidate = give(candidate, &at, end, &unused);
         }
         record.candidate = givenCandidate;
-        record.headword = give(record.headword, &at, end);
-        record.definition = give(record.definition, &at, end);
+        record.headword = give(record.headword, &at, end, &clean);
+        record.definition = give(record.definition, &at, end, &clean);
         if (record.rule[0])
-            record.rule = give(record.rule, &at, end);
+            record.rule = give(record.rule, &at, end, &unused);
     }
-    engine->textOut = give(text, &at, end);
+    // A text made of the records' lines is made again of their converted
+    // strings, so that each is converted once. Where a string holds a
+    // sequence that is no character, the text is converted as a whole: a
+    // lead byte at a string's end takes the byte after it there.
+    if (engine->textOfRecords && clean) {
+        write_records_text(engine, 1, at);
+        engine->textOut = at;
+        return 1;
+    }
+    engine->textOut = give(text, &at, end, &unused);
     return 1;
 }

@@ -49,6 +49,7 @@ static int begin_results(yrdic_engine *engine)
     clear_records(engine);
     engine->mode = YRDIC_CLASSIC;
     engine->textOut = "";
+    engine->textOfRecords = 0;
     if (!reserve_text(engine)) {
         engine->lookup.resultText = nullptr;
         engine->errcode = YRDIC_NO_MEMORY;

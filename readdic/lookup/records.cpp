@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "cp932_utf8.h"
 #include "readdic.h"
 #include "records.h"
 #include "texts.h"
@@ -206,13 +207,61 @@ void drop_records(yrdic_engine *engine, int from)
     engine->recordCount = from;
 }
 
-int records_text(yrdic_engine *engine)
+// The marks of a line of the result text ("■", "□" and " → ") in either encoding.
+struct LineMarks {
+    const char *entry, *listed, *arrow;
+};
+static const LineMarks sjisMarks = {"\x81\xA1", "\x81\xA0", " \x81\xA8 "};
+static const LineMarks utf8Marks = {"\xE2\x96\xA0", "\xE2\x96\xA1", " \xE2\x86\x92 "};
+
+static char *put(char *out, const char *text, size_t n)
 {
+    memcpy(out, text, n);
+    return out + n;
+}
+
+size_t records_text_size(const yrdic_engine *engine, int utf8)
+{
+    const size_t marks = utf8 ? 3 + 5 : 2 + 4, separator = utf8 ? CP932_TO_UTF8_MAX(DIC_SEPARATOR_MAX) : DIC_SEPARATOR_MAX;
     size_t size = 1;
     for (int i = 0; i < engine->recordCount; i++) {
         const yrdic_record &r = engine->records[i];
-        size += 2 + strlen(r.headword) + 1 + 4 + strlen(r.definition) + 1 + DIC_SEPARATOR_MAX;
+        size += marks + strlen(r.headword) + 1 + strlen(r.definition) + 1 + separator;
     }
+    return size;
+}
+
+size_t write_records_text(const yrdic_engine *engine, int utf8, char *out)
+{
+    const LineMarks &marks = utf8 ? utf8Marks : sjisMarks;
+    char *const start = out;
+    for (int i = 0; i < engine->recordCount; i++) {
+        const yrdic_record &r = engine->records[i];
+        const int listed = r.kind == YRDIC_LISTED;
+        const char *mark = listed ? marks.listed : marks.entry;
+        out = put(out, mark, strlen(mark));
+        out = put(out, r.headword, strlen(r.headword));
+        if (listed)
+            *out++ = ' ';
+        out = put(out, marks.arrow, strlen(marks.arrow));
+        out = put(out, r.definition, strlen(r.definition));
+        *out++ = '\n';
+        if (i + 1 == engine->recordCount || engine->records[i + 1].dict != r.dict) {
+            char separator[32];
+            const size_t n = (size_t)plat_format(separator, dic_separator_format, r.dict + 1);
+            if (utf8)
+                out += cp932_to_utf8(separator, n, out, CP932_TO_UTF8_MAX(n) + 1, nullptr);
+            else
+                out = put(out, separator, n);
+        }
+    }
+    *out = '\0';
+    return (size_t)(out - start);
+}
+
+int records_text(yrdic_engine *engine)
+{
+    const size_t size = records_text_size(engine, 0);
     if (engine->lookupTextSize < size) {
         char *grown = (char *)realloc(engine->lookupText, size);
         if (!grown)
@@ -220,27 +269,8 @@ int records_text(yrdic_engine *engine)
         engine->lookupText = grown;
         engine->lookupTextSize = size;
     }
-    char *out = engine->lookupText;
-    for (int i = 0; i < engine->recordCount; i++) {
-        const yrdic_record &r = engine->records[i];
-        const int listed = r.kind == YRDIC_LISTED;
-        memcpy(out, listed ? "\x81\xA0" /* □ */ : "\x81\xA1" /* ■ */, 2);
-        out += 2;
-        size_t n = strlen(r.headword);
-        memcpy(out, r.headword, n);
-        out += n;
-        if (listed)
-            *out++ = ' ';
-        memcpy(out, " \x81\xA8 " /* → */, 4);
-        out += 4;
-        n = strlen(r.definition);
-        memcpy(out, r.definition, n);
-        out += n;
-        *out++ = '\n';
-        if (i + 1 == engine->recordCount || engine->records[i + 1].dict != r.dict)
-            out += plat_format(out, dic_separator_format, r.dict + 1);
-    }
-    *out = '\0';
+    write_records_text(engine, 0, engine->lookupText);
     engine->lookup.resultText = engine->lookupText;
+    engine->textOfRecords = 1;
     return 1;
 }

@@ -69,8 +69,15 @@ size_t record_line(const yrdic_record *record, char *out);
 
 /* The result text of the records of whole entries, in the engine's
  * lookupText: every record's line, nothing cut, and the separator line
- * after each dictionary's records. 0 when memory runs out. */
+ * after each dictionary's records; the engine's textOfRecords is set. 0
+ * when memory runs out. */
 int records_text(yrdic_engine *engine);
+
+/* That text written to out from the records' strings as they are, its
+ * marks and separators in Shift-JIS or (utf8) in UTF-8; returns its length.
+ * records_text_size is the room it needs, its NUL counted. */
+size_t records_text_size(const yrdic_engine *engine, int utf8);
+size_t write_records_text(const yrdic_engine *engine, int utf8, char *out);
 
 #ifdef __cplusplus
 }

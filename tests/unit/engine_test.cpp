@@ -370,15 +370,23 @@ TEST_F(Engine, WalksHeadwordsAsTheBuilderCutsThem)
     EXPECT_EQ(seen.size(), 3u);
 }
 
-TEST_F(Engine, Utf8EnginesTakeAndGiveUtf8)
+// A UTF-8 engine's look-up, in every mode, against a Shift-JIS engine's:
+// its text and records are theirs converted (a word cut within a character
+// is not the same word in UTF-8).
+void expect_converted(yrdic_engine *engine, yrdic_engine *plain, const std::string &word)
 {
-    engine = open(YRDIC_UTF8);
-    yrdic_engine *plain = open();
-    for (const std::string &word : words()) {
+    Cp932Issues issues;
+    sjis_to_utf8(word, &issues);
+    if (issues.malformed)
+        return;
+    for (int mode : {YRDIC_CLASSIC, YRDIC_FULL, YRDIC_EXACT, YRDIC_PREFIX}) {
+        SCOPED_TRACE(testing::PrintToString(word) + " mode " + std::to_string(mode));
+        yrdic_options options = {};
+        options.mode = mode;
         const yrdic_record *records, *plainRecords;
         int count, plainCount;
-        int code = yrdic_lookup(engine, sjis_to_utf8(word).c_str(), nullptr, &records, &count);
-        ASSERT_EQ(code, yrdic_lookup(plain, word.c_str(), nullptr, &plainRecords, &plainCount));
+        int code = yrdic_lookup(engine, sjis_to_utf8(word).c_str(), &options, &records, &count);
+        ASSERT_EQ(code, yrdic_lookup(plain, word.c_str(), &options, &plainRecords, &plainCount));
         ASSERT_EQ(count, plainCount);
         EXPECT_EQ(std::string(yrdic_text(engine)), sjis_to_utf8(yrdic_text(plain)));
         for (int i = 0; i < count; i++) {
@@ -387,7 +395,29 @@ TEST_F(Engine, Utf8EnginesTakeAndGiveUtf8)
             EXPECT_EQ(std::string(records[i].definition), sjis_to_utf8(plainRecords[i].definition));
         }
     }
+}
+
+TEST_F(Engine, Utf8EnginesTakeAndGiveUtf8)
+{
+    engine = open(YRDIC_UTF8);
+    yrdic_engine *plain = open();
+    for (const std::string &word : words())
+        expect_converted(engine, plain, word);
     yrdic_close(plain);
+
+    // Headwords and definitions that end in a lead byte, which in the text
+    // takes the byte after it: the text is still the Shift-JIS one converted.
+    fixture::TempDir broken;
+    fixture::write_file(broken.file("b.txt"), "\x81\xA1" "ab\x93 : x\r\n"
+                                             "\x81\xA1" "ab\x93\x40 : y\x93\r\n"
+                                             "\x81\xA1" "abc : z\x82\r\n");
+    yrdic_engine *brokenEngines[2] = {yrdic_open(YRDIC_UTF8), yrdic_open(0)};
+    for (yrdic_engine *e : brokenEngines)
+        ASSERT_EQ(yrdic_add(e, broken.file("b.txt").c_str(), 'E', YRDIC_BUILD), YRDIC_OK) << yrdic_message(e);
+    for (const char *word : {"ab", "abc", "ab\x93", "ab\x93\x40"})
+        expect_converted(brokenEngines[0], brokenEngines[1], word);
+    for (yrdic_engine *e : brokenEngines)
+        yrdic_close(e);
     const yrdic_record *records;
     int count;
     ASSERT_EQ(yrdic_lookup(engine, u8"日本語", nullptr, &records, &count), YRDIC_OK);
