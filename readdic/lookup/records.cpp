@@ -140,11 +140,13 @@ static int add_record(yrdic_engine *engine, int listed, const char *candidate, c
     record.candidate = shared ? engine->records[engine->recordCount - 1].candidate
                               : keep(engine, candidate, candidateLength - 1);
     record.headword = keep(engine, headword, headwordLength);
+    // A rule may be made for one look-up (a chain of conjugations), so it is
+    // kept too, before the definition: a continued entry's lines are joined at
+    // the store's end.
+    record.rule = ruleLength ? keep(engine, rule, ruleLength - 1) : noRule;
     record.definition = keep(engine, definition, definitionLength);
     record.cut = cut;
     record.reached = reached;
-    // A rule may be made for one look-up (a chain of conjugations), so it is kept too.
-    record.rule = ruleLength ? keep(engine, rule, ruleLength - 1) : noRule;
     engine->records[engine->recordCount++] = record;
     engine->cuts |= cut;
     return 1;

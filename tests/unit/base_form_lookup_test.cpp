@@ -129,6 +129,33 @@ TEST(BaseFormLookup, CaseCountsInTypeF)
         EXPECT_EQ(d.full(c.word), c.records) << c.word;
 }
 
+// An entry longer than a line, as the converter writes it (full lines of the
+// same headword), comes back whole however it was reached, with its rule:
+// the rule is kept where joining the definition's lines cannot write over it.
+TEST(BaseFormLookup, LongEntriesReachedThroughABaseFormComeBackWhole)
+{
+    std::string definition;
+    while (definition.size() < 9000)
+        definition += std::to_string(definition.size()) + ",";
+    const std::string head = "\x81\xA1" "run : ";
+    std::string text;
+    for (size_t at = 0; at < definition.size(); at += 4085 - head.size())
+        text += head + definition.substr(at, 4085 - head.size()) + "\r\n";
+    Dict d(text + "\x81\xA1" "zebra : z\r\n", 'E');
+    for (const char *word : {"run", "ran", "runs"}) {
+        SCOPED_TRACE(word);
+        yrdic_options options = {};
+        options.mode = YRDIC_FULL;
+        const yrdic_record *records;
+        int count;
+        yrdic_lookup(d.engine, word, &options, &records, &count);
+        ASSERT_EQ(count, 1);
+        EXPECT_EQ(records[0].definition, definition);
+        EXPECT_STREQ(records[0].rule, std::string(word) == "run" ? "" : std::string(word) == "ran" ? "verb.exc" : "-s");
+        EXPECT_EQ(records[0].cut, 0u);
+    }
+}
+
 TEST(BaseFormLookup, StemsWordNetDoesNotListAreTriedOnlyWhenNothingElseIsFound)
 {
     // blog is WordNet's; frobnicate is not, so only the dictionary can tell.
