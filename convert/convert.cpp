@@ -352,15 +352,16 @@ ConvertResult prepare_conversion(const ConvertOptions &options, std::vector<Repl
     };
     const size_t total = laid.comments.comments.size() + laid.lines->lines();
 
-    // The lines go to the file as the sort gives them, a megabyte at a time.
+    // The lines go to the file as the sort gives them, in pieces of 256 KB.
     std::string failure = prepare_file(options.output, [&](const PieceSink &write) {
         std::string piece, notes;
-        piece.reserve((1u << 20) + 8192);
+        constexpr size_t kPiece = 256u << 10;
+        piece.reserve(kPiece + 8192);
         bool ok = true;
         auto add = [&](std::string_view text) {
             piece += text;
             piece += "\r\n";
-            if (piece.size() < (1u << 20))
+            if (piece.size() < kPiece)
                 return;
             ok = ok && write(piece);
             piece.clear();

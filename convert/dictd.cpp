@@ -326,31 +326,19 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
         dataPath += ".dz";
         gzip = true;
     }
-    const std::string text = read_file(index);
-    if (text.size() >= UINT32_MAX)
-        throw InputError(index, "", "is larger than an index can be (4 GB)");
-
-    // The database says it is UTF-8 with an entry of that name; without one,
-    // its bytes tell (dictd's older databases are Latin-1): the data is
-    // taken for UTF-8 while it reads as UTF-8, and read again as Latin-1
-    // when a later byte does not.
-    const bool saysUtf8 = text.find("\n00databaseutf8\t") != std::string::npos ||
-                          text.find("\n00-database-utf8\t") != std::string::npos ||
-                          text.rfind("00databaseutf8\t", 0) == 0 || text.rfind("00-database-utf8\t", 0) == 0;
-    const bool known = !encodingName.empty() || saysUtf8;
-    DataStream stream(dataPath, gzip, !known);
-    if (!known) // the first bytes that are not UTF-8 are most often near the start
-        stream.read_ahead(4u << 20);
-    TextEncoding encoding = !encodingName.empty() ? TextEncoding(encodingName, !TextEncoding(encodingName).is_utf8())
-                            : saysUtf8 || stream.utf8() ? TextEncoding("UTF-8")
-                                                        : TextEncoding("CP1252", true);
-    const bool mayChange = !known && stream.utf8() && !stream.ended();
-
     // The index, each line checked as far as it can be without the data;
-    // the reading would stop at the first line that is not an entry.
+    // the reading would stop at the first line that is not an entry. Of
+    // each line only its headword and written form are kept, in fields.
     FirstFailure failure;
+    size_t count = 0;
+    for_each_file_line(index, [&](std::string_view, size_t) { count++; });
     std::vector<IndexLine> lines;
-    lines.reserve((size_t)std::count(text.begin(), text.end(), '\n') + 1);
+    lines.reserve(count);
+    std::string fields; // each entry's "KEY\n" or "KEY\tWRITTEN\n"
+    struct stat indexStatus;
+    if (stat(index.c_str(), &indexStatus) == 0)
+        fields.reserve((size_t)indexStatus.st_size); // the pages it does not fill take no memory
+    std::vector<std::pair<uint32_t, uint64_t>> longer; // the lengths of 4 GB and more
     // Each entry's line number and its number among the entries that are
     // not the database's own, from the few lines that are neither: the
     // entries that follow empty lines, and the database's entries.
@@ -362,7 +350,13 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
     auto order_of = [&](uint32_t k) {
         return k - (uint32_t)(std::lower_bound(databases.begin(), databases.end(), k) - databases.begin());
     };
-    for_each_line(text, [&](std::string_view line, size_t lineNo) {
+    // The database says it is UTF-8 with an entry of that name (on any
+    // line); without one, its bytes tell (dictd's older databases are
+    // Latin-1): the data is taken for UTF-8 while it reads as UTF-8, and
+    // read again as Latin-1 when a later byte does not.
+    bool saysUtf8 = false;
+    for_each_file_line(index, [&](std::string_view line, size_t lineNo) {
+        saysUtf8 = saysUtf8 || line.rfind("00databaseutf8\t", 0) == 0 || line.rfind("00-database-utf8\t", 0) == 0;
         if (failure.error)
             return;
         if (line.empty()) {
@@ -370,21 +364,37 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
             return;
         }
         const std::string place = line_place(lineNo);
-        std::vector<std::string_view> fields = split_tabs(line);
+        std::vector<std::string_view> parts = split_tabs(line);
         uint64_t offset, length;
-        if (fields.size() != 3 && fields.size() != 4)
+        if (parts.size() != 3 && parts.size() != 4)
             failure.note((uint32_t)lineNo, std::make_exception_ptr(InputError(
                                                index, place, "not a headword, an offset and a length separated by tabs")));
-        else if (!decode_number(fields[1], offset) || !decode_number(fields[2], length))
+        else if (!decode_number(parts[1], offset) || !decode_number(parts[2], length))
             failure.note((uint32_t)lineNo,
                          std::make_exception_ptr(InputError(index, place, "the offset or length is not a dictd number")));
+        else if (fields.size() + line.size() >= UINT32_MAX)
+            failure.note((uint32_t)lineNo, std::make_exception_ptr(InputError(index, place, "the index is too large (4 GB)")));
         if (failure.error)
             return;
-        if (is_database_entry(fields[0]))
+        if (is_database_entry(parts[0]))
             databases.push_back((uint32_t)lines.size());
-        // A length of 4 GB or more points past the end of any data this reads.
-        lines.push_back({offset, (uint32_t)std::min<uint64_t>(length, UINT32_MAX), (uint32_t)(line.data() - text.data())});
+        if (length >= UINT32_MAX) // past the end of any data this reads
+            longer.emplace_back((uint32_t)lines.size(), length);
+        lines.push_back({offset, (uint32_t)std::min<uint64_t>(length, UINT32_MAX), (uint32_t)fields.size()});
+        fields.append(parts[0]);
+        if (parts.size() == 4)
+            fields.append("\t").append(parts[3]);
+        fields += '\n';
     });
+
+    const bool known = !encodingName.empty() || saysUtf8;
+    DataStream stream(dataPath, gzip, !known);
+    if (!known) // the first bytes that are not UTF-8 are most often near the start
+        stream.read_ahead(4u << 20);
+    TextEncoding encoding = !encodingName.empty() ? TextEncoding(encodingName, !TextEncoding(encodingName).is_utf8())
+                            : saysUtf8 || stream.utf8() ? TextEncoding("UTF-8")
+                                                        : TextEncoding("CP1252", true);
+    const bool mayChange = !known && stream.utf8() && !stream.ended();
 
     // The entries in the order of their data, each once the data holds it.
     std::vector<uint32_t> byOffset(lines.size());
@@ -408,20 +418,20 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
             continue;
         }
         const std::string place = line_place(lineNo);
-        const std::vector<std::string_view> fields = split_tabs(line_at(text, at.start));
+        const std::vector<std::string_view> parts = split_tabs(line_at(fields, at.start));
         try {
-            const std::string key = encoding.decode(fields[0], index, place);
+            const std::string key = encoding.decode(parts[0], index, place);
             std::string body = encoding.decode(bytes, dataPath,
                                                "the entry of " + place + " of " + index + " (bytes " +
                                                    std::to_string(at.offset) + " on)");
             if (is_own(k)) {
-                const std::string name(fields[0]);
+                const std::string name(parts[0]);
                 own.push_back({lineNo, name.substr(name[2] == '-' ? 12 : 10), database_text(body)});
                 continue;
             }
             // A fourth field is the headword as written, where the first is the form that is searched.
             std::string headword =
-                fields.size() == 4 ? encoding.decode(fields[3], index, place) : written_headword(key, body);
+                parts.size() == 2 ? encoding.decode(parts[1], index, place) : written_headword(key, body);
             if (headword.empty())
                 headword = key;
             Entry entry{std::move(headword), {std::move(body)}, index + " " + place};
@@ -441,8 +451,10 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
         const uint32_t lineNo = line_no(k);
         if (lineNo >= failure.place)
             continue;
-        uint64_t length = 0; // as the index writes it, which may be more than at.length holds
-        decode_number(split_tabs(line_at(text, at.start))[2], length);
+        uint64_t length = at.length; // as the index writes it, which may be more than at.length holds
+        for (const auto &l : longer)
+            if (l.first == k)
+                length = l.second;
         failure.note(lineNo, std::make_exception_ptr(InputError(
                                     index, line_place(lineNo),
                                     "the entry points past the end of " + dataPath + " (bytes " + std::to_string(at.offset) +

@@ -17,9 +17,9 @@ namespace yrconv {
 namespace {
 
 // A run is sorted and written out once its units take this many bytes.
-constexpr size_t kRunBytes = 2u << 20;
+constexpr size_t kRunBytes = 1u << 20;
 // What each run's reader reads at a time in the merge.
-constexpr size_t kReadBytes = 64u << 10;
+constexpr size_t kReadBytes = 32u << 10;
 
 // A unit, as it is kept: a header of kHeader bytes (its size, the prefix of
 // its key, its place, its key's length with the NUL, its line count), the
@@ -72,7 +72,7 @@ std::string reason(int error) { return std::string(" (") + strerror(error) + ")"
 // The units of one run of the scratch file, in order, read a piece at a time.
 class SortedRuns::Reader {
 public:
-    Reader(int fd, Run run) : fd_(fd), next_(run.begin), end_(run.end) {}
+    Reader(int fd, Run run) : fd_(fd), next_(run.begin), end_(run.end) { buffer_.reserve(kReadBytes); }
 
     // The next unit, or false at the run's end; the view lasts until the next call.
     bool next(UnitView &unit)
@@ -99,8 +99,9 @@ private:
             return false;
         buffer_.erase(0, at_);
         at_ = 0;
+        // The buffer holds kReadBytes, or one unit that is longer.
         while (buffer_.size() < n && next_ < end_) {
-            const size_t want = (size_t)std::min<uint64_t>(std::max(kReadBytes, n - buffer_.size()), end_ - next_);
+            const size_t want = (size_t)std::min<uint64_t>(std::max(kReadBytes, n) - buffer_.size(), end_ - next_);
             const size_t had = buffer_.size();
             buffer_.resize(had + want);
             const ssize_t got = pread(fd_, &buffer_[had], want, (off_t)next_);

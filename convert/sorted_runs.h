@@ -1,5 +1,5 @@
 // The lines of a converted dictionary put in sort_order's order without
-// holding them all: they are kept in runs of a few megabytes, each sorted
+// holding them all: they are kept in runs of a megabyte, each sorted
 // and written to a scratch file as it fills, and merged as they are read
 // back.
 #ifndef YRDIC_CONVERT_SORTED_RUNS_H

@@ -27,6 +27,42 @@ std::string strip_suffix(const std::string &path, std::initializer_list<const ch
     return path;
 }
 
+void for_each_file_line(const std::string &path, const std::function<void(std::string_view line, size_t lineNo)> &visit)
+{
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        throw InputError(path, "", std::string("cannot be opened: ") + strerror(errno));
+    std::string piece(256u << 10, '\0'), pending;
+    size_t lineNo = 0;
+    auto line = [&](std::string_view text) {
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        visit(text, ++lineNo);
+    };
+    for (;;) {
+        const size_t n = fread(&piece[0], 1, piece.size(), f);
+        if (n == 0)
+            break;
+        std::string_view rest(piece.data(), n);
+        for (size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
+            if (pending.empty()) {
+                line(rest.substr(0, end));
+            } else {
+                pending.append(rest.substr(0, end));
+                line(pending);
+                pending.clear();
+            }
+        }
+        pending.append(rest);
+    }
+    const bool failed = ferror(f);
+    fclose(f);
+    if (failed)
+        throw InputError(path, "", "cannot be read");
+    if (!pending.empty())
+        line(pending);
+}
+
 Source collect_entries(const std::function<void(Source &about, const EntrySink &sink)> &stream)
 {
     Source source;

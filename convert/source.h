@@ -167,6 +167,10 @@ struct HeadwordGuess {
     size_t entries = 0;
 };
 
+// for_each_line over the file at path, read a piece at a time rather than
+// held; throws InputError as read_file does.
+void for_each_file_line(const std::string &path, const std::function<void(std::string_view line, size_t lineNo)> &visit);
+
 // The readers of the source formats. Each takes a file of the dictionary
 // (dictd and StarDict: any of its files, or their common name) and finds its
 // companions beside it.

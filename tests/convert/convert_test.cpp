@@ -317,6 +317,23 @@ TEST_F(Readers, DictdWrittenHeadwordsKeysEncodingsAndMetadata)
     EXPECT_EQ(yrconv::read_dictd(file("l.index"), "ISO-8859-15").entries[0].lines[0].substr(0, iso.size()), iso);
 }
 
+// A file's lines read a piece at a time are for_each_line's of the whole
+// text, lines longer than a piece and ends split between pieces included.
+TEST_F(Readers, FileLinesAreTheLinesOfTheText)
+{
+    const std::string longLine(300u << 10, 'l');
+    const std::string texts[] = {"", "a", "a\n", "a\r\n\r\nb", "\n\na\r", "x\n" + longLine + "\r\ny\n" + longLine,
+                                 std::string((256u << 10) - 1, 'c') + "\r\nd"};
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text.substr(0, 20));
+        spit(file("lines"), text);
+        std::vector<std::pair<std::string, size_t>> want, got;
+        yrconv::for_each_line(text, [&](std::string_view line, size_t n) { want.emplace_back(line, n); });
+        yrconv::for_each_file_line(file("lines"), [&](std::string_view line, size_t n) { got.emplace_back(line, n); });
+        EXPECT_TRUE(got == want);
+    }
+}
+
 // StarDict's data, too, is read in the order of its offsets: the entries
 // come in the .idx's order, each with its synonyms in the .syn's.
 TEST_F(Readers, StardictDataInAnotherOrderThanTheIdx)
