@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 #include "encoding.h"
 #include "source.h"
@@ -182,6 +183,39 @@ bool same_letters(std::string_view text, const std::u32string &want)
     return match.same && letters(text) == want;
 }
 
+// The letters and digits of UTF-8 text as they are, lower-cased: what
+// dictd's index keeps of a headword in a script whose vowel signs and
+// viramas it drops (अजस्रम् is indexed as अजसरम), which a transliteration of
+// the two would read differently.
+std::u32string letters_untransliterated(std::string_view utf8)
+{
+    std::u32string out;
+    for (int32_t i = 0; i < (int32_t)utf8.size();) {
+        UChar32 cp;
+        U8_NEXT(utf8.data(), i, (int32_t)utf8.size(), cp);
+        if (cp >= 0 && u_isalnum(cp))
+            out += (char32_t)u_tolower(cp);
+    }
+    return out;
+}
+
+bool is_ascii_text(std::string_view s)
+{
+    for (char c : s)
+        if ((unsigned char)c >= 0x80)
+            return false;
+    return true;
+}
+
+// A first word or words as a headword: without the ',' or ';' that ends
+// it in the line ("Akjakor, better: Ekjakor").
+std::string_view without_separator(std::string_view s)
+{
+    while (!s.empty() && (s.back() == ',' || s.back() == ';'))
+        s.remove_suffix(1);
+    return trimmed_view(s);
+}
+
 // The headword as the article writes it: one of its first lines, or the
 // start of one before a pronunciation, part of speech or note ("Abfallen
 // /ˈapfalən/ <neut>", "Actinia \\Ac*tin\"i*a\\, n."), or one of the forms a
@@ -190,29 +224,37 @@ bool same_letters(std::string_view text, const std::u32string &want)
 std::string written_headword(std::string_view key, std::string_view body)
 {
     const std::u32string want = letters(key);
-    if (want.empty())
-        return "";
+    if (want.empty()) {
+        // A key without letters is empty where the headword is symbols alone
+        // ("..."): the first line is it when it has no letters either.
+        const std::string_view first = trimmed_view(body.substr(0, body.find('\n')));
+        return first.size() <= 32 && letters(first).empty() ? std::string(first) : "";
+    }
+    const std::u32string untransliterated = is_ascii_text(key) ? std::u32string() : letters_untransliterated(key);
     // One far longer than the key is not its written form (and not worth a
     // transliteration); gcide's pronunciations (Ab*bre"vi*ate between
     // backslashes) and cross references ({Abased}) are never headwords.
     auto is_written = [&](std::string_view candidate) {
         return !candidate.empty() && candidate.size() <= 4 * key.size() + 16 &&
-               candidate.find_first_of("\\*{}") == std::string_view::npos && same_letters(candidate, want);
+               candidate.find_first_of("\\*{}") == std::string_view::npos &&
+               (same_letters(candidate, want) ||
+                (!untransliterated.empty() && !is_ascii_text(candidate) && letters_untransliterated(candidate) == untransliterated));
     };
-    // The piece itself, its start before a mark, its first words: "café
+    // Its start before a mark (also where the mark holds no letters: "N.Z.
+    // /ˌ$⋅$/" writes N.Z.), the piece itself, its first words: "café
     // \"quoted\" ..." writes café.
     auto written_in = [&](std::string_view piece) -> std::string_view {
-        if (is_written(piece))
-            return piece;
         size_t cut = 0;
         while (cut < piece.size() && piece[cut] != '\t' &&
                !(piece[cut] == ' ' && cut + 1 < piece.size() && std::string_view("/\\<[(").find(piece[cut + 1]) != std::string_view::npos))
             cut++;
         if (is_written(trimmed_view(piece.substr(0, cut))))
             return trimmed_view(piece.substr(0, cut));
+        if (cut < piece.size() && is_written(piece))
+            return piece;
         for (size_t space = piece.find(' '), n = 0; space != std::string_view::npos && n < 6; space = piece.find(' ', space + 1), n++)
-            if (is_written(trimmed_view(piece.substr(0, space))))
-                return trimmed_view(piece.substr(0, space));
+            if (is_written(without_separator(piece.substr(0, space))))
+                return without_separator(piece.substr(0, space));
         return {};
     };
     size_t start = 0;
@@ -436,7 +478,7 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
                 headword = key;
             Entry entry{std::move(headword), {std::move(body)}, index + " " + place};
             for (const std::string &other : {key, without_joiners(entry.headword)})
-                if (other != entry.headword && (entry.alsoUnder.empty() || entry.alsoUnder[0] != other))
+                if (!other.empty() && other != entry.headword && (entry.alsoUnder.empty() || entry.alsoUnder[0] != other))
                     entry.alsoUnder.push_back(other);
             sink(std::move(entry), order_of(k));
         } catch (const InputError &) {

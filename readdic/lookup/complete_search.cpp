@@ -252,6 +252,30 @@ int matches_word(char dictType, const Entry &e, const char *word, size_t wordLen
     return sjis_memicmp(e.field, word, (int)wordLength) == 0;
 }
 
+// Whether the entry is that of a word holding ':' in types E and F, whose
+// headword field ends at the line's first ':': its line goes on from the
+// field with the word, then spaces and the ':' that begins the definition
+// ("■ratio 1:2 : x"). e then holds that field and definition.
+int matches_with_colon(char dictType, Entry &e, const char *word, size_t wordLength)
+{
+    const char *lineEnd = e.definition + e.definitionLength;
+    if ((size_t)(lineEnd - e.field) <= wordLength ||
+        (byte_order_type(dictType) ? memcmp(e.field, word, wordLength) : sjis_memicmp(e.field, word, (int)wordLength)) != 0)
+        return 0;
+    const char *p = e.field + wordLength;
+    while (p < lineEnd && *p == ' ')
+        p++;
+    if (p == lineEnd || *p != ':')
+        return 0;
+    p++;
+    while (p < lineEnd && *p == ' ')
+        p++;
+    e.fieldLength = wordLength;
+    e.definition = p;
+    e.definitionLength = (size_t)(lineEnd - p);
+    return 1;
+}
+
 // What follows an entry whose line was full: its next line, when it has the
 // same headword field, continues it.
 enum Continuation { NONE, APPEND, SKIP };
@@ -269,11 +293,17 @@ int exact_search(DicLookupCall *call, const DicIndexImage *image, const char *wo
     if (!*word || !image->numEntries || !sort_form_of(dictType, word, sortForm, e.headword))
         return 0;
     Walk w = {call, image, dictType, first_block(image, sortForm) - 1, nullptr, nullptr};
+    const size_t wordLength = strlen(word);
+    const int marked = dictType == 'E' || dictType == 'F';
+    const int wholeField = marked && strpbrk(word, ",;") != nullptr;
+    const int colon = marked && strchr(word, ':') != nullptr;
     unsigned char quickWord[DIC_QUICK_BYTES + 8];
     Pass quick = {nullptr, nullptr};
+    // ':' is a word byte, but it ends a headword of E and F: a word that
+    // holds one is no quick word of those headwords.
     if (dictType == 'P') {
         quick.bytewise = word;
-    } else if (size_t run = quick_run(word)) {
+    } else if (size_t run = colon ? 0 : quick_run(word)) {
         char runBytes[DIC_QUICK_BYTES + 1];
         run = run < (size_t)DIC_QUICK_BYTES ? run : (size_t)DIC_QUICK_BYTES;
         memcpy(runBytes, word, run);
@@ -281,8 +311,6 @@ int exact_search(DicLookupCall *call, const DicIndexImage *image, const char *wo
         scan_quick_word(runBytes, quickWord);
         quick.quickWord = quickWord;
     }
-    const size_t wordLength = strlen(word);
-    const int wholeField = (dictType == 'E' || dictType == 'F') && strpbrk(word, ",;") != nullptr;
     const Pass none = {nullptr, nullptr};
     const int knownEnd = engine->recordCount;
     int cursor = known, added = 0, open = NONE, openRecord = -1;
@@ -295,7 +323,8 @@ int exact_search(DicLookupCall *call, const DicIndexImage *image, const char *wo
             continue;
         }
         open = NONE;
-        if (matches_word(dictType, e, word, wordLength, wholeField)) {
+        if (colon ? matches_with_colon(dictType, e, word, wordLength)
+                  : matches_word(dictType, e, word, wordLength, wholeField)) {
             openRecord = known_record(engine, &cursor, knownEnd, e);
             if (openRecord < 0) {
                 if (added >= max) {

@@ -17,9 +17,11 @@ extern "C" {
  * YRDIC_BY_WORD, candidate word) every entry of image whose headword (as
  * line_headword cuts it) equals word under the type's comparison, whole
  * and with its continuation lines joined; in types E and F a word that
- * holds ',' or ';' is compared with the entry's whole headword field. The records from number known on
- * are entries found already: an entry equal to one of them (headword and
- * definition, each counted once) is not added again. At most max are
+ * holds ',' or ';' is compared with the entry's whole headword field, and
+ * one that holds ':' with the line up to the ':' after it ("ratio 1:2",
+ * the record's headword, in "■ratio 1:2 : x"). The records from number
+ * known on are entries found already: an entry equal to one of them
+ * (headword and definition, each counted once) is not added again. At most max are
  * added; YRDIC_CUT_MAX joins the engine's cuts when more are left. Returns
  * the records added. */
 int exact_search(DicLookupCall *call, const DicIndexImage *image, const char *word, int known,

@@ -276,6 +276,13 @@ TEST_F(Readers, DictdWrittenHeadwordsKeysEncodingsAndMetadata)
         {u8"あしぶね", u8"葦船 /x/, あしぶね /y/\npapyrus boat\n", u8"あしぶね", {}},
         // No line writes it: the key.
         {"Actinias", "Actinia \\Ac*tin\"i*a\\, n.; pl. {Actinias}\n", "Actinias", {}},
+        // The first words without the ',' that ends them; the start before a
+        // pronunciation without letters; a key of symbols, which dictd leaves empty.
+        {"better ekjakor", u8"Akjakor, better: Ekjakor, or: Ïakjakor <n, m>\nthe ogre\n", "better: Ekjakor", {"better ekjakor"}},
+        {"nz", u8"N.Z. /ˌ$⋅$ˈ$⋅$/\n  New Zealand\n", "N.Z.", {"nz"}},
+        {"", "...\n... fa\n", "...", {}},
+        // A key without the vowel signs and viramas of its script.
+        {u8"अजसरम", u8"अजस्रम् <Adv>\nunaufhörlich\n", u8"अजस्रम्", {u8"अजसरम"}},
     };
     std::string dict, index = "00databaseutf8\tA\tA\n";
     for (const Case &c : cases) {
@@ -292,7 +299,7 @@ TEST_F(Readers, DictdWrittenHeadwordsKeysEncodingsAndMetadata)
         EXPECT_EQ(source.entries[i].alsoUnder, cases[i].also);
     }
     // Type E ignores ASCII case: "Tshirt" is "tshirt" there, and written once.
-    EXPECT_EQ(yrconv::lay_out(source, 'E').lines.size(), std::size(cases) + 2);
+    EXPECT_EQ(yrconv::lay_out(source, 'E').lines.size(), std::size(cases) + 5);
 
     // Latin-1 without a word of its encoding: Windows-1252, entities and
     // gcide's bracketed forms decoded; the database entries are the metadata.
@@ -539,7 +546,7 @@ TEST_F(ConvertCommand, WordsAsTypedFindTheEntriesWrittenForThem)
     // looks Straße up as Strasse; a word no rule can write finds nothing.
     spit(file("d.tab"), u8"Straße\tstreet\ncafé\tcoffee house\n/ˈkæfeɪ/\tits sound\n"
                         u8"Sybase\tthe name\nSybase, Inc.\tthe company\nátkozott legyek, ha\tI'll be damned if\n"
-                        u8"θάμνος\tbush\nअग्नि\tfire\n祈禱師\tpriest\n„Zeit“\ttime\n");
+                        u8"θάμνος\tbush\nअग्नि\tfire\n祈禱師\tpriest\n„Zeit“\ttime\nratio 1:2\tone to two\n");
     Outcome r = run_yrdic({"convert", "--from", "tab", "--no-index", file("d.tab"), "--output", file("d.txt")});
     ASSERT_EQ(r.status, 0) << r.err;
     yrdic_engine *engine = yrdic_open(YRDIC_UTF8);
@@ -557,7 +564,9 @@ TEST_F(ConvertCommand, WordsAsTypedFindTheEntriesWrittenForThem)
                  {u8"átkozott legyek, ha", "I'll be damned if", true}, {"Sybase, Ltd.", "", true},
                  // Letters code page 932 lacks, as the rules write them both ways.
                  {u8"θάμνος", "bush", true}, {u8"अग्नि", "fire"}, {u8"祈禱師", "priest", true},
-                 {u8"祈祷師", "priest", true}, {u8"„Zeit“", "time", true}};
+                 {u8"祈祷師", "priest", true}, {u8"„Zeit“", "time", true},
+                 // A ':' in the headword: the line up to the ':' after it.
+                 {"ratio 1:2", "one to two", true}};
     for (int mode : {YRDIC_CLASSIC, YRDIC_FULL, YRDIC_EXACT})
         for (const Case &c : cases) {
             if (c.exactOnly && mode == YRDIC_CLASSIC)
