@@ -231,18 +231,15 @@ Laid lay_out_inputs(const ConvertOptions &options, std::vector<std::string> &enc
         // The files' lines are one dictionary: a type P pair may begin in one and end in the next.
         std::vector<OutLine> carried;
         uint64_t lineNo = 0;
-        for (const std::string &input : options.inputs) {
-            Converted one = transcode(input, type, options.encoding);
-            laid.entries += one.entries;
-            for (OutLine &line : one.lines) {
+        for (const std::string &input : options.inputs)
+            laid.entries += transcode_lines(input, type, options.encoding, [&](OutLine &&line) {
                 carried.push_back(std::move(line));
                 if (carried.size() == step) {
                     add_lines(lineNo, carried);
                     lineNo += step;
                     carried.clear();
                 }
-            }
-        }
+            });
         add_lines(lineNo, carried);
     } else {
         Converted one;

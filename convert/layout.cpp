@@ -384,11 +384,11 @@ Converted lay_out(const Source &source, int type, const std::function<void(doubl
     return out;
 }
 
-Converted transcode(const std::string &path, int type, const std::string &encodingName)
+size_t transcode_lines(const std::string &path, int type, const std::string &encodingName,
+                       const std::function<void(OutLine &&line)> &take)
 {
     const std::string text = read_file(path);
     const TextEncoding encoding(encodingName);
-    Converted out;
     size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     size_t lineNo = 0;
     // Lines end as the builder ends them: CR LF, LF or a lone CR.
@@ -404,9 +404,15 @@ Converted transcode(const std::string &path, int type, const std::string &encodi
         line = encoding.decode(line, path, line_place(lineNo));
         std::vector<std::string> notes;
         Sjis s = to_sjis(line, notes);
-        out.lines.push_back(make_line(s.text, place, std::move(notes), s));
+        take(make_line(s.text, place, std::move(notes), s));
     }
-    out.entries = type == 'P' ? out.lines.size() / 2 : out.lines.size();
+    return type == 'P' ? lineNo / 2 : lineNo;
+}
+
+Converted transcode(const std::string &path, int type, const std::string &encodingName)
+{
+    Converted out;
+    out.entries = transcode_lines(path, type, encodingName, [&](OutLine &&line) { out.lines.push_back(std::move(line)); });
     return out;
 }
 

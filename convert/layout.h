@@ -57,6 +57,10 @@ void lay_out_entry(const Entry &entry, int type, Converted &out);
 // encoding.h names them): each line converted as it is. Throws InputError at
 // the first line that is not in the encoding.
 Converted transcode(const std::string &path, int type, const std::string &encoding = "");
+// transcode's lines given to take one at a time rather than held; returns
+// the entries (type P: half the lines).
+size_t transcode_lines(const std::string &path, int type, const std::string &encoding,
+                       const std::function<void(OutLine &&line)> &take);
 
 } // namespace yrconv
 
