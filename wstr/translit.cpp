@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "cp932_table.h"
+#include "translit_tables.h"
 
 #ifdef YRDIC_HAVE_ICU
 #include <memory>
@@ -13,9 +14,9 @@
 
 #include <unicode/normalizer2.h>
 #include <unicode/translit.h>
-#include <unicode/uscript.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/uscript.h>
 #endif
 
 namespace {
@@ -117,11 +118,12 @@ struct Rules {
     }
 
     // The form that the first rule giving one gives c; "\xFF" when none does.
-    // The compatibility form (₂ -> 2, ᵊ -> ə) may need a second rule. Low
-    // quotation marks open a quote: Latin-ASCII's ",," would end a
-    // headword. A letter that differs from its case-folded form only in
-    // where it stands (ς) takes that form, and a traditional Han character
-    // its simplified one where code page 932 has it (禱 -> 祷).
+    // This system's tables come first (translit_tables.h); a letter that
+    // differs from its case-folded form only in where it stands takes that
+    // form (ϐ -> β); then ICU's transforms, where the compatibility form
+    // (₂ -> 2, ᵊ -> ə) may need a second rule, and a traditional Han
+    // character that Unihan links to no variant code page 932 writes takes
+    // its simplified form where it can be written (佈 -> 布).
     // Each form is made once; a character of the BMP finds it in a table.
     const std::string &form_of(long c, bool ipaRun)
     {
@@ -144,9 +146,11 @@ struct Rules {
 
     std::string make_form(long c, bool ipaRun)
     {
+        if (const char *letter = translit_letter(c))
+            return letter;
+        if (const long variant = han_variant(c))
+            return apply(nullptr, variant);
         std::string form = "\xFF";
-        if (c == 0x201E || c == 0x201A)
-            return c == 0x201E ? "\"" : "'";
         const long folded = u_foldCase((UChar32)c, U_FOLD_CASE_DEFAULT);
         if (folded != c && writable(folded) && u_tolower((UChar32)c) == c)
             return apply(nullptr, folded);
@@ -173,10 +177,10 @@ struct Rules {
         return form;
     }
 
-    // A run of letters of a script that code page 932 lacks (Arabic,
-    // Devanagari, Hangul, ...) in Latin letters, transliterated whole, as
-    // its vowel signs and joiners read with the letters before them; "" when
-    // the result cannot be written either.
+    // A run of letters that no rule gives a form (the rarer letters of the
+    // scripts code page 932 has some of, Cyrillic ҧ or Latin ƛ) in Latin
+    // letters, transliterated whole; "" when the result cannot be written
+    // either.
     std::string in_latin(std::string_view run)
     {
         if (!script)
@@ -186,6 +190,77 @@ struct Rules {
         std::string out;
         s.toUTF8String(out);
         return !out.empty() && out != run && all_writable(out) ? out : std::string();
+    }
+
+    // The script of c when a run of its letters is written in Latin letters
+    // as a whole (Arabic, Devanagari, Hangul, Hebrew, Thai...: scripts of
+    // which code page 932 has no letter); USCRIPT_INVALID_CODE otherwise.
+    static UScriptCode romanized_script(long c)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        const UScriptCode found = uscript_getScript((UChar32)c, &status);
+        switch (U_FAILURE(status) ? USCRIPT_INVALID_CODE : found) {
+        case USCRIPT_INVALID_CODE: case USCRIPT_COMMON: case USCRIPT_INHERITED: case USCRIPT_UNKNOWN:
+        case USCRIPT_LATIN: case USCRIPT_GREEK: case USCRIPT_CYRILLIC:
+        case USCRIPT_HAN: case USCRIPT_HIRAGANA: case USCRIPT_KATAKANA:
+            return USCRIPT_INVALID_CODE;
+        default:
+            return found;
+        }
+    }
+
+    // Where the run of script that begins before from ends in in (length
+    // bytes): at the first character that code page 932 writes or that
+    // belongs to neither script nor every script (combining marks, joiners).
+    static size_t run_end(const unsigned char *in, size_t length, size_t from, UScriptCode script)
+    {
+        size_t i = from, n;
+        while (i < length) {
+            const long c = next_scalar(in + i, length - i, &n);
+            if (c < 0 || writable(c))
+                break;
+            UErrorCode status = U_ZERO_ERROR;
+            if (!uscript_hasScript((UChar32)c, script) && uscript_getScript((UChar32)c, &status) != USCRIPT_INHERITED)
+                break;
+            i += n;
+        }
+        return i;
+    }
+
+    // Appends run, characters of one script (romanized_script), to out as
+    // ICU's Any-Latin then Latin-ASCII write it: a word's letters are read
+    // together (Devanagari's vowel signs and virama, Hangul's syllables). A
+    // character of the result that code page 932 cannot write gets its own
+    // form; one without any is kept and counted as having no rule.
+    void romanize(std::string_view run, std::string &out, TranslitCounts &counts)
+    {
+        icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(run.data(), (int32_t)run.size()));
+        const int32_t characters = s.countChar32();
+        if (script)
+            script->transliterate(s);
+        std::string latin;
+        s.toUTF8String(latin);
+        if (!script || latin == run) {
+            out += run;
+            counts.noRule += characters;
+            return;
+        }
+        counts.transliterated += characters;
+        const unsigned char *in = reinterpret_cast<const unsigned char *>(latin.data());
+        for (size_t i = 0, n; i < latin.size(); i += n) {
+            const long x = next_scalar(in + i, latin.size() - i, &n);
+            if (writable(x)) {
+                out.append(latin, i, n);
+                continue;
+            }
+            const std::string &form = form_of(x, in_ipa_blocks(x));
+            if (form != "\xFF") {
+                out += form;
+            } else {
+                out.append(latin, i, n);
+                counts.noRule++;
+            }
+        }
     }
 
     // The one character that c composed with base (one character) is, when
@@ -324,6 +399,12 @@ std::string transliterated_for_cp932(std::string_view text, TranslitCounts *coun
         written = at + length;
         i = next_unwritable(in, text.size(), written, &n);
 #ifdef YRDIC_HAVE_ICU
+        if (const UScriptCode script = Rules::romanized_script(ch); script != USCRIPT_INVALID_CODE) {
+            written = Rules::run_end(in, text.size(), written, script);
+            r.romanize(text.substr(at, written - at), out, c);
+            i = next_unwritable(in, text.size(), written, &n);
+            continue;
+        }
         if (u_getCombiningClass((UChar32)ch) != 0 || u_charType((UChar32)ch) == U_NON_SPACING_MARK) {
             const size_t last = out.empty() ? 0 : last_char_length(out);
             const std::string &one = r.composed(std::string_view(out).substr(out.size() - last), ch);

@@ -4,21 +4,26 @@
  * dictionary's text and the engine to a word a program looks up, so that
  * both sides write "Straße" as "Strasse".
  *
- * The rules are ICU's transforms: IPA-XSampa for pronunciations (a
- * character of the IPA blocks, U+0250-U+02FF and U+1D00-U+1DBF, and every
- * character of a run that holds one: "/ˈkæfeɪ/" becomes "/\"k{feI/"),
- * Latin-ASCII for other Latin letters and signs (ß -> ss, é -> e, Ö -> O),
- * and, where neither gives a form, the compatibility form without its
- * accents (ά -> α, ₂ -> 2; ᵊ -> ə -> @ through the rules above). A combining mark that cannot be written is composed with the
- * letter before it where the composed letter can be, and dropped otherwise.
- * Low quotation marks become the quotes ASCII has („ -> ", ‚ -> '), the
- * final sigma the sigma case folding gives it (ς -> σ), a traditional Han
- * character its simplified form where that can be written (禱 -> 祷), and a
- * run of letters of another script (Arabic, Devanagari, Hangul, the
- * Cyrillic letters Russian lacks) Any-Latin's and Latin-ASCII's Latin
- * letters (अग्नि -> agni, ј -> j). Other Han characters keep no reading.
- * Greek, Cyrillic and everything else code page 932 writes stay as they
- * are. Builds without ICU (the Windows builds) have no rules: every such
+ * The rules, the first that gives a character a form: a table of this
+ * system's own (translit_tables.h: ς -> σ; the Cyrillic letters outside
+ * the Russian alphabet in Russian letters, ј -> й, њ -> нь, џ -> дж; „ and
+ * « -> "); a Han character's variant that code page 932 writes (禱 -> 祷);
+ * ICU's transforms: IPA-XSampa for pronunciations (a character of the IPA
+ * blocks, U+0250-U+02FF and U+1D00-U+1DBF, and every character of a run
+ * that holds one: "/ˈkæfeɪ/" becomes "/\"k{feI/"), Latin-ASCII for other
+ * Latin letters and signs (ß -> ss, é -> e, Ö -> O), and, where neither
+ * gives a form, the compatibility form without its accents (ά -> α, ѓ -> г,
+ * ₂ -> 2; ᵊ -> ə -> @ through the rules above), the case-folded form of a
+ * letter that differs from it only in where it stands (ϐ -> β) and the
+ * simplified form of a traditional Han character (佈 -> 布). A run of letters of a
+ * script that code page 932 has none of (Arabic, Devanagari, Hangul,
+ * Hebrew, Thai...) is written in Latin letters as a whole, by Any-Latin
+ * then Latin-ASCII (अग्नि -> agni, 한국 -> hangug). A combining mark that
+ * cannot be written is composed with the letter before it where the
+ * composed letter can be, and dropped otherwise. Greek, Cyrillic and
+ * everything else code page 932 writes stay as they are. No rule looks
+ * past a space, so a word is transliterated the same alone as in its
+ * line. Builds without ICU (the Windows builds) have no rules: every such
  * character is left as it is and counted as having none.
  */
 #ifndef YRDIC_TRANSLIT_H

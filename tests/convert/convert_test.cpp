@@ -14,6 +14,7 @@
 #include "source.h"
 #include "support.h"
 #include "translit.h"
+#include "translit_tables.h"
 #include "yrdic_engine.h"
 
 using namespace testsupport;
@@ -115,16 +116,17 @@ TEST(Translit, CharactersWithoutAShiftJisFormGetOneWhereARuleGivesIt)
         // A combining mark: composed where that can be written, else dropped.
         {u8"é ά", u8"e α", 2, 0},
         {u8"日本語 ～", u8"日本語 ～", 0, 0},
-        // A final sigma as the sigma that folding gives it.
-        {u8"θάμνος ΘΆΜΝΟΣ", u8"θαμνοσ ΘΑΜΝΟΣ", 3, 0},
-        // Letters of other scripts in Latin letters, a run of them at once
-        // (Devanagari's vowel signs and virama belong to the letters before).
-        {u8"Австралија до виђења", u8"Австралиjа до виdеnа", 3, 0},
-        {u8"अग्नि الجمباز 한국", "agni aljmbaz hangug", 14, 0},
-        // Han characters: the simplified form where code page 932 has it, never a reading.
-        {u8"祈禱師 柹", u8"祈祷師 柹", 1, 1},
-        // A low quotation mark as a quote, not ",,", which would end a headword.
-        {u8"„Zeit“ ‚x‘", u8"\"Zeit“ 'x‘", 2, 0},
+        // Tables of the letters whose form is this system's choice.
+        {u8"θάμνος ΚΎΡΙΟΣ Κύριος", u8"θαμνοσ ΚΥΡΙΟΣ Κυριοσ", 5, 0},
+        {u8"Австралија Бања буџет Ђорђе ћуп Љубљана", u8"Австралийа Баньа буджет Джордже чуп Льубльана", 8, 0},
+        {u8"Київ ґанок є Ѓорѓи ќе ў", u8"Кийив ганок е Горги ке у", 7, 0},
+        {u8"„Zeit“ «mot» ‚x‘ ‹y›", u8"\"Zeit“ \"mot\" 'x‘ 'y'", 6, 0},
+        // Han characters outside code page 932: a variant that it has.
+        {u8"祈禱師 柹 说", u8"祈祷師 柿 説", 3, 0},
+        // Where those have none: the case-folded letter, the simplified character.
+        {u8"ϐ 佈", u8"β 布", 2, 0},
+        // Scripts without a letter in code page 932: Latin letters, a word at a time.
+        {u8"अग्नि الجمباز 한국 שלום علي", "agni aljmbaz hangug slwm 'ly", 21, 0},
         {u8"☃ x", u8"☃ x", 0, 1},
         {"bad \xFF byte", "bad \xFF byte", 0, 0},
     };
@@ -140,6 +142,35 @@ TEST(Translit, CharactersWithoutAShiftJisFormGetOneWhereARuleGivesIt)
     const std::string word = u8"Straße";
     EXPECT_EQ(translit_for_cp932(word.data(), word.size(), out, sizeof out, nullptr), 7u);
     EXPECT_STREQ(out, "Stra");
+}
+
+TEST(Translit, HanVariantsAreCharactersCodePage932Writes)
+{
+    // The table is made from Unihan with another program's code page 932:
+    // each variant must be one that this system's table writes, of a
+    // character that it does not.
+    auto utf8 = [](long c) {
+        std::string s;
+        if (c < 0x10000)
+            s = {(char)(0xE0 | c >> 12), (char)(0x80 | (c >> 6 & 0x3F)), (char)(0x80 | (c & 0x3F))};
+        else
+            s = {(char)(0xF0 | c >> 18), (char)(0x80 | (c >> 12 & 0x3F)), (char)(0x80 | (c >> 6 & 0x3F)), (char)(0x80 | (c & 0x3F))};
+        return s;
+    };
+    size_t variants = 0;
+    for (long c = 0x3400; c < 0x40000; c++) {
+        const long v = han_variant(c);
+        if (!v)
+            continue;
+        variants++;
+        SCOPED_TRACE(c);
+        Cp932Issues from, to;
+        utf8_to_sjis(utf8(c), &from);
+        utf8_to_sjis(utf8(v), &to);
+        EXPECT_TRUE(from.unmappable);
+        EXPECT_FALSE(to.unmappable || to.malformed);
+    }
+    EXPECT_GT(variants, 1000u);
 }
 
 TEST(Layout, LongEntriesContinueOnFullLinesOfTheSameHeadword)

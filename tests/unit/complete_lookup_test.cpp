@@ -298,6 +298,40 @@ TEST(CompleteLookup, WordsShiftJisCannotWriteAreNotFound)
     }
 }
 
+TEST(CompleteLookup, TypedWordsAreTransliteratedAsTheConverterWritesThem)
+{
+    if (!translit_available())
+        GTEST_SKIP() << "this build has no transliteration";
+    // Each headword as yrdic convert writes it, then the word as its entry
+    // writes it and a user types it.
+    const struct Case {
+        const char *headword, *typed;
+    } cases[] = {
+        {u8"θαμνοσ", u8"θάμνος"},
+        {u8"Австралийа", u8"Австралија"},
+        {u8"буджет", u8"буџет"},
+        {u8"祈祷師", u8"祈禱師"},
+        {"agni", u8"अग्नि"},
+        {"aljmbaz", u8"الجمباز"},
+        {"hangug", u8"한국"},
+        {u8"\"Zeit“", u8"„Zeit“"},
+    };
+    std::vector<std::string> lines;
+    for (const Case &c : cases)
+        lines.push_back(utf8_to_sjis(u8"■" + std::string(c.headword) + " : " + c.headword));
+    std::sort(lines.begin(), lines.end(), [](const std::string &a, const std::string &b) { return sjis_stricmp(a.c_str(), b.c_str()) < 0; });
+    std::string text;
+    for (const std::string &line : lines)
+        text += line + "\r\n";
+    Dict d(text, 'E', YRDIC_UTF8);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        Looked got = look_up(d.engine, c.typed, YRDIC_EXACT);
+        ASSERT_EQ(got.records.size(), 1u);
+        EXPECT_STREQ(got.records[0].definition, c.headword);
+    }
+}
+
 // The samples, as the engine test copies and indexes them.
 struct Sample {
     const char *name;

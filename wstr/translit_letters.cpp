@@ -1,0 +1,98 @@
+// Letters and signs that need a form of this system's own choosing.
+#include "translit_tables.h"
+
+#include <stddef.h>
+
+namespace {
+
+struct Letter {
+    long c;
+    const char *form;
+};
+
+// By character. Greek's final sigma is its sigma. The Cyrillic letters of
+// Serbian, Macedonian, Ukrainian, Belarusian and the Turkic languages are
+// written with the Russian letters of their usual Russian transcription, so
+// that a word stays one Cyrillic word (Бања as Баньа, буџет as буджет);
+// those that are a Russian letter with an accent (ѓ, ќ, ў, ѐ, ѝ) lose it by
+// the general rule. Low and angle quotation marks are the ASCII quotes, not
+// Latin-ASCII's ",," and "<<", whose comma would end a headword; the half
+// rings that romanized Arabic and Hebrew write are apostrophes.
+constexpr Letter letters[] = {
+    {0x00AB, "\""},      // «
+    {0x00BB, "\""},      // »
+    {0x02BE, "'"},        // ʾ (hamza, alef in romanized Arabic and Hebrew)
+    {0x02BF, "'"},        // ʿ (ain)
+    {0x03C2, "\xCF\x83"}, // ς σ
+    {0x03F2, "\xCF\x83"}, // ϲ σ
+    {0x0402, "\xD0\x94\xD0\xB6"}, // Ђ Дж
+    {0x0404, "\xD0\x95"}, // Є Е
+    {0x0405, "\xD0\x94\xD0\xB7"}, // Ѕ Дз
+    {0x0406, "\xD0\x98"}, // І И
+    {0x0407, "\xD0\x99\xD0\xB8"}, // Ї Йи
+    {0x0408, "\xD0\x99"}, // Ј Й
+    {0x0409, "\xD0\x9B\xD1\x8C"}, // Љ Ль
+    {0x040A, "\xD0\x9D\xD1\x8C"}, // Њ Нь
+    {0x040B, "\xD0\xA7"}, // Ћ Ч
+    {0x040F, "\xD0\x94\xD0\xB6"}, // Џ Дж
+    {0x0452, "\xD0\xB4\xD0\xB6"}, // ђ дж
+    {0x0454, "\xD0\xB5"}, // є е
+    {0x0455, "\xD0\xB4\xD0\xB7"}, // ѕ дз
+    {0x0456, "\xD0\xB8"}, // і и
+    {0x0457, "\xD0\xB9\xD0\xB8"}, // ї йи
+    {0x0458, "\xD0\xB9"}, // ј й
+    {0x0459, "\xD0\xBB\xD1\x8C"}, // љ ль
+    {0x045A, "\xD0\xBD\xD1\x8C"}, // њ нь
+    {0x045B, "\xD1\x87"}, // ћ ч
+    {0x045F, "\xD0\xB4\xD0\xB6"}, // џ дж
+    {0x0490, "\xD0\x93"}, // Ґ Г
+    {0x0491, "\xD0\xB3"}, // ґ г
+    {0x0492, "\xD0\x93"}, // Ғ Г
+    {0x0493, "\xD0\xB3"}, // ғ г
+    {0x049A, "\xD0\x9A"}, // Қ К
+    {0x049B, "\xD0\xBA"}, // қ к
+    {0x04A2, "\xD0\x9D"}, // Ң Н
+    {0x04A3, "\xD0\xBD"}, // ң н
+    {0x04AE, "\xD0\xA3"}, // Ү У
+    {0x04AF, "\xD1\x83"}, // ү у
+    {0x04B0, "\xD0\xA3"}, // Ұ У
+    {0x04B1, "\xD1\x83"}, // ұ у
+    {0x04BA, "\xD0\xA5"}, // Һ Х
+    {0x04BB, "\xD1\x85"}, // һ х
+    {0x04D8, "\xD0\x90"}, // Ә А
+    {0x04D9, "\xD0\xB0"}, // ә а
+    {0x04E8, "\xD0\x9E"}, // Ө О
+    {0x04E9, "\xD0\xBE"}, // ө о
+    {0x201A, "'"},        // ‚
+    {0x201B, "'"},        // ‛
+    {0x201E, "\""},      // „
+    {0x201F, "\""},      // ‟
+    {0x2039, "'"},        // ‹
+    {0x203A, "'"},        // ›
+};
+
+constexpr bool sorted()
+{
+    for (size_t i = 1; i < sizeof letters / sizeof letters[0]; i++)
+        if (letters[i - 1].c >= letters[i].c)
+            return false;
+    return true;
+}
+static_assert(sorted(), "translit_letter searches the table by halves");
+
+} // namespace
+
+const char *translit_letter(long c)
+{
+    size_t low = 0, high = sizeof letters / sizeof letters[0];
+    while (low < high) {
+        const size_t mid = (low + high) / 2;
+        if (letters[mid].c < c)
+            low = mid + 1;
+        else if (letters[mid].c > c)
+            high = mid;
+        else
+            return letters[mid].form;
+    }
+    return nullptr;
+}
