@@ -151,6 +151,11 @@ def folded(text):
     return "".join(c for c in unicodedata.normalize("NFKD", text) if not unicodedata.combining(c))
 
 
+ENTITY = re.compile(r"\[[a-z0-9'\"`=~^.\-]{1,8}\]")
+PIECES = re.compile(r"\[[a-z0-9'\"`=~^.\-]{1,8}\]|[\x00-\x5a\x5c-\x7f]+|.", re.S)  # entity, ASCII run ('[' aside), other
+ASCII_OTHER = re.compile(r"[^A-Za-z0-9]")
+
+
 def same_letters(article, definition):
     """Whether a definition holds the letters and digits of the article in their order (accents
     aside): a character that Shift-JIS cannot write, or a gcide entity in brackets ([a^],
@@ -158,17 +163,23 @@ def same_letters(article, definition):
     mark as _o) or for its own. The places of the definition reachable after each piece of the
     article are followed as a set, so that no text makes the comparison slow."""
     target = "".join(c for c in folded(definition) if c.isalnum())
-    reach = {0}
-    for m in re.finditer(r"\[[a-z0-9'\"`=~^.\-]{1,8}\]|.", unicodedata.normalize("NFC", article), re.S):
-        own = "".join(c for c in folded(m.group(0)) if c.isalnum())
-        if len(m.group(0)) == 1 and (m.group(0).isascii() or cp932_has(m.group(0))):
-            reach = {p + len(own) for p in reach if target.startswith(own, p)}
-        else:
-            reach = {p + n for p in reach for n in range(4) if p + n <= len(target)} | \
-                    {p + len(own) for p in reach if target.startswith(own, p)}
+    reach, literal = {0}, ""
+    for m in PIECES.finditer(unicodedata.normalize("NFC", article)):
+        piece = m.group(0)
+        if piece.isascii() and not ENTITY.fullmatch(piece):
+            literal += ASCII_OTHER.sub("", piece)  # a run of letters kept as they are is checked at once
+            continue
+        own = "".join(c for c in folded(piece) if c.isalnum())
+        if len(piece) == 1 and cp932_has(piece):
+            literal += own
+            continue
+        reach = {p + len(literal) for p in reach if target.startswith(literal, p)}
+        literal = ""
+        reach = {p + n for p in reach for n in range(4) if p + n <= len(target)} | \
+                {p + len(own) for p in reach if target.startswith(own, p)}
         if not reach:
             return False
-    return len(target) in reach
+    return any(target.startswith(literal, p) and p + len(literal) == len(target) for p in reach)
 
 
 def peak_and_time(cmd):
