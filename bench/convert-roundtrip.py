@@ -90,12 +90,16 @@ def dictd_words(base, count, all_below, rng):
     except UnicodeDecodeError:
         utf8 = b"00-database-utf8" in data[:100000] or b"00databaseutf8" in raw
     entries = [l.split("\t") for l in index if l and not l.startswith("00database") and not l.startswith("00-database")]
+    entries = [f for f in entries if len(f) >= 3]
     picked = entries if len(entries) <= all_below else rng.sample(entries, min(count, len(entries)))
     words, articles = [], []
     for f in picked:
         body = data[number(f[1]):number(f[1]) + number(f[2])].decode("utf-8" if utf8 else "cp1252", "replace")
-        words.append(f[3] if len(f) > 3 and f[3] else written_headword(f[0], body))
-        articles.append(body)
+        # A key with spaces around it, or none (dictd's key of "..."), is not what anyone types.
+        word = (f[3] if len(f) > 3 and f[3] else written_headword(f[0].strip(), body)).strip()
+        if word:
+            words.append(word)
+            articles.append(body)
     return words, articles, len(entries), len(raw) + len(data)
 
 
