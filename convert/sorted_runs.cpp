@@ -119,7 +119,7 @@ private:
     size_t at_ = 0, size_ = 0;
 };
 
-SortedRuns::SortedRuns(int type, std::string folder) : type_(type), folder_(std::move(folder)), order_(type)
+SortedRuns::SortedRuns(int type, std::string folder) : folder_(std::move(folder)), order_(type)
 {
     arena_.reserve(kRunBytes + kReadBytes); // a run, never grown (and copied) past it but for a long unit
 }

@@ -70,7 +70,6 @@ private:
     void sort_run(std::vector<size_t> &order) const;
     void write_scratch(const std::string &bytes);
 
-    int type_;
     std::string folder_;
     LineOrder order_;
     std::string key_;
