@@ -401,6 +401,42 @@ static int common_bytes(const unsigned char *a, const unsigned char *b)
     return i;
 }
 
+char *scan_pass_leading(yrdic_engine *engine, char dictType, uint16_t length, const unsigned char *quickWord)
+{
+    DicLookupCall *const call = &engine->lookup;
+    char *position = call->blockBuffer;
+    Scan scan = {position, position + length, &call->callCache};
+    // The kept block passes for an earlier word the lines that this word
+    // shares the deciding bytes of; the passes are kept anew for this word.
+    CachedBlock *kept = call->callCache.held;
+    int knownLines = 0, common = 0;
+    if (kept) {
+        if (kept->quickLines > 0 && kept->quickType == dictType) {
+            knownLines = kept->quickLines;
+            common = common_bytes(kept->quickWord, quickWord);
+        }
+        kept->quickLines = 0;
+        kept->quickType = dictType;
+        memcpy(kept->quickWord, quickWord, QUICK_BYTES + 8);
+    }
+    for (int line = 0; position < scan.end;) {
+        uint8_t decided = DIC_QUICK_ANY_WORD;
+        int known = line < knownLines &&
+                    (kept->quickDecided[line] == DIC_QUICK_ANY_WORD || kept->quickDecided[line] < common);
+        if (!known && !passes_quickly(dictType, (unsigned char *)position, quickWord, &decided))
+            break;
+        if (kept && line < KEPT_LINE_STARTS) {
+            if (!known)
+                kept->quickDecided[line] = decided;
+            kept->quickLines = line + 1;
+        }
+        position = pass_line(&scan, kept, line++, position);
+        if (dictType == 'P')
+            position = pass_line(&scan, kept, line++, position);
+    }
+    return position;
+}
+
 // The length of an entry's line that ended at definitionEnd, by which an
 // entry continued on the next line is known (type P: its definition line).
 static size_t entry_line_length(char dictType, const char *line, const char *definition,

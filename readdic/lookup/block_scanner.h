@@ -55,6 +55,14 @@ int sorts_after_headword(char dictType, const char *line, const char *word);
 void scan_quick_word(const char *word, unsigned char *copy);
 int scan_passes_quickly(char dictType, const char *line, const unsigned char *quickWord);
 
+/* For the block that scan_read_block has just read (length bytes): the
+ * start of its first line that the quick pass for quickWord (made by
+ * scan_quick_word) does not pass, or the block's end; type P passes an
+ * entry's two lines together. The lines before it pass as
+ * scan_passes_quickly would pass them, their starts and passes taken from
+ * what the call's kept copy of the block knows and added to it. */
+char *scan_pass_leading(yrdic_engine *engine, char dictType, uint16_t length, const unsigned char *quickWord);
+
 /* Between these two calls (one look-up call) the dictionary file stays open
  * and the blocks read are kept; outside them every scan opens and reads
  * anew. */

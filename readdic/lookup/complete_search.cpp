@@ -40,16 +40,27 @@ struct Walk {
 
 int has_digit(const char *s) { return strpbrk(s, "0123456789") != nullptr; }
 
-// Reads the walk's next block; 0 after the last one or when it cannot be read.
-int next_block(Walk &w)
+// What lets a walk pass the lines whose headword the word sorts after
+// without a closer look: quickWord, made by scan_quick_word from the
+// word's quick_run, or for type P the word itself, compared byte by byte.
+// Neither (both null): every line is looked at.
+struct Pass {
+    const unsigned char *quickWord;
+    const char *bytewise;
+};
+
+// Reads the walk's next block, past the lines at its start that the pass
+// with quickWord passes; 0 after the last one or when it cannot be read.
+int next_block(Walk &w, const Pass &pass)
 {
     if (w.block + 1 >= (long)w.image->numEntries)
         return 0;
     const DicIndexEntry &entry = w.image->entries[++w.block];
     if (!scan_read_block(w.call->engine, w.image, entry.offset, entry.length))
         return 0;
-    w.position = w.call->blockBuffer;
-    w.end = w.position + entry.length;
+    w.position = pass.quickWord ? scan_pass_leading(w.call->engine, w.dictType, entry.length, pass.quickWord)
+                                : w.call->blockBuffer;
+    w.end = w.call->blockBuffer + entry.length;
     return 1;
 }
 
@@ -78,15 +89,6 @@ int precedes_bytewise(const char *line, const char *word)
     }
 }
 
-// What lets a walk pass the lines whose headword the word sorts after
-// without a closer look: quickWord, made by scan_quick_word from the
-// word's quick_run, or for type P the word itself, compared byte by byte.
-// Neither (both null): every line is looked at.
-struct Pass {
-    const unsigned char *quickWord;
-    const char *bytewise;
-};
-
 int passes(const Walk &w, const char *line, const Pass &pass)
 {
     if (pass.bytewise)
@@ -98,7 +100,7 @@ int passes(const Walk &w, const char *line, const Pass &pass)
 int next_entry(Walk &w, Entry &e, const Pass &pass)
 {
     for (;;) {
-        if (w.position >= w.end && !next_block(w))
+        if (w.position >= w.end && !next_block(w, pass))
             return 0;
         char *line = w.position;
         if (passes(w, line, pass)) {
