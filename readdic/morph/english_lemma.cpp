@@ -117,8 +117,8 @@ int detach(const Detachment &rule, const char *word, size_t length, char *stem)
     return 1;
 }
 
-/* Whether the sorted set holds hash. */
-int holds(const DicLemmaSet &set, uint32_t hash)
+/* The first place of the sorted set whose hash is not below hash. */
+size_t lower_bound(const DicLemmaSet &set, uint32_t hash)
 {
     size_t low = 0, high = set.count;
     while (low < high) {
@@ -128,7 +128,7 @@ int holds(const DicLemmaSet &set, uint32_t hash)
         else
             high = middle;
     }
-    return low < set.count && set.hashes[low] == hash;
+    return low;
 }
 
 } // namespace
@@ -137,10 +137,16 @@ extern "C" int wordnet_has_lemma(const char *lemma, int part)
 {
     if (part < 0 || part >= DIC_PARTS_OF_SPEECH)
         return 0;
+    // The untagged hash and the tagged one stand side by side: one bisection finds both.
     const uint32_t hash = fnv1a(lemma) & ~1u;
-    if (holds(dic_wordnet_lemmas[part], hash | 1u))
-        return DIC_LEMMA_TAGGED;
-    return holds(dic_wordnet_lemmas[part], hash) ? DIC_LEMMA_LISTED : 0;
+    const DicLemmaSet &set = dic_wordnet_lemmas[part];
+    int found = 0;
+    for (size_t i = lower_bound(set, hash); i < set.count && set.hashes[i] <= (hash | 1u); i++) {
+        if (set.hashes[i] == (hash | 1u))
+            return DIC_LEMMA_TAGGED;
+        found = DIC_LEMMA_LISTED;
+    }
+    return found;
 }
 
 extern "C" int english_base_forms(const char *word, DicBaseForm *forms, int max)
@@ -176,16 +182,19 @@ extern "C" int english_base_forms(const char *word, DicBaseForm *forms, int max)
 
     // WordNet leaves nouns in "ss" and of two letters or fewer to its lists.
     const int nounRules = length > 2 && !(lowered[length - 1] == 's' && lowered[length - 2] == 's');
+    // Each rule's stem is looked up once; the stems come best known first.
+    enum { RULES = sizeof detachments / sizeof detachments[0], NO_STEM = -1 };
+    int known[RULES];
     char stem[YRDIC_WORD_MAX + 1];
-    for (int listed = DIC_LEMMA_TAGGED; listed >= 0; listed--) {
-        for (const Detachment &rule : detachments) {
-            if (hasException[rule.part] || (rule.part == DIC_NOUN && !nounRules))
-                continue;
-            if (!detach(rule, lowered, length, stem))
-                continue;
-            if (wordnet_has_lemma(stem, rule.part) == listed)
-                add_form(g, stem, strlen(stem), rule.name, listed);
-        }
+    for (int r = 0; r < RULES; r++) {
+        const Detachment &rule = detachments[r];
+        known[r] = NO_STEM;
+        if (!hasException[rule.part] && !(rule.part == DIC_NOUN && !nounRules) && detach(rule, lowered, length, stem))
+            known[r] = wordnet_has_lemma(stem, rule.part);
     }
+    for (int listed = DIC_LEMMA_TAGGED; listed >= 0; listed--)
+        for (int r = 0; r < RULES; r++)
+            if (known[r] == listed && detach(detachments[r], lowered, length, stem))
+                add_form(g, stem, strlen(stem), detachments[r].name, listed);
     return g.count;
 }
