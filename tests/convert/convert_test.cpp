@@ -419,6 +419,24 @@ TEST_F(Readers, DictdDataInAnotherOrderThanTheIndex)
                                       "\x81\xA1" "zoo : zebra / striped\r\n"); // "■apple : apple ete", "■zebra : ...", "■zoo : ..."
 }
 
+// Without --type the type is guessed before the entries are read (EDICT's
+// headwords taken for Japanese) and checked once they are: a wrong guess
+// is laid out again, as if the type had been given.
+TEST_F(Readers, TypeGuessedWrongIsLaidOutAgain)
+{
+    spit(file("edict"), "CD /compact disc/\nDVD /digital versatile disc/\n" + to_euc(u8"日本 [にほん] /Japan/\n"));
+    yrconv::ConvertOptions options;
+    options.from = "edict";
+    options.inputs = {file("edict")};
+    options.output = file("guessed.txt");
+    EXPECT_EQ(yrconv::convert_dictionary(options).type, 'E');
+    options.type = 'E';
+    options.output = file("given.txt");
+    yrconv::convert_dictionary(options);
+    EXPECT_EQ(slurp(file("guessed.txt")), slurp(file("given.txt")));
+    EXPECT_NE(slurp(file("given.txt")).find("\x81\xA1" "CD : CD compact disc\r\n"), std::string::npos); // "■CD : CD compact disc"
+}
+
 class ConvertCommand : public ScratchDir {};
 
 TEST_F(ConvertCommand, WritesSortedIndexedOutputAndLogsEveryChangedLine)
