@@ -87,6 +87,12 @@ struct Rules {
     std::unordered_map<long, std::string> known;
     std::unique_ptr<const std::string *[]> flat; // known's forms of the BMP's characters, by character and run
     std::unordered_map<uint64_t, std::string> compositions; // by mark and base
+    // A run of a script romanized: its text and the counts it adds.
+    struct Romanized {
+        std::string text;
+        size_t transliterated = 0, noRule = 0;
+    };
+    std::unordered_map<std::string, Romanized> romanized; // by run
 
     Rules()
     {
@@ -231,37 +237,57 @@ struct Rules {
     // ICU's Any-Latin then Latin-ASCII write it: a word's letters are read
     // together (Devanagari's vowel signs and virama, Hangul's syllables). A
     // character of the result that code page 932 cannot write gets its own
-    // form; one without any is kept and counted as having no rule.
+    // form; a combining mark without one (a diacritic of the romanization,
+    // as in "anaḍ'̔uh") is dropped, and any other is kept and counted as
+    // having no rule.
     void romanize(std::string_view run, std::string &out, TranslitCounts &counts)
     {
+        // Words come again and again (the headword, then its article): each
+        // is romanized once, while the table stays small.
+        if (romanized.size() >= 65536)
+            romanized.clear();
+        std::string key(run);
+        auto it = romanized.find(key);
+        if (it == romanized.end())
+            it = romanized.emplace(std::move(key), romanize(run)).first;
+        out += it->second.text;
+        counts.transliterated += it->second.transliterated;
+        counts.noRule += it->second.noRule;
+    }
+
+    Romanized romanize(std::string_view run)
+    {
+        Romanized made;
         icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(run.data(), (int32_t)run.size()));
-        const int32_t characters = s.countChar32();
+        const size_t characters = (size_t)s.countChar32();
         if (script)
             script->transliterate(s);
         std::string latin;
         s.toUTF8String(latin);
         if (!script || latin == run) {
-            out += run;
-            counts.noRule += characters;
-            return;
+            made.text = run;
+            made.noRule = characters;
+            return made;
         }
-        counts.transliterated += characters;
+        made.transliterated = characters;
         const unsigned char *in = reinterpret_cast<const unsigned char *>(latin.data());
         for (size_t i = 0, n; i < latin.size(); i += n) {
             const long x = next_scalar(in + i, latin.size() - i, &n);
             if (writable(x)) {
-                out.append(latin, i, n);
+                made.text.append(latin, i, n);
                 continue;
             }
             const std::string &form = form_of(x, in_ipa_blocks(x));
             if (form != "\xFF") {
-                out += form;
-            } else {
-                out.append(latin, i, n);
-                counts.noRule++;
+                made.text += form;
+            } else if (u_charType((UChar32)x) != U_NON_SPACING_MARK) {
+                made.text.append(latin, i, n);
+                made.noRule++;
             }
         }
+        return made;
     }
+
 
     // The one character that c composed with base (one character) is, when
     // it can be written; "" otherwise. Each pair is composed once.

@@ -63,6 +63,7 @@ constexpr Letter letters[] = {
     {0x04D9, "\xD0\xB0"}, // ә а
     {0x04E8, "\xD0\x9E"}, // Ө О
     {0x04E9, "\xD0\xBE"}, // ө о
+    {0x0970, "."},        // ॰ (Devanagari's abbreviation sign)
     {0x201A, "'"},        // ‚
     {0x201B, "'"},        // ‛
     {0x201E, "\""},      // „

@@ -127,6 +127,8 @@ TEST(Translit, CharactersWithoutAShiftJisFormGetOneWhereARuleGivesIt)
         {u8"ϐ 佈", u8"β 布", 2, 0},
         // Scripts without a letter in code page 932: Latin letters, a word at a time.
         {u8"अग्नि الجمباز 한국 שלום علي", "agni aljmbaz hangug slwm 'ly", 21, 0},
+        // The romanization's own diacritics go; a sign of the script may have a form.
+        {u8"अनडुह् अ॰", "anad'uh a.", 8, 0},
         {u8"☃ x", u8"☃ x", 0, 1},
         {"bad \xFF byte", "bad \xFF byte", 0, 0},
     };
