@@ -64,7 +64,8 @@ def written_headword(key, article):
     lines = [l.strip() for l in article.split("\n")[:4] if l.strip()]
     for line in lines[:3]:
         for piece in [line] + line.split(", "):
-            for cand in (piece, re.split(r" /| \\| <| \[| \(|\t", piece)[0].strip()):
+            # The piece before a pronunciation first: "zu Abend essen /…/" writes "zu Abend essen".
+            for cand in (re.split(r" /| \\| <| \[| \(|\t", piece)[0].strip(), piece):
                 # gcide's pronunciations (\\Ab*bre"vi*ate\\) and cross references ({Chafed}) are not headwords.
                 if cand and not re.search(r"[\\*{}]", cand) and letters(cand) == letters(key):
                     return cand
