@@ -16,8 +16,9 @@ dictd keys them: case, punctuation and extra spaces aside), and lev must find
 the headword behind each misspelling.
 
 --longest N instead DEFINEs the headwords of the dictionary's N longest
-entries on both servers: each definition that dictd gives must come from
-yrdic whole, with the same letters and digits in the same order (the
+entries on both servers, and in yrdic a few words that reach long entries
+through their base forms (ran: run): each definition that dictd gives for
+the headword must come from yrdic whole, with the same letters and digits in the same order (the
 differences of the conversion aside: yrdic's headword line before it, lines
 joined with " / ", characters that Shift-JIS lacks transliterated, gcide's
 bracketed entities such as [a^] decoded).
@@ -324,13 +325,21 @@ def letters_pattern(text):
     return re.compile("".join(parts))
 
 
-def compare_longest(dport, yport, keys):
-    """Per key: every definition dictd gives, yrdic gives with the same letters. Returns the failures."""
+# Words whose DEFINE reaches a long entry through a base form or the past-tense redirect: that entry
+# comes whole too, as dictd gives it for its headword.
+REACHED = {"wn": [("ran", "run"), ("took", "take"), ("broke", "break")],
+           "gcide": [("went", "Go"), ("came", "Come"), ("sets", "Set")]}
+
+
+def compare_longest(dport, yport, keys, reached):
+    """Per key (and per word reaching a headword): every definition dictd gives for it, yrdic gives
+    with the same letters. Returns the failures."""
     failures = []
     d, y = Client(dport), Client(yport)
     try:
-        for key in keys:
-            theirs, ours = d.define(key), y.define(key)
+        for key, word in [(k, k) for k in keys] + [(h, w) for w, h in reached]:
+            theirs, ours = d.define(key), y.define(word)
+            key = key if key == word else "%s (as %s)" % (key, word)
             # yrdic heads each definition with its headword, on a line of its own.
             mine = [re.sub(r"[^A-Za-z0-9]", "", t.split("\n", 1)[-1]) for t in ours]
             whole = sum(any(letters_pattern(t).fullmatch(m) for m in mine) for t in theirs)
@@ -384,7 +393,8 @@ def main():
             bench(dport, yport, q, seconds)
             return 0
         if longest:
-            failures = compare_longest(dport, yport, longest_keys("/usr/share/dictd/%s.index" % name, longest))
+            failures = compare_longest(dport, yport, longest_keys("/usr/share/dictd/%s.index" % name, longest),
+                                       REACHED.get(name, []))
         else:
             failures = compare(dport, yport, q, lev_targets)
     finally:
@@ -397,7 +407,8 @@ def main():
         failures.append("yrdic serve exited with %s after SIGTERM" % status)
     for f in failures:
         print("FAIL:", f)
-    print("%d passed, %d failed" % ((longest or len(STRATEGIES) + 1) - len(failures), len(failures)))
+    checks = longest + len(REACHED.get(name, [])) if longest else len(STRATEGIES) + 1
+    print("%d passed, %d failed" % (checks - len(failures), len(failures)))
     return 1 if failures else 0
 
 
