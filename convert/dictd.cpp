@@ -150,27 +150,18 @@ struct LetterMatch {
 };
 
 // letters(text) == want, comparing as the letters come and transliterating
-// as little as can be: the start of text that code page 932 writes is
-// compared as it is, up to the last space or '/' before the first character
-// that needs a rule (neither a run nor a combining mark reaches across one,
-// so the transliteration of the rest alone is the same); without one, all
-// of that start but its last character, which a combining mark may change.
+// as little as can be. The start of text that code page 932 writes is
+// written as it is but for its last character (a combining mark after it
+// may change it), so its letters are compared first; only when they are the
+// start of want is the rest transliterated, from the last space or '/'
+// before it (neither a run nor a combining mark reaches across one, so the
+// transliteration of the rest alone is the same).
 bool same_letters(std::string_view text, const std::u32string &want)
 {
     const size_t span = translit_writable_span(text.data(), text.size());
     LetterMatch match{want};
     if (span == text.size()) {
         match.add(text);
-        return match.whole();
-    }
-    size_t split = span;
-    while (split > 0 && text[split - 1] != ' ' && text[split - 1] != '\t' && text[split - 1] != '/')
-        split--;
-    if (split > 0) {
-        match.add(text.substr(0, split - 1));
-        if (!match.same)
-            return false;
-        match.add(transliterated_for_cp932(text.substr(split - 1)));
         return match.whole();
     }
     size_t plain = span;
@@ -180,7 +171,13 @@ bool same_letters(std::string_view text, const std::u32string &want)
             plain--;
     }
     match.add(text.substr(0, plain));
-    return match.same && letters(text) == want;
+    if (!match.same)
+        return false;
+    size_t from = plain;
+    while (from > 0 && text[from] != ' ' && text[from] != '\t' && text[from] != '/')
+        from--;
+    match.add(std::string_view(transliterated_for_cp932(text.substr(from))).substr(plain - from));
+    return match.whole();
 }
 
 // The letters and digits of UTF-8 text as they are, lower-cased: what
@@ -234,27 +231,43 @@ std::string written_headword(std::string_view key, std::string_view body)
     // One far longer than the key is not its written form (and not worth a
     // transliteration); gcide's pronunciations (Ab*bre"vi*ate between
     // backslashes) and cross references ({Abased}) are never headwords.
+    const size_t longest = 4 * key.size() + 16;
     auto is_written = [&](std::string_view candidate) {
-        return !candidate.empty() && candidate.size() <= 4 * key.size() + 16 &&
-               candidate.find_first_of("\\*{}") == std::string_view::npos &&
-               (same_letters(candidate, want) ||
-                (!untransliterated.empty() && !is_ascii_text(candidate) && letters_untransliterated(candidate) == untransliterated));
+        if (candidate.empty() || candidate.size() > longest)
+            return false;
+        for (char c : candidate)
+            if (c == '\\' || c == '*' || c == '{' || c == '}')
+                return false;
+        return same_letters(candidate, want) ||
+               (!untransliterated.empty() && !is_ascii_text(candidate) && letters_untransliterated(candidate) == untransliterated);
     };
     // Its start before a mark (also where the mark holds no letters: "N.Z.
     // /ˌ$⋅$/" writes N.Z.), the piece itself, its first words: "café
-    // \"quoted\" ..." writes café.
+    // \"quoted\" ..." writes café. Each ends before a blank, so once one
+    // would hold a character past the longest, so would every later one.
     auto written_in = [&](std::string_view piece) -> std::string_view {
         size_t cut = 0;
+        bool tooLong = false;
         while (cut < piece.size() && piece[cut] != '\t' &&
-               !(piece[cut] == ' ' && cut + 1 < piece.size() && std::string_view("/\\<[(").find(piece[cut + 1]) != std::string_view::npos))
+               !(piece[cut] == ' ' && cut + 1 < piece.size() && std::string_view("/\\<[(").find(piece[cut + 1]) != std::string_view::npos)) {
+            if (cut >= longest && piece[cut] != ' ') {
+                tooLong = true;
+                break;
+            }
             cut++;
-        if (is_written(trimmed_view(piece.substr(0, cut))))
+        }
+        // (Past the longest, neither the start before the mark nor the piece can be it.)
+        if (!tooLong && is_written(trimmed_view(piece.substr(0, cut))))
             return trimmed_view(piece.substr(0, cut));
-        if (cut < piece.size() && is_written(piece))
+        if (!tooLong && cut < piece.size() && is_written(piece))
             return piece;
-        for (size_t space = piece.find(' '), n = 0; space != std::string_view::npos && n < 6; space = piece.find(' ', space + 1), n++)
-            if (is_written(without_separator(piece.substr(0, space))))
-                return without_separator(piece.substr(0, space));
+        for (size_t space = piece.find(' '), n = 0; space != std::string_view::npos && n < 6; space = piece.find(' ', space + 1), n++) {
+            const std::string_view candidate = without_separator(piece.substr(0, space));
+            if (candidate.size() > longest)
+                break;
+            if (is_written(candidate))
+                return candidate;
+        }
         return {};
     };
     size_t start = 0;

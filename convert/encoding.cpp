@@ -3,8 +3,10 @@
 #include "encoding.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include <iconv.h>
@@ -137,6 +139,50 @@ std::string gcide_text(std::string_view inside)
     return reference_text(inside);
 }
 
+// Whether text is well-formed UTF-8 (no stray or missing continuation byte,
+// overlong form, surrogate or value above U+10FFFF).
+bool well_formed_utf8(std::string_view text)
+{
+    const unsigned char *in = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t size = text.size();
+    for (size_t i = 0; i < size;) {
+        uint64_t eight;
+        while (i + 8 <= size && (memcpy(&eight, in + i, 8), (eight & 0x8080808080808080ull) == 0))
+            i += 8;
+        if (i == size)
+            break;
+        const unsigned char b = in[i];
+        if (b < 0x80) {
+            i++;
+            continue;
+        }
+        size_t more;
+        unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+        if (b >= 0xC2 && b <= 0xDF) {
+            more = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            more = 2;
+            low = b == 0xE0 ? 0xA0 : 0x80;
+            high = b == 0xED ? 0x9F : 0xBF;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            more = 3;
+            low = b == 0xF0 ? 0x90 : 0x80;
+            high = b == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (size - i <= more)
+            return false;
+        if (in[i + 1] < low || in[i + 1] > high)
+            return false;
+        for (size_t k = 2; k <= more; k++)
+            if ((in[i + k] & 0xC0) != 0x80)
+                return false;
+        i += more + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string decode_entities(std::string_view text)
@@ -144,11 +190,20 @@ std::string decode_entities(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
+        size_t plain = i;
+        while (plain < text.size() && text[plain] != '&' && text[plain] != '[')
+            plain++;
+        out.append(text.data() + i, plain - i);
+        if (plain == text.size())
+            break;
+        i = plain;
         const char c = text[i];
         const char close = c == '&' ? ';' : c == '[' ? ']' : 0;
         if (close) {
-            size_t end = text.find(close, i + 1);
-            if (end != std::string_view::npos && end - i <= 9) {
+            // A reference is at most 8 characters between its marks.
+            size_t end = text.substr(i + 1, 9).find(close);
+            if (end != std::string_view::npos) {
+                end += i + 1;
                 std::string_view inside = text.substr(i + 1, end - i - 1);
                 std::string decoded = c == '&' ? reference_text(inside) : gcide_text(inside);
                 if (!decoded.empty()) {
@@ -193,12 +248,22 @@ std::string TextEncoding::decode(std::string_view bytes, const std::string &file
 {
     std::string out;
     if (kind_ == Utf8) {
-        require_utf8(bytes, file, place);
+        if (!well_formed_utf8(bytes))
+            require_utf8(bytes, file, place);
         out.assign(bytes);
     } else if (kind_ == Cp1252) {
         out.reserve(bytes.size() + bytes.size() / 8);
-        for (unsigned char c : bytes)
-            append_utf8(out, c >= 0x80 && c < 0xA0 ? cp1252_high[c - 0x80] : c);
+        for (size_t i = 0; i < bytes.size();) {
+            size_t ascii = i;
+            while (ascii < bytes.size() && (unsigned char)bytes[ascii] < 0x80)
+                ascii++;
+            out.append(bytes.data() + i, ascii - i);
+            if (ascii == bytes.size())
+                break;
+            const unsigned char c = (unsigned char)bytes[ascii];
+            append_utf8(out, c < 0xA0 ? cp1252_high[c - 0x80] : c);
+            i = ascii + 1;
+        }
     } else {
         iconv(iconv_->cd, nullptr, nullptr, nullptr, nullptr);
         char *in = const_cast<char *>(bytes.data());

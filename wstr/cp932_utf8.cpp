@@ -152,6 +152,19 @@ extern "C" size_t utf8_to_cp932(const char *text, size_t length, char *out, size
     Output output{out, size};
     Report report(issues);
     for (size_t i = 0; i < length;) {
+        // A run of ASCII is written as it is, whole where it fits.
+        size_t ascii = i;
+        while (ascii < length && in[ascii] < 0x80)
+            ascii++;
+        if (ascii > i) {
+            if (!output.cut && output.written + (ascii - i) < output.size)
+                output.put(text + i, ascii - i);
+            else
+                for (; i < ascii; i++)
+                    output.put(text + i, 1);
+            i = ascii;
+            continue;
+        }
         size_t n;
         const long c = next_scalar(in + i, length - i, &n);
         unsigned code = 0;

@@ -4,6 +4,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "cp932_table.h"
 #include "translit_tables.h"
 
@@ -93,6 +95,7 @@ struct Rules {
         size_t transliterated = 0, noRule = 0;
     };
     std::unordered_map<std::string, Romanized> romanized; // by run
+    std::unique_ptr<signed char[]> marks; // of the BMP's characters: 1 a combining mark, -1 not, 0 not asked yet
 
     Rules()
     {
@@ -110,6 +113,19 @@ struct Rules {
         nfc = icu::Normalizer2::getNFCInstance(status);
         if (U_FAILURE(status))
             nfc = nullptr;
+    }
+
+    // Whether c combines with the character before it.
+    bool is_mark(long c)
+    {
+        if (c >= 0x10000)
+            return u_getCombiningClass((UChar32)c) != 0 || u_charType((UChar32)c) == U_NON_SPACING_MARK;
+        if (!marks)
+            marks.reset(new signed char[0x10000]());
+        signed char &known = marks[c];
+        if (!known)
+            known = u_getCombiningClass((UChar32)c) != 0 || u_charType((UChar32)c) == U_NON_SPACING_MARK ? 1 : -1;
+        return known > 0;
     }
 
     // c as rule writes it; c itself without a rule.
@@ -318,6 +334,9 @@ struct Rules {
     }
 };
 
+// Whether form, from Rules::form_of, is one.
+bool has_form(const std::string &form) { return !(form.size() == 1 && form[0] == '\xFF'); }
+
 // The UTF-8 length of the last character of s.
 size_t last_char_length(const std::string &s)
 {
@@ -376,8 +395,10 @@ size_t next_unwritable(const unsigned char *in, size_t length, size_t from, size
 
 } // namespace
 
-std::string transliterated_for_cp932(std::string_view text, TranslitCounts *counts)
+std::string transliterated_for_cp932(std::string_view text, TranslitCounts *counts, std::vector<char32_t> *unwritable)
 {
+    if (unwritable)
+        unwritable->clear();
     TranslitCounts c = {0, 0};
     const unsigned char *in = reinterpret_cast<const unsigned char *>(text.data());
     size_t n;
@@ -399,6 +420,14 @@ std::string transliterated_for_cp932(std::string_view text, TranslitCounts *coun
     // a run: those are ASCII).
     size_t runEnd = 0, written = 0;
     bool ipaRun = false;
+    // The characters of in from from to to that code page 932 cannot write, into unwritable.
+    auto note_unwritable = [&](size_t from, size_t to) {
+        for (size_t k = from, m; unwritable && k < to; k += m) {
+            const long x = next_scalar(in + k, text.size() - k, &m);
+            if (x >= 0 && !writable(x) && std::find(unwritable->begin(), unwritable->end(), (char32_t)x) == unwritable->end())
+                unwritable->push_back((char32_t)x);
+        }
+    };
     while (i < text.size()) {
         out.append(text.data() + written, i - written);
         const size_t at = i, length = n;
@@ -424,14 +453,16 @@ std::string transliterated_for_cp932(std::string_view text, TranslitCounts *coun
         }
         written = at + length;
         i = next_unwritable(in, text.size(), written, &n);
+        note_unwritable(at, at + length);
 #ifdef YRDIC_HAVE_ICU
         if (const UScriptCode script = Rules::romanized_script(ch); script != USCRIPT_INVALID_CODE) {
             written = Rules::run_end(in, text.size(), written, script);
+            note_unwritable(at + length, written);
             r.romanize(text.substr(at, written - at), out, c);
             i = next_unwritable(in, text.size(), written, &n);
             continue;
         }
-        if (u_getCombiningClass((UChar32)ch) != 0 || u_charType((UChar32)ch) == U_NON_SPACING_MARK) {
+        if (r.is_mark(ch)) {
             const size_t last = out.empty() ? 0 : last_char_length(out);
             const std::string &one = r.composed(std::string_view(out).substr(out.size() - last), ch);
             if (!one.empty()) {
@@ -441,14 +472,14 @@ std::string transliterated_for_cp932(std::string_view text, TranslitCounts *coun
             }
             if (ipaRun) {
                 const std::string &form = r.form_of(ch, true);
-                if (form != "\xFF")
+                if (has_form(form))
                     out += form;
             }
             c.transliterated++;
             continue;
         }
         const std::string &form = r.form_of(ch, ipaRun || in_ipa_blocks(ch));
-        if (form != "\xFF") {
+        if (has_form(form)) {
             out += form;
             c.transliterated++;
             continue;
@@ -461,13 +492,14 @@ std::string transliterated_for_cp932(std::string_view text, TranslitCounts *coun
                 x = next_scalar(in + end, text.size() - end, &m);
                 if (x < 0 || writable(x) || u_getIntPropertyValue((UChar32)x, UCHAR_SCRIPT) == USCRIPT_HAN ||
                     (u_charType((UChar32)x) != U_NON_SPACING_MARK && u_charType((UChar32)x) != U_COMBINING_SPACING_MARK &&
-                     r.form_of(x, ipaRun || in_ipa_blocks(x)) != "\xFF"))
+                     has_form(r.form_of(x, ipaRun || in_ipa_blocks(x)))))
                     break;
             }
             std::string latin = r.in_latin(text.substr(at, end - at));
             if (!latin.empty()) {
                 out += latin;
                 c.transliterated += count;
+                note_unwritable(at + length, end);
                 written = end;
                 i = next_unwritable(in, text.size(), written, &n);
                 continue;

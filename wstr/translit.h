@@ -66,9 +66,13 @@ size_t translit_writable_span(const char *in, size_t length);
 
 #include <string>
 #include <string_view>
+#include <vector>
 
-/* The same for C++ callers, never cut. */
-std::string transliterated_for_cp932(std::string_view text, TranslitCounts *counts = nullptr);
+/* The same for C++ callers, never cut. unwritable, when not null, receives
+ * each character that code page 932 cannot write (whether a rule gives it a
+ * form or not) once, in the order they first come. */
+std::string transliterated_for_cp932(std::string_view text, TranslitCounts *counts = nullptr,
+                                     std::vector<char32_t> *unwritable = nullptr);
 #endif
 
 #endif

@@ -77,6 +77,8 @@ TEST(Layout, EntriesBecomeLinesOfEachType)
         // Transliterated: Latin-ASCII for the word, IPA-XSampa for the pronunciation.
         {'E', u8"café", {u8"/ˈkæfeɪ/"}, {"\x81\xA1" "cafe : /\"k{feI/"}, // "■cafe : /\"k{feI/"
          u8"3 characters without a Shift-JIS form transliterated (U+02C8 ˈ, U+00E6 æ, U+026A ɪ)"},
+        // A run of another script in Latin letters: the note lists each of its characters.
+        {'E', "x", {u8"한국"}, {"\x81\xA1x : hangug"}, u8"2 characters without a Shift-JIS form transliterated (U+D55C 한, U+AD6D 국)"}, // "■x : hangug"
         {'E', u8"☃", {"x"}, {"\x81\xA1? : x"}, u8"1 character without a Shift-JIS form or a rule written as '?' (U+2603 ☃)"}, // "■? : x"
     };
     for (const Case &c : cases) {
@@ -307,6 +309,8 @@ TEST_F(Readers, DictdWrittenHeadwordsKeysEncodingsAndMetadata)
         {"to boot", "to boot\n  besides\n", "to boot", {}},
         // A line of forms: the one whose letters are the key's.
         {u8"あしぶね", u8"葦船 /x/, あしぶね /y/\npapyrus boat\n", u8"あしぶね", {}},
+        // A combining mark changes the letter before it: か and U+3099 are が.
+        {u8"が", u8"か\u3099 /ga/\nmoth\n", u8"か\u3099", {u8"が"}},
         // No line writes it: the key.
         {"Actinias", "Actinia \\Ac*tin\"i*a\\, n.; pl. {Actinias}\n", "Actinias", {}},
         // The first words without the ',' that ends them; the start before a
