@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -149,34 +151,50 @@ struct LetterMatch {
     bool whole() const { return same && k == want.size(); }
 };
 
+// Whether c ends a run of a pronunciation (translit.h): the
+// transliteration of a text is that of its pieces apart when each but the
+// first begins with one, as neither a run nor a combining mark reaches
+// across one.
+bool ends_run(char c)
+{
+    switch (c) {
+    case ' ': case '\t': case '/': case ',': case ';': case '(': case ')': case '[': case ']': case '<': case '>':
+        return true;
+    default:
+        return false;
+    }
+}
+
 // letters(text) == want, comparing as the letters come and transliterating
-// as little as can be. The start of text that code page 932 writes is
+// as little as can be: text in pieces, each from a character that ends a
+// run to the next; the start of a piece that code page 932 writes is
 // written as it is but for its last character (a combining mark after it
-// may change it), so its letters are compared first; only when they are the
-// start of want is the rest transliterated, from the last space or '/'
-// before it (neither a run nor a combining mark reaches across one, so the
-// transliteration of the rest alone is the same).
+// may change it), so its letters are compared first and the piece
+// transliterated only when they are still the start of want.
 bool same_letters(std::string_view text, const std::u32string &want)
 {
-    const size_t span = translit_writable_span(text.data(), text.size());
     LetterMatch match{want};
-    if (span == text.size()) {
-        match.add(text);
-        return match.whole();
-    }
-    size_t plain = span;
-    if (plain > 0) {
-        plain--;
-        while (plain > 0 && ((unsigned char)text[plain] & 0xC0) == 0x80)
+    for (size_t start = 0; start < text.size() && match.same;) {
+        size_t end = start + 1;
+        while (end < text.size() && !ends_run(text[end]))
+            end++;
+        const std::string_view piece = text.substr(start, end - start);
+        start = end;
+        const size_t span = translit_writable_span(piece.data(), piece.size());
+        if (span == piece.size()) {
+            match.add(piece);
+            continue;
+        }
+        size_t plain = span;
+        if (plain > 0) {
             plain--;
+            while (plain > 0 && ((unsigned char)piece[plain] & 0xC0) == 0x80)
+                plain--;
+        }
+        match.add(piece.substr(0, plain));
+        if (match.same)
+            match.add(std::string_view(transliterated_for_cp932(piece)).substr(plain));
     }
-    match.add(text.substr(0, plain));
-    if (!match.same)
-        return false;
-    size_t from = plain;
-    while (from > 0 && text[from] != ' ' && text[from] != '\t' && text[from] != '/')
-        from--;
-    match.add(std::string_view(transliterated_for_cp932(text.substr(from))).substr(plain - from));
     return match.whole();
 }
 
@@ -232,9 +250,15 @@ std::string written_headword(std::string_view key, std::string_view body)
     // transliteration); gcide's pronunciations (Ab*bre"vi*ate between
     // backslashes) and cross references ({Abased}) are never headwords.
     const size_t longest = 4 * key.size() + 16;
+    // The pieces and their starts share many candidates: each is tried once.
+    std::vector<std::string_view> tried;
     auto is_written = [&](std::string_view candidate) {
         if (candidate.empty() || candidate.size() > longest)
             return false;
+        for (std::string_view t : tried)
+            if (t.data() == candidate.data() && t.size() == candidate.size())
+                return false;
+        tried.push_back(candidate);
         for (char c : candidate)
             if (c == '\\' || c == '*' || c == '{' || c == '}')
                 return false;

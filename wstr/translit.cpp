@@ -25,7 +25,7 @@ namespace {
 
 // The scalar value at in (length bytes left) and its length in *n; -1 and
 // one byte for an ill-formed sequence.
-long next_scalar(const unsigned char *in, size_t length, size_t *n)
+inline long next_scalar(const unsigned char *in, size_t length, size_t *n)
 {
     const unsigned char c = in[0];
     *n = 1;
@@ -47,7 +47,7 @@ long next_scalar(const unsigned char *in, size_t length, size_t *n)
     return v;
 }
 
-bool writable(long c)
+inline bool writable(long c)
 {
     return c < 0x80 || (c <= 0xFFFF && cp932_encode[cp932_encode_page[c >> 8]][c & 0xFF] != 0);
 }
@@ -56,7 +56,7 @@ bool in_ipa_blocks(long c) { return (c >= 0x250 && c <= 0x2FF) || (c >= 0x1D00 &
 
 // What ends a run of a pronunciation: ASCII spaces and the brackets and
 // separators written around one.
-bool ends_run(long c)
+inline bool ends_run(long c)
 {
     switch (c) {
     case ',': case ';': case '(': case ')': case '[': case ']': case '{': case '}':
@@ -370,7 +370,7 @@ namespace {
 // The offset of the first character of in (from from on) that code page 932
 // cannot write; length when there is none. Ill-formed bytes count as
 // written: they are copied.
-size_t next_unwritable(const unsigned char *in, size_t length, size_t from, size_t *n)
+inline size_t next_unwritable(const unsigned char *in, size_t length, size_t from, size_t *n)
 {
     size_t i = from;
     while (i < length) {
