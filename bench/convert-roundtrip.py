@@ -14,7 +14,7 @@ libyrdic.so's exact look-up in a UTF-8 engine (the word as typed,
 transliterated by the engine where Shift-JIS cannot write it); with --mode
 cli through `yrdic lookup --batch --no-inflect` (DicStart's strategy),
 counting the words whose records include an entry under that headword
-(ASCII case and accents ignored).
+or under one the exact look-up gives for it (ASCII case and accents ignored).
 
 --peers asks the same words of the original: a private dictd on 127.0.0.1
 serving every dictd dictionary (MATCH exact, dictd's own normalisation) and
@@ -219,10 +219,12 @@ def cli_lookup(yrdic, dictionary, words):
     return heads + [[] for _ in range(len(words) - len(heads))]
 
 
-def found_cli(yrdic, dictionary, words):
+def found_cli(yrdic, dictionary, words, exact_heads):
+    """The words whose `yrdic lookup` records include an entry under the word, or under a headword
+    that the exact look-up gives for it (the word as the converter transliterated it: ς as σ)."""
     found, missed = 0, []
-    for word, heads in zip(words, cli_lookup(yrdic, dictionary, words)):
-        if plain(word) in {plain(h) for h in heads}:
+    for word, heads, exact in zip(words, cli_lookup(yrdic, dictionary, words), exact_heads):
+        if ({plain(word)} | {plain(h) for h in exact}) & {plain(h) for h in heads}:
             found += 1
         else:
             missed.append(word)
@@ -259,10 +261,12 @@ def found_exact(lib, engine, words, articles):
     have none, with their definitions' sizes."""
     options = Options(mode=2, noInflect=1, maxEntries=1000)  # YRDIC_EXACT
     records, count = ctypes.POINTER(Record)(), ctypes.c_int()
-    found, missed, whole, cut = 0, [], 0, []
+    found, missed, whole, cut, heads = 0, [], 0, [], []
     for w, article in zip(words, articles):
         status = lib.yrdic_lookup(engine, w.encode(), ctypes.byref(options), ctypes.byref(records),
                                   ctypes.byref(count))
+        heads.append({records[i].headword.decode("utf-8", "replace") for i in range(count.value)}
+                     if status == 0 else set())
         if status == 0 and count.value > 0:
             found += 1
             definitions = [records[i].definition.decode("utf-8", "replace") for i in range(count.value)]
@@ -273,7 +277,7 @@ def found_exact(lib, engine, words, articles):
                             "first": definitions[0][:300]})
         else:
             missed.append(w)
-    return found, missed, whole, cut
+    return found, missed, whole, cut, heads
 
 
 def standing(lib, engine, missed):
@@ -321,9 +325,9 @@ def roundtrip(source, a):
         return row
     whole, cut = None, []
     if a.mode == "exact":
-        found, missed, whole, cut = found_exact(lib, engine, words, articles)
+        found, missed, whole, cut, _ = found_exact(lib, engine, words, articles)
     else:
-        found, missed = found_cli(a.yrdic, out, words)
+        found, missed = found_cli(a.yrdic, out, words, found_exact(lib, engine, words, articles)[4])
     stands = standing(lib, engine, missed) if missed else []
     lib.yrdic_close(engine)
     gave = cli_lookup(a.yrdic, out, missed) if missed else []
