@@ -66,7 +66,9 @@ typedef struct DicEngineDict {
 enum { DIC_QUICK_ANY_WORD = 0xFF };
 
 /* A block as read from the dictionary; the scan writes into the engine's
- * blockBuffer only, so a block found here again is what the file holds. The
+ * blockBuffer only, and the walks that read a kept block where it is put
+ * back each byte they change at once, so a block found here again is what
+ * the file holds. The
  * starts of its first lines are kept as the scans find them, so that a later
  * scan passes those lines without looking for their ends. The quick pass of
  * a line depends only on the line, the type and the word's bytes up to where
@@ -83,7 +85,9 @@ typedef struct DicCachedBlock {
     char quickType;
     unsigned char quickWord[DIC_QUICK_BYTES + 8];
     uint8_t quickDecided[DIC_KEPT_LINE_STARTS];
-    char bytes[DIC_BLOCK_LIMIT];
+    /* The byte before the block (read with it from a lent text), the block,
+     * its zero byte, and room for the quick pass's reads past that. */
+    char text[1 + DIC_BLOCK_LIMIT + 1 + DIC_QUICK_BYTES];
 } DicCachedBlock;
 
 /* The strategy looks several forms of a word up in the same few blocks, so

@@ -70,10 +70,11 @@ int scan_take_back_text(yrdic_engine *engine)
 // already, only the bytes that the scans have changed are copied again.
 static void restore_block(DicScanCall *callCache, char *blockBuffer, CachedBlock *block)
 {
+    const char *bytes = block->text + 1;
     if (callCache->held != block) {
-        memcpy(blockBuffer, block->bytes, block->length);
+        memcpy(blockBuffer, bytes, block->length);
     } else if (callCache->changedFrom < callCache->changedTo) {
-        memcpy(blockBuffer + callCache->changedFrom, block->bytes + callCache->changedFrom,
+        memcpy(blockBuffer + callCache->changedFrom, bytes + callCache->changedFrom,
                callCache->changedTo - callCache->changedFrom);
     }
     callCache->held = block;
@@ -112,84 +113,119 @@ void scan_close_dictionary(yrdic_engine *engine, FILE *file)
         plat_files.close(file);
 }
 
-// Fills the call's blockBuffer with the block and the zero byte after it;
-// 0 when the block cannot be read. *kept is the block's copy within a
-// DicStart call, else null. Outside a call the file is opened and closed
-// here. The scan never reads past the zero byte, so the rest of the buffer
-// need not be cleared.
-static int read_block(DicLookupCall *call, const DicIndexImage *image, uint32_t offset, uint16_t length,
-                      CachedBlock **kept)
+// A kept block's bytes, after the byte before them.
+static char *kept_bytes(CachedBlock *block) { return block->text + 1; }
+
+// The kept block of the call with the block at offset, null when none.
+static CachedBlock *find_kept(DicScanCall *callCache, const char *dictPath, uint32_t offset, uint16_t length)
 {
-    DicScanCall *callCache = &call->callCache;
-    const char *dictPath = image->header.dictPath;
-    char *blockBuffer = call->blockBuffer;
-    *kept = nullptr;
     if (callCache->file && !callCache->borrowed && strcmp(callCache->dictPath, dictPath) != 0)
         forget_file(callCache);
-    for (CachedBlock &block : callCache->blocks) {
-        if (block.filled && block.offset == offset && block.length == length) {
-            restore_block(callCache, blockBuffer, &block);
-            blockBuffer[length] = '\0';
-            *kept = &block;
-            return 1;
-        }
-    }
-    FILE *file = callCache->borrowed ? callCache->file : call_file(callCache, dictPath);
+    for (CachedBlock &block : callCache->blocks)
+        if (block.filled && block.offset == offset && block.length == length)
+            return &block;
+    return nullptr;
+}
+
+// Reads the block and the zero byte after it: within a look-up call into
+// the next of the call's kept blocks (*kept), else into the call's
+// blockBuffer (*kept null), where the file is opened and closed here.
+// Returns the bytes read, null when the block cannot be read. The scan
+// never reads past the zero byte, so the rest of the room need not be
+// cleared.
+static char *load_block(DicLookupCall *call, const DicIndexImage *image, uint32_t offset, uint16_t length,
+                        CachedBlock **kept)
+{
+    DicScanCall *callCache = &call->callCache;
+    *kept = nullptr;
+    FILE *file = callCache->borrowed ? callCache->file : call_file(callCache, image->header.dictPath);
     if (!file)
-        return 0;
-    callCache->held = nullptr;
+        return nullptr;
+    CachedBlock *block = callCache->active ? &callCache->blocks[callCache->nextBlock] : nullptr;
+    // The bytes read into are about to change.
+    if (block)
+        block->filled = 0;
+    if (!block || callCache->held == block)
+        callCache->held = nullptr;
+    char *bytes = block ? kept_bytes(block) : call->blockBuffer;
     // A lent text's block is read with the byte before it, which tells
-    // whether it begins a line, in the same read.
+    // whether it begins a line, in the same read: a kept block has room
+    // for that byte before its bytes.
     int before = -1;
     size_t got = 0;
     if (length <= DIC_BLOCK_LIMIT && callCache->borrowed && offset > 0) {
-        got = plat_files.read_at(file, (long)offset - 1, blockBuffer, (size_t)length + 1);
+        got = plat_files.read_at(file, (long)offset - 1, bytes - (block ? 1 : 0), (size_t)length + 1);
         if (got > 0) {
-            before = (unsigned char)blockBuffer[0];
-            memmove(blockBuffer, blockBuffer + 1, --got);
+            --got;
+            if (block) {
+                before = (unsigned char)block->text[0];
+            } else {
+                before = (unsigned char)bytes[0];
+                memmove(bytes, bytes + 1, got);
+            }
         }
     } else if (length <= DIC_BLOCK_LIMIT) {
-        got = plat_files.read_at(file, (long)offset, blockBuffer, length);
+        got = plat_files.read_at(file, (long)offset, bytes, length);
     }
     // A dictionary that ends in a lone CR: the builder counted the byte it
     // looked for after the CR, so the last block ends one byte past the
     // file. That byte reads as a zero, which ends the block's last line.
-    if (got > 0 && got == (size_t)length - 1u && blockBuffer[got - 1] == '\r')
-        blockBuffer[got++] = '\0';
+    if (got > 0 && got == (size_t)length - 1u && bytes[got - 1] == '\r')
+        bytes[got++] = '\0';
     int read = length <= DIC_BLOCK_LIMIT && got == length;
     // A program's dictionary: a block that is not the index's says that the
     // text is not the one the index was made from.
-    if (callCache->borrowed && !(read && block_fits_index(image, file, offset, length, blockBuffer, before))) {
+    if (callCache->borrowed && !(read && block_fits_index(image, file, offset, length, bytes, before))) {
         callCache->mismatch = 1;
-        return 0;
+        return nullptr;
     }
-    if (!callCache->active) {
+    if (!callCache->active)
         forget_file(callCache);
-    } else if (read) {
-        CachedBlock &block = callCache->blocks[callCache->nextBlock];
-        callCache->nextBlock = (callCache->nextBlock + 1) % CACHED_BLOCKS;
-        block.filled = 1;
-        block.offset = offset;
-        block.length = length;
-        block.lineStarts = 1;
-        block.lineStart[0] = 0;
-        block.quickLines = 0;
-        memcpy(block.bytes, blockBuffer, length);
-        callCache->held = &block;
-        callCache->changedFrom = DIC_BLOCK_LIMIT;
-        callCache->changedTo = 0;
-        *kept = &block;
-    }
     if (!read)
-        return 0;
+        return nullptr;
+    bytes[length] = '\0';
+    if (block) {
+        callCache->nextBlock = (callCache->nextBlock + 1) % CACHED_BLOCKS;
+        block->filled = 1;
+        block->offset = offset;
+        block->length = length;
+        block->lineStarts = 1;
+        block->lineStart[0] = 0;
+        block->quickLines = 0;
+        *kept = block;
+    }
+    return bytes;
+}
+
+// Fills the call's blockBuffer with the block and the zero byte after it;
+// 0 when the block cannot be read. *kept is the block's copy within a
+// look-up call, else null.
+static int read_block(DicLookupCall *call, const DicIndexImage *image, uint32_t offset, uint16_t length,
+                      CachedBlock **kept)
+{
+    DicScanCall *callCache = &call->callCache;
+    char *blockBuffer = call->blockBuffer;
+    *kept = find_kept(callCache, image->header.dictPath, offset, length);
+    if (!*kept) {
+        const char *bytes = load_block(call, image, offset, length, kept);
+        if (!bytes)
+            return 0;
+        if (!*kept)
+            return 1;
+    }
+    restore_block(callCache, blockBuffer, *kept);
     blockBuffer[length] = '\0';
     return 1;
 }
 
-int scan_read_block(yrdic_engine *engine, const DicIndexImage *image, uint32_t offset, uint16_t length)
+char *scan_view_block(yrdic_engine *engine, const DicIndexImage *image, uint32_t offset, uint16_t length,
+                      DicCachedBlock **kept)
 {
-    CachedBlock *kept;
-    return read_block(&engine->lookup, image, offset, length, &kept);
+    DicLookupCall *call = &engine->lookup;
+    *kept = find_kept(&call->callCache, image->header.dictPath, offset, length);
+    if (*kept)
+        return kept_bytes(*kept);
+    return load_block(call, image, offset, length, kept);
 }
 
 // The block being scanned, in the call's blockBuffer. Every byte that the
@@ -401,14 +437,13 @@ static int common_bytes(const unsigned char *a, const unsigned char *b)
     return i;
 }
 
-char *scan_pass_leading(yrdic_engine *engine, char dictType, uint16_t length, const unsigned char *quickWord)
+char *scan_pass_leading(char dictType, char *block, uint16_t length, DicCachedBlock *kept,
+                        const unsigned char *quickWord)
 {
-    DicLookupCall *const call = &engine->lookup;
-    char *position = call->blockBuffer;
-    Scan scan = {position, position + length, &call->callCache};
+    char *position = block;
+    Scan scan = {block, block + length, nullptr};
     // The kept block passes for an earlier word the lines that this word
     // shares the deciding bytes of; the passes are kept anew for this word.
-    CachedBlock *kept = call->callCache.held;
     int knownLines = 0, common = 0;
     if (kept) {
         if (kept->quickLines > 0 && kept->quickType == dictType) {

@@ -25,11 +25,13 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
                int mode, int *stop);
 
 /* Reads the block of length bytes at offset of image's dictionary (a text
- * lent to the scans, else the file its header names) into the engine's
- * blockBuffer, followed by a zero byte: a block that the call keeps comes
- * from there. 1 when it was read. The reader may change its bytes only for
- * a moment, putting each back at once, as the kept copy is not restored. */
-int scan_read_block(yrdic_engine *engine, const DicIndexImage *image, uint32_t offset, uint16_t length);
+ * lent to the scans, else the file its header names) for a reader that
+ * changes its bytes only for a moment, putting each back at once: within a
+ * look-up call the call's kept copy itself (*kept), else the engine's
+ * blockBuffer (*kept null). The block is followed by a zero byte and room
+ * for DIC_QUICK_BYTES more reads. Null when it cannot be read. */
+char *scan_view_block(yrdic_engine *engine, const DicIndexImage *image, uint32_t offset, uint16_t length,
+                      DicCachedBlock **kept);
 
 /* The first CR, LF or NUL from position on, in a block read as above. */
 char *scan_line_end(char *position);
@@ -55,13 +57,14 @@ int sorts_after_headword(char dictType, const char *line, const char *word);
 void scan_quick_word(const char *word, unsigned char *copy);
 int scan_passes_quickly(char dictType, const char *line, const unsigned char *quickWord);
 
-/* For the block that scan_read_block has just read (length bytes): the
- * start of its first line that the quick pass for quickWord (made by
- * scan_quick_word) does not pass, or the block's end; type P passes an
+/* The start of the first line of block (length bytes, as scan_view_block
+ * gives it, kept as kept or null) that the quick pass for quickWord (made
+ * by scan_quick_word) does not pass, or the block's end; type P passes an
  * entry's two lines together. The lines before it pass as
  * scan_passes_quickly would pass them, their starts and passes taken from
- * what the call's kept copy of the block knows and added to it. */
-char *scan_pass_leading(yrdic_engine *engine, char dictType, uint16_t length, const unsigned char *quickWord);
+ * what the kept copy knows and added to it. */
+char *scan_pass_leading(char dictType, char *block, uint16_t length, DicCachedBlock *kept,
+                        const unsigned char *quickWord);
 
 /* Between these two calls (one look-up call) the dictionary file stays open
  * and the blocks read are kept; outside them every scan opens and reads

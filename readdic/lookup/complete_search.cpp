@@ -15,7 +15,7 @@
 
 namespace {
 
-// One entry of a walk: where its parts lie in the call's blockBuffer,
+// One entry of a walk: where its parts lie in the block read,
 // and its headword as line_headword cuts it, of which the first sortLength
 // bytes are those the dictionary is sorted by.
 struct Entry {
@@ -28,12 +28,12 @@ struct Entry {
     char *headword; // the call's entryHeadword
 };
 
-// The lines of a dictionary from one block on, through the call's blockBuffer.
+// The lines of a dictionary from one block on, each block read by scan_view_block.
 struct Walk {
     DicLookupCall *call;
     const DicIndexImage *image;
     char dictType;
-    long block; // the block in blockBuffer
+    long block; // the block read
     char *position;
     const char *end;
 };
@@ -56,11 +56,12 @@ int next_block(Walk &w, const Pass &pass)
     if (w.block + 1 >= (long)w.image->numEntries)
         return 0;
     const DicIndexEntry &entry = w.image->entries[++w.block];
-    if (!scan_read_block(w.call->engine, w.image, entry.offset, entry.length))
+    DicCachedBlock *kept;
+    char *block = scan_view_block(w.call->engine, w.image, entry.offset, entry.length, &kept);
+    if (!block)
         return 0;
-    w.position = pass.quickWord ? scan_pass_leading(w.call->engine, w.dictType, entry.length, pass.quickWord)
-                                : w.call->blockBuffer;
-    w.end = w.call->blockBuffer + entry.length;
+    w.position = pass.quickWord ? scan_pass_leading(w.dictType, block, entry.length, kept, pass.quickWord) : block;
+    w.end = block + entry.length;
     return 1;
 }
 
