@@ -170,6 +170,19 @@ struct Rules {
     {
         if (const char *letter = translit_letter(c))
             return letter;
+        // A C1 control in UTF-8 text is a Windows-1252 byte that was taken
+        // for Latin-1 ("I\u0096V curve" for "I–V curve"): the character it stands for.
+        static const uint16_t windows1252[32] = {
+            0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+            0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+        if (c >= 0x80 && c <= 0x9F && windows1252[c - 0x80]) {
+            const long meant = windows1252[c - 0x80];
+            return writable(meant) ? apply(nullptr, meant) : form_of(meant, ipaRun);
+        }
+        // Marks that only steer the lay-out (the direction marks, joiners,
+        // zero-width spaces, soft hyphens) have no place in plain text.
+        if (u_charType((UChar32)c) == U_FORMAT_CHAR)
+            return "";
         if (const long variant = han_variant(c))
             return apply(nullptr, variant);
         std::string form = "\xFF";

@@ -17,13 +17,23 @@ struct Letter {
 // those that are a Russian letter with an accent (ѓ, ќ, ў, ѐ, ѝ) lose it by
 // the general rule. Low and angle quotation marks are the ASCII quotes, not
 // Latin-ASCII's ",," and "<<", whose comma would end a headword; the half
-// rings that romanized Arabic and Hebrew write are apostrophes.
+// rings that romanized Arabic and Hebrew write are apostrophes. Dots, the
+// yen sign and the relations that code page 932 has in another form take
+// that form; the signs of pronunciations that IPA-XSampa lacks are
+// X-SAMPA's.
 constexpr Letter letters[] = {
+    {0x00A5, "\xEF\xBF\xA5"}, // ¥ ￥
     {0x00AB, "\""},      // «
+    {0x00B7, "\xE3\x83\xBB"}, // · ・
     {0x00BB, "\""},      // »
+    {0x01C3, "!\\"}, // ǃ (a click: X-SAMPA's !\)
+    {0x01DD, "@"}, // ǝ (written for ə)
     {0x02BE, "'"},        // ʾ (hamza, alef in romanized Arabic and Hebrew)
     {0x02BF, "'"},        // ʿ (ain)
+    {0x02C0, "?"}, // ˀ (X-SAMPA's glottal stop)
     {0x03C2, "\xCF\x83"}, // ς σ
+    {0x03DA, "\xCE\xA3\xCF\x84"}, // Ϛ Στ
+    {0x03DB, "\xCF\x83\xCF\x84"}, // ϛ στ
     {0x03F2, "\xCF\x83"}, // ϲ σ
     {0x0402, "\xD0\x94\xD0\xB6"}, // Ђ Дж
     {0x0404, "\xD0\x95"}, // Є Е
@@ -68,8 +78,17 @@ constexpr Letter letters[] = {
     {0x201B, "'"},        // ‛
     {0x201E, "\""},      // „
     {0x201F, "\""},      // ‟
+    {0x2022, "\xE3\x83\xBB"}, // • ・
+    {0x2027, "\xE3\x83\xBB"}, // ‧ ・
     {0x2039, "'"},        // ‹
     {0x203A, "'"},        // ›
+    {0x203F, "-\\"}, // ‿ (X-SAMPA's linking mark)
+    {0x20AC, "EUR"}, // €
+    {0x2219, "\xE3\x83\xBB"}, // ∙ ・
+    {0x2248, "\xE2\x89\x92"}, // ≈ ≒
+    {0x2264, "\xE2\x89\xA6"}, // ≤ ≦
+    {0x2265, "\xE2\x89\xA7"}, // ≥ ≧
+    {0x22C5, "\xE3\x83\xBB"}, // ⋅ ・
 };
 
 constexpr bool sorted()

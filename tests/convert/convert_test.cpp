@@ -123,8 +123,13 @@ TEST(Translit, CharactersWithoutAShiftJisFormGetOneWhereARuleGivesIt)
         {u8"Австралија Бања буџет Ђорђе ћуп Љубљана", u8"Австралийа Баньа буджет Джордже чуп Льубльана", 8, 0},
         {u8"Київ ґанок є Ѓорѓи ќе ў", u8"Кийив ганок е Горги ке у", 7, 0},
         {u8"„Zeit“ «mot» ‚x‘ ‹y›", u8"\"Zeit“ \"mot\" 'x‘ 'y'", 6, 0},
+        {u8"n! = 1 · 2 ≈ 3 ≥ 4 • ϛ €5 ¥9", u8"n! = 1 ・ 2 ≒ 3 ≧ 4 ・ στ EUR5 ￥9", 7, 0},
+        {u8"/ʃt‿ɛ/", "/St-\\E/", 3, 0},
+        // Windows-1252 taken for Latin-1; marks of the lay-out alone.
+        {u8"I\u0096V it\u0092s", u8"I-V it’s", 2, 0},
+        {u8"a\u200Eb c\u00ADd", "ab cd", 2, 0},
         // Han characters outside code page 932: a variant that it has.
-        {u8"祈禱師 柹 说", u8"祈祷師 柿 説", 3, 0},
+        {u8"祈禱師 柹 说 囊", u8"祈祷師 柿 説 嚢", 4, 0},
         // Where those have none: the case-folded letter, the simplified character.
         {u8"ϐ 佈", u8"β 布", 2, 0},
         // Scripts without a letter in code page 932: Latin letters, a word at a time.
