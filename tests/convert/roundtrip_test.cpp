@@ -4,11 +4,13 @@
 // comes back whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
 #include "convert.h"
+#include "dict_sort.h"
 #include "support.h"
 #include "yrdic_engine.h"
 
@@ -32,19 +34,27 @@ class RoundTrip : public ScratchDir {};
 TEST_F(RoundTrip, EveryHeadwordOfDebiansDictionariesIsFoundExactly)
 {
     // The large ones (deu-eng, eng-deu, jpn-deu) convert the same way; these
-    // keep the test within seconds. czech-cizi is StarDict, with headwords
-    // of several spellings ("fantom, fantóm").
+    // keep the test within seconds. ell-lit, mkd-bul and san-deu are Greek,
+    // Macedonian and Sanskrit (letters that Shift-JIS lacks: ς, ј, Devanagari);
+    // czech-cizi is StarDict, with headwords of several spellings ("fantom,
+    // fantóm"). "typed": the words as the source writes them (dictd's keys,
+    // StarDict's index words) are found by a UTF-8 engine; not yet foldoc's,
+    // whose ",", ";" and ":-)" are not found.
     const struct {
         const char *name, *from, *input;
-    } sources[] = {{"freedict-eng-jpn", "dictd", "/usr/share/dictd/freedict-eng-jpn.index"},
-                   {"freedict-fra-eng", "dictd", "/usr/share/dictd/freedict-fra-eng.index"},
-                   {"freedict-eng-fra", "dictd", "/usr/share/dictd/freedict-eng-fra.index"},
-                   {"jargon", "dictd", "/usr/share/dictd/jargon.index"},
-                   {"foldoc", "dictd", "/usr/share/dictd/foldoc.index"},
-                   {"elements", "dictd", "/usr/share/dictd/elements.index"},
-                   {"wn", "dictd", "/usr/share/dictd/wn.index"},
-                   {"gcide", "dictd", "/usr/share/dictd/gcide.index"},
-                   {"czech-cizi", "stardict", "/usr/share/stardict/dic/czech-cizi.ifo"}};
+        bool typed;
+    } sources[] = {{"freedict-eng-jpn", "dictd", "/usr/share/dictd/freedict-eng-jpn.index", true},
+                   {"freedict-fra-eng", "dictd", "/usr/share/dictd/freedict-fra-eng.index", true},
+                   {"freedict-eng-fra", "dictd", "/usr/share/dictd/freedict-eng-fra.index", true},
+                   {"jargon", "dictd", "/usr/share/dictd/jargon.index", true},
+                   {"foldoc", "dictd", "/usr/share/dictd/foldoc.index", false},
+                   {"elements", "dictd", "/usr/share/dictd/elements.index", true},
+                   {"wn", "dictd", "/usr/share/dictd/wn.index", true},
+                   {"gcide", "dictd", "/usr/share/dictd/gcide.index", true},
+                   {"freedict-ell-lit", "dictd", "/usr/share/dictd/freedict-ell-lit.index", true},
+                   {"freedict-mkd-bul", "dictd", "/usr/share/dictd/freedict-mkd-bul.index", true},
+                   {"freedict-san-deu", "dictd", "/usr/share/dictd/freedict-san-deu.index", true},
+                   {"czech-cizi", "stardict", "/usr/share/stardict/dic/czech-cizi.ifo", true}};
     const char *only = getenv("YRDIC_ROUNDTRIP");
     for (const auto &source : sources) {
         const char *name = source.name;
@@ -134,16 +144,30 @@ TEST_F(RoundTrip, EveryHeadwordOfDebiansDictionariesIsFoundExactly)
         }
         yrdic_close(engine);
 
-        // A StarDict dictionary's words as its index writes them (UTF-8,
-        // "fantom, fantóm" whole) are found by a UTF-8 engine's exact look-up.
-        if (strcmp(source.from, "stardict") == 0) {
+        // The words as the source writes them, UTF-8 (dictd: each index key,
+        // spaces around it aside; StarDict: each index word, "fantom, fantóm"
+        // whole), found by a UTF-8 engine's exact look-up.
+        if (source.typed) {
+            std::vector<std::string> typed;
+            if (strcmp(source.from, "stardict") == 0) {
+                const std::string idx = slurp(index.substr(0, index.size() - 4) + ".idx");
+                for (size_t at = 0; at < idx.size(); at = idx.find('\0', at) + 9)
+                    typed.emplace_back(idx.c_str() + at);
+            } else {
+                const std::string keys = slurp(index);
+                for (std::string_view line : yrconv::split_lines(keys)) {
+                    std::string_view key = line.substr(0, line.find('\t'));
+                    key.remove_prefix(std::min(key.size(), key.find_first_not_of(' ')));
+                    key.remove_suffix(key.size() - (key.find_last_not_of(' ') + 1));
+                    if (!key.empty() && key.substr(0, 10) != "00database" && key.substr(0, 11) != "00-database")
+                        typed.emplace_back(key);
+                }
+            }
             yrdic_engine *utf8 = yrdic_open(YRDIC_UTF8);
             ASSERT_EQ(yrdic_add(utf8, options.output.c_str(), converted.type, 0), YRDIC_OK) << yrdic_message(utf8);
-            const std::string idx = slurp(index.substr(0, index.size() - 4) + ".idx");
             size_t written = 0, lost = 0;
             std::string firstLost;
-            for (size_t at = 0; at < idx.size(); at = idx.find('\0', at) + 9) {
-                const std::string word = idx.c_str() + at;
+            for (const std::string &word : typed) {
                 const yrdic_record *records;
                 int count = 0;
                 written++;
