@@ -214,6 +214,19 @@ std::u32string letters_untransliterated(std::string_view utf8)
     return out;
 }
 
+// letters_untransliterated(text) == want, compared as the letters come.
+bool same_untransliterated(std::string_view text, const std::u32string &want)
+{
+    size_t k = 0;
+    for (int32_t i = 0; i < (int32_t)text.size();) {
+        UChar32 cp;
+        U8_NEXT(text.data(), i, (int32_t)text.size(), cp);
+        if (cp >= 0 && u_isalnum(cp) && (k == want.size() || want[k++] != (char32_t)u_tolower(cp)))
+            return false;
+    }
+    return k == want.size();
+}
+
 bool is_ascii_text(std::string_view s)
 {
     for (char c : s)
@@ -263,7 +276,7 @@ std::string written_headword(std::string_view key, std::string_view body)
             if (c == '\\' || c == '*' || c == '{' || c == '}')
                 return false;
         return same_letters(candidate, want) ||
-               (!untransliterated.empty() && !is_ascii_text(candidate) && letters_untransliterated(candidate) == untransliterated);
+               (!untransliterated.empty() && !is_ascii_text(candidate) && same_untransliterated(candidate, untransliterated));
     };
     // Its start before a mark (also where the mark holds no letters: "N.Z.
     // /ˌ$⋅$/" writes N.Z.), the piece itself, its first words: "café

@@ -96,6 +96,32 @@ struct Rules {
     };
     std::unordered_map<std::string, Romanized> romanized; // by run
     std::unique_ptr<signed char[]> marks; // of the BMP's characters: 1 a combining mark, -1 not, 0 not asked yet
+    std::unique_ptr<int16_t[]> scripts;   // romanized_script of the BMP's characters; -2 not asked yet
+    // Which characters of the BMP a call has handed back: those whose mark is the call's.
+    std::unique_ptr<uint32_t[]> handed;
+    uint32_t call = 0;
+
+    // Starts a call that hands characters back (hand_back).
+    void start_call()
+    {
+        if (!handed || ++call == 0) {
+            handed.reset(new uint32_t[0x10000]());
+            call = 1;
+        }
+    }
+
+    // Appends c to unwritable unless this call has already.
+    void hand_back(long c, std::vector<char32_t> &unwritable)
+    {
+        if (c < 0x10000) {
+            if (handed[c] != call) {
+                handed[c] = call;
+                unwritable.push_back((char32_t)c);
+            }
+        } else if (std::find(unwritable.begin(), unwritable.end(), (char32_t)c) == unwritable.end()) {
+            unwritable.push_back((char32_t)c);
+        }
+    }
 
     Rules()
     {
@@ -230,6 +256,21 @@ struct Rules {
     // The script of c when a run of its letters is written in Latin letters
     // as a whole (Arabic, Devanagari, Hangul, Hebrew, Thai...: scripts of
     // which code page 932 has no letter); USCRIPT_INVALID_CODE otherwise.
+    // romanized_script of a character of the BMP, asked of ICU once.
+    UScriptCode romanized_script_of(long c)
+    {
+        if (c >= 0x10000)
+            return romanized_script(c);
+        if (!scripts) {
+            scripts.reset(new int16_t[0x10000]);
+            std::fill(scripts.get(), scripts.get() + 0x10000, (int16_t)-2);
+        }
+        int16_t &known = scripts[c];
+        if (known == -2)
+            known = (int16_t)romanized_script(c);
+        return (UScriptCode)known;
+    }
+
     static UScriptCode romanized_script(long c)
     {
         UErrorCode status = U_ZERO_ERROR;
@@ -433,12 +474,25 @@ std::string transliterated_for_cp932(std::string_view text, TranslitCounts *coun
     // a run: those are ASCII).
     size_t runEnd = 0, written = 0;
     bool ipaRun = false;
+#ifdef YRDIC_HAVE_ICU
+    if (unwritable)
+        r.start_call();
+#endif
+    // A character that code page 932 cannot write, into unwritable once.
+    auto hand_back = [&](long x) {
+#ifdef YRDIC_HAVE_ICU
+        r.hand_back(x, *unwritable);
+#else
+        if (std::find(unwritable->begin(), unwritable->end(), (char32_t)x) == unwritable->end())
+            unwritable->push_back((char32_t)x);
+#endif
+    };
     // The characters of in from from to to that code page 932 cannot write, into unwritable.
     auto note_unwritable = [&](size_t from, size_t to) {
         for (size_t k = from, m; unwritable && k < to; k += m) {
             const long x = next_scalar(in + k, text.size() - k, &m);
-            if (x >= 0 && !writable(x) && std::find(unwritable->begin(), unwritable->end(), (char32_t)x) == unwritable->end())
-                unwritable->push_back((char32_t)x);
+            if (x >= 0 && !writable(x))
+                hand_back(x);
         }
     };
     while (i < text.size()) {
@@ -466,9 +520,10 @@ std::string transliterated_for_cp932(std::string_view text, TranslitCounts *coun
         }
         written = at + length;
         i = next_unwritable(in, text.size(), written, &n);
-        note_unwritable(at, at + length);
+        if (unwritable)
+            hand_back(ch);
 #ifdef YRDIC_HAVE_ICU
-        if (const UScriptCode script = Rules::romanized_script(ch); script != USCRIPT_INVALID_CODE) {
+        if (const UScriptCode script = r.romanized_script_of(ch); script != USCRIPT_INVALID_CODE) {
             written = Rules::run_end(in, text.size(), written, script);
             note_unwritable(at + length, written);
             r.romanize(text.substr(at, written - at), out, c);
