@@ -278,10 +278,11 @@ std::string written_headword(std::string_view key, std::string_view body)
         return same_letters(candidate, want) ||
                (!untransliterated.empty() && !is_ascii_text(candidate) && same_untransliterated(candidate, untransliterated));
     };
-    // Its start before a mark (also where the mark holds no letters: "N.Z.
-    // /ˌ$⋅$/" writes N.Z.), the piece itself, its first words: "café
-    // \"quoted\" ..." writes café. Each ends before a blank, so once one
-    // would hold a character past the longest, so would every later one.
+    // The piece itself, its start before a mark, its first words: "café
+    // \"quoted\" ..." writes café. A pronunciation without letters is no
+    // part of a headword: "N.Z. /ˌ$⋅$/" writes N.Z. Each ends before a
+    // blank, so once one would hold a character past the longest, so would
+    // every later one.
     auto written_in = [&](std::string_view piece) -> std::string_view {
         size_t cut = 0;
         bool tooLong = false;
@@ -294,9 +295,12 @@ std::string written_headword(std::string_view key, std::string_view body)
             cut++;
         }
         // (Past the longest, neither the start before the mark nor the piece can be it.)
+        const bool pronounced = cut + 1 < piece.size() && (piece[cut + 1] == '/' || piece[cut + 1] == '\\');
+        if (!tooLong && !pronounced && is_written(piece))
+            return piece;
         if (!tooLong && is_written(trimmed_view(piece.substr(0, cut))))
             return trimmed_view(piece.substr(0, cut));
-        if (!tooLong && cut < piece.size() && is_written(piece))
+        if (!tooLong && pronounced && is_written(piece))
             return piece;
         for (size_t space = piece.find(' '), n = 0; space != std::string_view::npos && n < 6; space = piece.find(' ', space + 1), n++) {
             const std::string_view candidate = without_separator(piece.substr(0, space));

@@ -222,7 +222,9 @@ typedef enum yrdic_mode {
                           own headword, not the shorter headwords it begins with; in
                           types E and F a word holding ',' or ';' is compared with the
                           whole headword field ("Sybase, Inc."), one holding ':' with the
-                          line up to the ':' after it ("ratio 1:2" in "■ratio 1:2 : x") */
+                          line up to the ':' after it ("ratio 1:2" in "■ratio 1:2 : x");
+                          here and in YRDIC_FULL spaces around the word are passed
+                          over but in type P */
     YRDIC_PREFIX = 3   /* every headword that begins with the word (the empty word: every
                           headword), in dictionary order, at most maxEntries records per
                           dictionary, from the first headword after options->after on;

@@ -141,6 +141,20 @@ extern "C" int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_
     // No headword holds a character that Shift-JIS cannot write.
     if (unwritable)
         return end_results(engine, YRDIC_NOT_FOUND, records, count);
+    // Nor does one begin or end with a space but in type P, whose headword
+    // is its whole line: the other layouts pass over those.
+    char trimmed[YRDIC_WORD_MAX + 1];
+    const char *unspaced = given;
+    if ((options->mode == YRDIC_EXACT || options->mode == YRDIC_FULL) && (given[0] == ' ' || (given[0] && given[strlen(given) - 1] == ' '))) {
+        while (*unspaced == ' ')
+            unspaced++;
+        size_t length = strlen(unspaced);
+        while (length && unspaced[length - 1] == ' ')
+            length--;
+        memcpy(trimmed, unspaced, length);
+        trimmed[length] = '\0';
+        unspaced = trimmed;
+    }
 
     engine->mode = options->mode;
     memset(&engine->lookup.activeSettings, 0, sizeof engine->lookup.activeSettings);
@@ -152,7 +166,8 @@ extern "C" int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_
     scan_begin_call(engine);
     for (int i = 0; i < dictCount; i++) {
         const int number = options->dicts ? options->dicts[i] : i;
-        if (!look_up_bound(engine, number, given, following, options, after)) {
+        const char *word = engine->dicts[number].dictType == 'P' ? given : unspaced;
+        if (!look_up_bound(engine, number, word, following, options, after)) {
             code = engine->errcode != YRDIC_OK ? engine->errcode : YRDIC_UNUSABLE;
             break;
         }

@@ -322,6 +322,7 @@ TEST_F(Readers, DictdWrittenHeadwordsKeysEncodingsAndMetadata)
         // pronunciation without letters; a key of symbols, which dictd leaves empty.
         {"better ekjakor", u8"Akjakor, better: Ekjakor, or: Ïakjakor <n, m>\nthe ogre\n", "better: Ekjakor", {"better ekjakor"}},
         {"nz", u8"N.Z. /ˌ$⋅$ˈ$⋅$/\n  New Zealand\n", "N.Z.", {"nz"}},
+        {"gwelet", "gwelet (...) !\ndire (que...) !\n", "gwelet (...) !", {"gwelet"}},
         {"", "...\n... fa\n", "...", {}},
         // A key without the vowel signs and viramas of its script.
         {u8"अजसरम", u8"अजस्रम् <Adv>\nunaufhörlich\n", u8"अजस्रम्", {u8"अजसरम"}},
@@ -341,7 +342,7 @@ TEST_F(Readers, DictdWrittenHeadwordsKeysEncodingsAndMetadata)
         EXPECT_EQ(source.entries[i].alsoUnder, cases[i].also);
     }
     // Type E ignores ASCII case: "Tshirt" is "tshirt" there, and written once.
-    EXPECT_EQ(yrconv::lay_out(source, 'E').lines.size(), std::size(cases) + 5);
+    EXPECT_EQ(yrconv::lay_out(source, 'E').lines.size(), std::size(cases) + 6);
 
     // Latin-1 without a word of its encoding: Windows-1252, entities and
     // gcide's bracketed forms decoded; the database entries are the metadata.
@@ -626,7 +627,9 @@ TEST_F(ConvertCommand, WordsAsTypedFindTheEntriesWrittenForThem)
                  {u8"θάμνος", "bush", true}, {u8"अग्नि", "fire"}, {u8"祈禱師", "priest", true},
                  {u8"祈祷師", "priest", true}, {u8"„Zeit“", "time", true},
                  // A ':' in the headword: the line up to the ':' after it.
-                 {"ratio 1:2", "one to two", true}};
+                 {"ratio 1:2", "one to two", true},
+                 // Spaces around a word are no part of it.
+                 {" Sybase, Inc. ", "the company", true}, {"Sybase ", "the name", true}};
     for (int mode : {YRDIC_CLASSIC, YRDIC_FULL, YRDIC_EXACT})
         for (const Case &c : cases) {
             if (c.exactOnly && mode == YRDIC_CLASSIC)
