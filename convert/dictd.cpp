@@ -94,22 +94,6 @@ std::u32string letters(std::string_view utf8)
     return out;
 }
 
-std::string trimmed(std::string_view s)
-{
-    size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
-    return b == std::string_view::npos ? std::string() : std::string(s.substr(b, e - b + 1));
-}
-
-std::string_view trimmed_view(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t'))
-        b++;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
-        e--;
-    return s.substr(b, e - b);
-}
-
 // The letters of texts taken in turn, compared with want as they come: a
 // text's letters are those of letters() once it is transliterated.
 struct LetterMatch {
@@ -566,9 +550,9 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
         if (e.what == "short" || e.what == "url" || e.what == "info")
             source.description.push_back(e.value);
         if (e.what == "short")
-            source.meta.name = trimmed(e.value.substr(0, e.value.find('\n')));
+            source.meta.name = std::string(trimmed_view(e.value.substr(0, e.value.find('\n'))));
         else if (e.what == "url")
-            source.meta.url = trimmed(e.value.substr(0, e.value.find('\n')));
+            source.meta.url = std::string(trimmed_view(e.value.substr(0, e.value.find('\n'))));
         else if (e.what == "info") {
             source.meta.description = e.value;
             source.meta.licence = licence_paragraph(e.value);

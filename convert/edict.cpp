@@ -48,15 +48,7 @@ private:
     iconv_t cd_;
 };
 
-std::string trim(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t'))
-        b++;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
-        e--;
-    return std::string(s.substr(b, e - b));
-}
+std::string trim(std::string_view s) { return std::string(trimmed_view(s)); }
 
 // The forms of a list "A(P);B(iK)": each without its parenthesised marks.
 std::vector<std::string> forms(std::string_view list)

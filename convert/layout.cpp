@@ -21,13 +21,16 @@ size_t char_length(const std::string &s, size_t i)
     return c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
 }
 
-// Control characters would end or split a line; each becomes a space (noted).
+// Control characters would end or split a line.
+bool is_control(unsigned char u, bool keepTabs) { return (u < 0x20 && !(keepTabs && u == '\t')) || u == 0x7F; }
+
+// Each control character becomes a space (noted).
 std::string without_controls(std::string_view s, std::vector<std::string> &notes, bool keepTabs)
 {
     std::string out(s);
     for (char &c : out) {
         unsigned char u = (unsigned char)c;
-        if ((u < 0x20 && !(keepTabs && u == '\t')) || u == 0x7F) {
+        if (is_control(u, keepTabs)) {
             char note[64];
             snprintf(note, sizeof note, "control character U+%04X written as a space", u);
             if (std::find(notes.begin(), notes.end(), note) == notes.end())
@@ -38,19 +41,7 @@ std::string without_controls(std::string_view s, std::vector<std::string> &notes
     return out;
 }
 
-std::string_view trimmed_view(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t'))
-        b++;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
-        e--;
-    return s.substr(b, e - b);
-}
-
 std::string trim_spaces(std::string_view s) { return std::string(trimmed_view(s)); }
-
-bool is_control(unsigned char u, bool keepTabs) { return (u < 0x20 && !(keepTabs && u == '\t')) || u == 0x7F; }
 
 // s without its control characters (each noted, as without_controls does) and trimmed.
 std::string clean_field(std::string_view s, std::vector<std::string> &notes, bool keepTabs)

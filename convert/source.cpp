@@ -85,6 +85,16 @@ bool holds_japanese(std::string_view text)
 
 std::string line_place(size_t lineNo) { return "line " + std::to_string(lineNo); }
 
+std::string_view trimmed_view(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        b++;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
+        e--;
+    return s.substr(b, e - b);
+}
+
 std::string read_file(const std::string &path)
 {
     FILE *f = fopen(path.c_str(), "rb");

@@ -129,6 +129,9 @@ std::string strip_suffix(const std::string &path, std::initializer_list<const ch
 // "line N"
 std::string line_place(size_t lineNo);
 
+// s without the spaces and tabs around it.
+std::string_view trimmed_view(std::string_view s);
+
 // Calls visit(line, number) for every line of text, numbered from 1: lines
 // end at LF or CR LF, which the line does not hold; a last line may have no
 // end.
