@@ -31,6 +31,8 @@ constexpr Letter letters[] = {
     {0x02BE, "'"},        // ʾ (hamza, alef in romanized Arabic and Hebrew)
     {0x02BF, "'"},        // ʿ (ain)
     {0x02C0, "?"}, // ˀ (X-SAMPA's glottal stop)
+    {0x0374, "'"},        // ʹ (Greek numeral sign: Βʹ, the second)
+    {0x0384, "'"},        // ΄ (tonos written for the numeral sign: Α΄)
     {0x03C2, "\xCF\x83"}, // ς σ
     {0x03DA, "\xCE\xA3\xCF\x84"}, // Ϛ Στ
     {0x03DB, "\xCF\x83\xCF\x84"}, // ϛ στ

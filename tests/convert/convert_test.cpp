@@ -119,7 +119,7 @@ TEST(Translit, CharactersWithoutAShiftJisFormGetOneWhereARuleGivesIt)
         {u8"é ά", u8"e α", 2, 0},
         {u8"日本語 ～", u8"日本語 ～", 0, 0},
         // Tables of the letters whose form is this system's choice.
-        {u8"θάμνος ΚΎΡΙΟΣ Κύριος", u8"θαμνοσ ΚΥΡΙΟΣ Κυριοσ", 5, 0},
+        {u8"θάμνος ΚΎΡΙΟΣ Κύριος Α΄ Βʹ", u8"θαμνοσ ΚΥΡΙΟΣ Κυριοσ Α' Β'", 7, 0},
         {u8"Австралија Бања буџет Ђорђе ћуп Љубљана", u8"Австралийа Баньа буджет Джордже чуп Льубльана", 8, 0},
         {u8"Київ ґанок є Ѓорѓи ќе ў", u8"Кийив ганок е Горги ке у", 7, 0},
         {u8"„Zeit“ «mot» ‚x‘ ‹y›", u8"\"Zeit“ \"mot\" 'x‘ 'y'", 6, 0},
@@ -129,7 +129,7 @@ TEST(Translit, CharactersWithoutAShiftJisFormGetOneWhereARuleGivesIt)
         {u8"I\u0096V it\u0092s", u8"I-V it’s", 2, 0},
         {u8"a\u200Eb c\u00ADd", "ab cd", 2, 0},
         // Han characters outside code page 932: a variant that it has.
-        {u8"祈禱師 柹 说 囊", u8"祈祷師 柿 説 嚢", 4, 0},
+        {u8"祈禱師 柹 说 囊 代搔き 刺繡", u8"祈祷師 柿 説 嚢 代掻き 刺繍", 6, 0},
         // Where those have none: the case-folded letter, the simplified character.
         {u8"ϐ 佈", u8"β 布", 2, 0},
         // Scripts without a letter in code page 932: Latin letters, a word at a time.

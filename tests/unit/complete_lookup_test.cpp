@@ -311,6 +311,7 @@ TEST(CompleteLookup, TypedWordsAreTransliteratedAsTheConverterWritesThem)
         {u8"Австралийа", u8"Австралија"},
         {u8"буджет", u8"буџет"},
         {u8"祈祷師", u8"祈禱師"},
+        {u8"代掻き", u8"代搔き"},
         {"agni", u8"अग्नि"},
         {"aljmbaz", u8"الجمباز"},
         {"hangug", u8"한국"},
