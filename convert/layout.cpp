@@ -9,6 +9,7 @@
 #include "markup.h"
 #include "translit.h"
 #include "wstr.h"
+#include "yrdic_engine.h"
 
 namespace yrconv {
 
@@ -235,7 +236,9 @@ std::vector<size_t> char_starts(const std::string &text, size_t start, size_t li
 // (kMaxLineBytes or one byte less, which tells the engine that the next line
 // continues it) and none of the later ones beginning with a space, which
 // the engine skips; the definitions of the lines joined in order are the
-// definition itself.
+// definition itself. The last line is never full, so that an entry of the
+// same headword after it stays an entry of its own (a definition that
+// would end a line exactly full ends on one more, empty, line).
 void write_entry(Converted &out, int type, const std::string &headword, const Sjis &def, const std::string &place,
                  std::vector<std::string> notes, bool first)
 {
@@ -264,7 +267,9 @@ void write_entry(Converted &out, int type, const std::string &headword, const Sj
     const Sjis counts{"", head.unmappable + (first ? def.unmappable : 0),
                       head.transliterated + (first ? def.transliterated : 0)};
     const size_t room = type == 'P' ? kMaxLineBytes : kMaxLineBytes > prefix.size() + 16 ? kMaxLineBytes - prefix.size() : 0;
-    if (!room || def.text.size() <= room) {
+    // What a last line holds: a line of full length would continue.
+    const size_t last = room ? room - (kMaxLineBytes + 1 - YRDIC_FULL_LINE) : 0;
+    if (!room || def.text.size() <= last) {
         // One line: the common case, without a copy of the definition.
         if (type == 'P') {
             out.lines.push_back(make_line(head.text, place, std::move(notes), counts));
@@ -277,7 +282,7 @@ void write_entry(Converted &out, int type, const std::string &headword, const Sj
     }
     std::string text = def.text;
     size_t start = 0, parts = 0;
-    while (room && text.size() - start > room) {
+    while (room && text.size() - start > last) {
         size_t end = 0;
         for (size_t at : char_starts(text, start, room))
             if (at - start + 1 >= room && text[at] != ' ')

@@ -184,23 +184,25 @@ TEST(Translit, HanVariantsAreCharactersCodePage932Writes)
 
 TEST(Layout, LongEntriesContinueOnFullLinesOfTheSameHeadword)
 {
-    // Double-byte text, a space where a line would end, single bytes: each
-    // line but the last is full (4084 or 4085 bytes), none of the later ones
-    // begins with a space (the engine skips it), and the parts joined are
-    // the definition.
+    // Double-byte text, a space where a line would end, single bytes, a line
+    // of 4084 and of 4085 bytes: each line but the last is full (4084 or 4085
+    // bytes), the last is not (an entry of the same headword after it would
+    // be joined to it), none of the later ones begins with a space (the
+    // engine skips it), and the parts joined are the definition.
     std::string kana, mixed;
     for (int i = 0; i < 3000; i++)
         kana += u8"あ";
     // Type E: the space falls where a line of 4084 bytes would end, so that line takes it.
     mixed = std::string(4078, 'x') + " y" + std::string(5000, 'z');
-    for (int type : {'E', 'P', 'T'})
-        for (const std::string &definition : {kana, mixed}) {
+    for (int type : {'E', 'P', 'T'}) {
+        const std::string prefix = type == 'E' ? "\x81\xA1" "a : " : type == 'T' ? "a\t" : ""; // "■a : "
+        const std::string full(4084 - prefix.size(), 'f'), fuller(4085 - prefix.size(), 'f');
+        for (const std::string &definition : {kana, mixed, full, fuller}) {
             SCOPED_TRACE(std::string(1, (char)type) + std::to_string(definition.size()));
             yrconv::Source source;
             source.entries.push_back({"a", {definition}, "in line 1"});
             yrconv::Converted out = yrconv::lay_out(source, type);
             const size_t step = type == 'P' ? 2 : 1;
-            const std::string prefix = type == 'E' ? "\x81\xA1" "a : " : type == 'T' ? "a\t" : ""; // "■a : "
             ASSERT_GE(out.lines.size(), 2 * step);
             std::string joined;
             for (size_t i = 0; i < out.lines.size(); i += step) {
@@ -211,6 +213,8 @@ TEST(Layout, LongEntriesContinueOnFullLinesOfTheSameHeadword)
                 ASSERT_EQ(line.compare(0, prefix.size(), prefix), 0);
                 if (i + step < out.lines.size()) {
                     EXPECT_GE(line.size(), 4084u);
+                } else {
+                    EXPECT_LT(line.size(), 4084u);
                 }
                 EXPECT_LE(line.size(), 4085u);
                 if (i) {
@@ -222,6 +226,7 @@ TEST(Layout, LongEntriesContinueOnFullLinesOfTheSameHeadword)
             EXPECT_EQ(out.entries, 1u);
             EXPECT_NE(out.lines[0].notes.back().find("continued on"), std::string::npos);
         }
+    }
     yrconv::Source empty;
     empty.entries.push_back({"", {"lost"}, "in line 2"});
     EXPECT_EQ(yrconv::lay_out(empty, 'E').leftOut, (std::vector<std::string>{"in line 2: an entry without a headword, left out"}));
@@ -607,7 +612,8 @@ TEST_F(ConvertCommand, WordsAsTypedFindTheEntriesWrittenForThem)
     // looks Straße up as Strasse; a word no rule can write finds nothing.
     spit(file("d.tab"), u8"Straße\tstreet\ncafé\tcoffee house\n/ˈkæfeɪ/\tits sound\n"
                         u8"Sybase\tthe name\nSybase, Inc.\tthe company\nátkozott legyek, ha\tI'll be damned if\n"
-                        u8"θάμνος\tbush\nअग्नि\tfire\n祈禱師\tpriest\n„Zeit“\ttime\nratio 1:2\tone to two\n");
+                        u8"θάμνος\tbush\nअग्नि\tfire\n祈禱師\tpriest\n„Zeit“\ttime\nratio 1:2\tone to two\n"
+                        "x\t" + std::string(4078, 'a') + "\nx\tsecond\n");
     Outcome r = run_yrdic({"convert", "--from", "tab", "--no-index", file("d.tab"), "--output", file("d.txt")});
     ASSERT_EQ(r.status, 0) << r.err;
     yrdic_engine *engine = yrdic_open(YRDIC_UTF8);
@@ -629,7 +635,9 @@ TEST_F(ConvertCommand, WordsAsTypedFindTheEntriesWrittenForThem)
                  // A ':' in the headword: the line up to the ':' after it.
                  {"ratio 1:2", "one to two", true},
                  // Spaces around a word are no part of it.
-                 {" Sybase, Inc. ", "the company", true}, {"Sybase ", "the name", true}};
+                 {" Sybase, Inc. ", "the company", true}, {"Sybase ", "the name", true},
+                 // A line of full length would continue: the entry after it stays its own.
+                 {"x", std::string(4078, 'a'), true}};
     for (int mode : {YRDIC_CLASSIC, YRDIC_FULL, YRDIC_EXACT})
         for (const Case &c : cases) {
             if (c.exactOnly && mode == YRDIC_CLASSIC)
