@@ -82,8 +82,25 @@ bool all_writable(const std::string &utf8)
 // The transforms, made once; ICU's transliterators are used under the lock.
 struct Rules {
     std::mutex lock;
-    icu::Transliterator *ipa = nullptr, *latin = nullptr, *strip = nullptr, *simplified = nullptr,
-                        *script = nullptr;
+    // A transform made the first time it is needed: making one takes
+    // milliseconds, and most dictionaries need two or three of them.
+    struct LazyRule {
+        const char *id;
+        bool made = false;
+        icu::Transliterator *rule = nullptr;
+
+        icu::Transliterator *get()
+        {
+            if (!made) {
+                made = true;
+                UErrorCode status = U_ZERO_ERROR;
+                rule = icu::Transliterator::createInstance(id, UTRANS_FORWARD, status);
+            }
+            return rule;
+        }
+    };
+    LazyRule ipa{"IPA-XSampa"}, latin{"Latin-ASCII"}, strip{"NFKD; [:Mn:] Remove; NFC"},
+        simplified{"Traditional-Simplified"}, script{"Any-Latin; Latin-ASCII"};
     const icu::Normalizer2 *nfc = nullptr;
     // The form of a character (with 1 << 24 for an IPA run); "\xFF" when no rule gives one.
     std::unordered_map<long, std::string> known;
@@ -126,16 +143,6 @@ struct Rules {
     Rules()
     {
         UErrorCode status = U_ZERO_ERROR;
-        ipa = icu::Transliterator::createInstance("IPA-XSampa", UTRANS_FORWARD, status);
-        status = U_ZERO_ERROR;
-        latin = icu::Transliterator::createInstance("Latin-ASCII", UTRANS_FORWARD, status);
-        status = U_ZERO_ERROR;
-        strip = icu::Transliterator::createInstance("NFKD; [:Mn:] Remove; NFC", UTRANS_FORWARD, status);
-        status = U_ZERO_ERROR;
-        simplified = icu::Transliterator::createInstance("Traditional-Simplified", UTRANS_FORWARD, status);
-        status = U_ZERO_ERROR;
-        script = icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status);
-        status = U_ZERO_ERROR;
         nfc = icu::Normalizer2::getNFCInstance(status);
         if (U_FAILURE(status))
             nfc = nullptr;
@@ -215,17 +222,18 @@ struct Rules {
         const long folded = u_foldCase((UChar32)c, U_FOLD_CASE_DEFAULT);
         if (folded != c && writable(folded) && u_tolower((UChar32)c) == c)
             return apply(nullptr, folded);
-        icu::Transliterator *order[] = {ipaRun ? ipa : nullptr, latin, strip, simplified};
-        for (icu::Transliterator *rule : order) {
+        LazyRule *order[] = {ipaRun ? &ipa : nullptr, &latin, &strip, &simplified};
+        for (LazyRule *slot : order) {
+            icu::Transliterator *rule = slot ? slot->get() : nullptr;
             std::string out = rule ? apply(rule, c) : std::string();
             if (out.empty() || out == apply(nullptr, c))
                 continue;
-            if (rule == strip && !all_writable(out)) {
+            if (slot == &strip && !all_writable(out)) {
                 std::string again;
                 const unsigned char *in = reinterpret_cast<const unsigned char *>(out.data());
                 for (size_t i = 0, n; i < out.size(); i += n) {
                     long x = next_scalar(in + i, out.size() - i, &n);
-                    std::string one = writable(x) ? out.substr(i, n) : ipaRun || in_ipa_blocks(x) ? apply(ipa, x) : apply(latin, x);
+                    std::string one = writable(x) ? out.substr(i, n) : ipaRun || in_ipa_blocks(x) ? apply(ipa.get(), x) : apply(latin.get(), x);
                     again += one.empty() ? out.substr(i, n) : one;
                 }
                 out = again;
@@ -244,10 +252,11 @@ struct Rules {
     // either.
     std::string in_latin(std::string_view run)
     {
-        if (!script)
+        icu::Transliterator *rule = script.get();
+        if (!rule)
             return {};
         icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(run.data(), (int32_t)run.size()));
-        script->transliterate(s);
+        rule->transliterate(s);
         std::string out;
         s.toUTF8String(out);
         return !out.empty() && out != run && all_writable(out) ? out : std::string();
@@ -330,11 +339,12 @@ struct Rules {
         Romanized made;
         icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(run.data(), (int32_t)run.size()));
         const size_t characters = (size_t)s.countChar32();
-        if (script)
-            script->transliterate(s);
+        icu::Transliterator *rule = script.get();
+        if (rule)
+            rule->transliterate(s);
         std::string latin;
         s.toUTF8String(latin);
-        if (!script || latin == run) {
+        if (!rule || latin == run) {
             made.text = run;
             made.noRule = characters;
             return made;
@@ -413,7 +423,9 @@ Rules &rules()
 extern "C" int translit_available(void)
 {
 #ifdef YRDIC_HAVE_ICU
-    return rules().latin != nullptr;
+    Rules &r = rules();
+    std::lock_guard<std::mutex> hold(r.lock);
+    return r.latin.get() != nullptr;
 #else
     return 0;
 #endif
