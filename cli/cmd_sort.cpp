@@ -50,19 +50,8 @@ int cmd_sort(int argc, char **argv)
         const std::string text = yrconv::read_file(dict);
         const std::vector<std::string_view> lines = yrconv::split_lines(text);
         const std::vector<size_t> order = yrconv::sort_order(lines, t);
-        // Written as it is joined, a piece at a time, rather than joined whole first.
-        const std::string failure = yrconv::write_file_safely(target, [&](const yrconv::PieceSink &put) {
-            std::string piece;
-            for (size_t k : order) {
-                piece.append(lines[k]).append("\r\n");
-                if (piece.size() >= (256u << 10)) {
-                    if (!put(piece))
-                        return;
-                    piece.clear();
-                }
-            }
-            put(piece);
-        });
+        const std::string failure = yrconv::write_file_safely(
+            target, [&](const yrconv::PieceSink &put) { yrconv::put_lines(lines, order, put); });
         if (!failure.empty()) {
             fprintf(stderr, "yrdic sort: %s\n", failure.c_str());
             return 2;

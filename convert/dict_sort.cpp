@@ -123,18 +123,21 @@ std::vector<size_t> sort_order(const std::vector<std::string_view> &lines, int t
     return order;
 }
 
-std::string join_lines(const std::vector<std::string_view> &lines, const std::vector<size_t> &order)
+bool put_lines(const std::vector<std::string_view> &lines, const std::vector<size_t> &order,
+               const std::function<bool(std::string_view piece)> &put)
 {
-    size_t total = 0;
-    for (const std::string_view &l : lines)
-        total += l.size() + 2;
-    std::string out;
-    out.reserve(total);
+    constexpr size_t kPiece = 256u << 10;
+    std::string piece;
+    piece.reserve(kPiece + 8192);
     for (size_t k : order) {
-        out.append(lines[k]);
-        out += "\r\n";
+        piece.append(lines[k]).append("\r\n");
+        if (piece.size() >= kPiece) {
+            if (!put(piece))
+                return false;
+            piece.clear();
+        }
     }
-    return out;
+    return put(piece);
 }
 
 } // namespace yrconv

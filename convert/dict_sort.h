@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +46,11 @@ private:
     std::string line_, headword_;
 };
 
-// The text of lines in order, each ending in CR LF.
-std::string join_lines(const std::vector<std::string_view> &lines, const std::vector<size_t> &order);
+// The text of lines in order, each ending in CR LF, given to put in pieces
+// of about 256 KB rather than joined whole; stops at the first put that
+// returns false, and returns whether every put succeeded.
+bool put_lines(const std::vector<std::string_view> &lines, const std::vector<size_t> &order,
+               const std::function<bool(std::string_view piece)> &put);
 
 } // namespace yrconv
 

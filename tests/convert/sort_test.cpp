@@ -21,10 +21,20 @@ using namespace testsupport;
 
 namespace {
 
+std::string joined(const std::vector<std::string_view> &lines, const std::vector<size_t> &order)
+{
+    std::string out;
+    yrconv::put_lines(lines, order, [&](std::string_view piece) {
+        out += piece;
+        return true;
+    });
+    return out;
+}
+
 std::string sorted(const std::string &text, int type)
 {
     std::vector<std::string_view> lines = yrconv::split_lines(text);
-    return yrconv::join_lines(lines, yrconv::sort_order(lines, type));
+    return joined(lines, yrconv::sort_order(lines, type));
 }
 
 TEST(SortOrder, TheEnginesOrderOfHeadwords)
@@ -159,7 +169,7 @@ TEST_F(SortedRunsTest, GiveSortOrdersOrderOfUnitsThatCameInAnyOrder)
         std::vector<std::string_view> views;
         for (const yrconv::OutLine &l : lines)
             views.push_back(l.text);
-        const std::string want = yrconv::join_lines(views, yrconv::sort_order(views, type));
+        const std::string want = joined(views, yrconv::sort_order(views, type));
 
         std::vector<size_t> units;
         for (size_t k = 0; k < lines.size(); k += step)
