@@ -228,6 +228,16 @@ std::string_view without_separator(std::string_view s)
     return trimmed_view(s);
 }
 
+// A note in parentheses, also with a '.' after it ("(bat\"men)." in gcide's
+// "n.; pl. {Batmen} (bat\"men)."), which is a headword only where the key is one.
+bool in_parentheses(std::string_view s)
+{
+    s = without_separator(s);
+    while (!s.empty() && s.back() == '.')
+        s.remove_suffix(1);
+    return s.size() >= 2 && s.front() == '(' && s.back() == ')' && s.find(')') == s.size() - 1;
+}
+
 // The headword as the article writes it: one of its first lines, or the
 // start of one before a pronunciation, part of speech or note ("Abfallen
 // /ˈapfalən/ <neut>", "Actinia \\Ac*tin\"i*a\\, n."), or one of the forms a
@@ -259,6 +269,8 @@ std::string written_headword(std::string_view key, std::string_view body)
         for (char c : candidate)
             if (c == '\\' || c == '*' || c == '{' || c == '}')
                 return false;
+        if (in_parentheses(candidate) && !in_parentheses(key))
+            return false;
         return same_letters(candidate, want) ||
                (!untransliterated.empty() && !is_ascii_text(candidate) && same_untransliterated(candidate, untransliterated));
     };
@@ -313,9 +325,19 @@ std::string written_headword(std::string_view key, std::string_view body)
                 found = written_in(trimmed_view(text.substr(comma + 2)));
         }
         if (!found.empty())
-            return std::string(found);
+            return std::string(key.empty() || (key.back() != ',' && key.back() != ';') ? without_separator(found) : found);
     }
     return "";
+}
+
+// The written form without an ellipsis that ends it ("für den Fall, dass
+// …"): the phrase as it is typed.
+std::string without_ellipsis(const std::string &word)
+{
+    for (std::string_view end : {std::string_view(" \xE2\x80\xA6"), std::string_view(" ...")}) // " …"
+        if (word.size() > end.size() && word.compare(word.size() - end.size(), end.size(), end) == 0)
+            return std::string(trimmed_view(std::string_view(word).substr(0, word.size() - end.size())));
+    return word;
 }
 
 // The written form without its hyphens and apostrophes ("T-shirt" -> "Tshirt").
@@ -515,8 +537,9 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
             if (headword.empty())
                 headword = key;
             Entry entry{std::move(headword), {std::move(body)}, index + " " + place};
-            for (const std::string &other : {key, without_joiners(entry.headword)})
-                if (!other.empty() && other != entry.headword && (entry.alsoUnder.empty() || entry.alsoUnder[0] != other))
+            for (const std::string &other : {key, without_joiners(entry.headword), without_ellipsis(entry.headword)})
+                if (!other.empty() && other != entry.headword &&
+                    std::find(entry.alsoUnder.begin(), entry.alsoUnder.end(), other) == entry.alsoUnder.end())
                     entry.alsoUnder.push_back(other);
             sink(std::move(entry), order_of(k));
         } catch (const InputError &) {

@@ -328,6 +328,12 @@ TEST_F(Readers, DictdWrittenHeadwordsKeysEncodingsAndMetadata)
         {"better ekjakor", u8"Akjakor, better: Ekjakor, or: Ïakjakor <n, m>\nthe ogre\n", "better: Ekjakor", {"better ekjakor"}},
         {"nz", u8"N.Z. /ˌ$⋅$ˈ$⋅$/\n  New Zealand\n", "N.Z.", {"nz"}},
         {"gwelet", "gwelet (...) !\ndire (que...) !\n", "gwelet (...) !", {"gwelet"}},
+        // A phrase that an ellipsis ends is also typed without it; a note in
+        // parentheses is no headword, nor is the ',' that ends a line.
+        {u8"für den fall dass ", u8"für den Fall, dass … /fy:4/\nin case\n", u8"für den Fall, dass …",
+         {u8"für den fall dass ", u8"für den Fall, dass"}},
+        {"batmen", "Batman \\Bat\"man\\, n.; pl. {Batmen} (bat\"men).\n", "batmen", {}},
+        {"archives", "archives,\nrecords\n", "archives", {}},
         {"", "...\n... fa\n", "...", {}},
         // A key without the vowel signs and viramas of its script.
         {u8"अजसरम", u8"अजस्रम् <Adv>\nunaufhörlich\n", u8"अजस्रम्", {u8"अजसरम"}},
@@ -347,7 +353,7 @@ TEST_F(Readers, DictdWrittenHeadwordsKeysEncodingsAndMetadata)
         EXPECT_EQ(source.entries[i].alsoUnder, cases[i].also);
     }
     // Type E ignores ASCII case: "Tshirt" is "tshirt" there, and written once.
-    EXPECT_EQ(yrconv::lay_out(source, 'E').lines.size(), std::size(cases) + 6);
+    EXPECT_EQ(yrconv::lay_out(source, 'E').lines.size(), std::size(cases) + 8);
 
     // Latin-1 without a word of its encoding: Windows-1252, entities and
     // gcide's bracketed forms decoded; the database entries are the metadata.
