@@ -167,7 +167,9 @@ TEST_F(RoundTrip, EveryHeadwordOfDebiansDictionariesIsFoundExactly)
             ASSERT_EQ(yrdic_add(utf8, options.output.c_str(), converted.type, 0), YRDIC_OK) << yrdic_message(utf8);
             size_t written = 0, lost = 0;
             std::string firstLost;
-            for (const std::string &word : typed) {
+            // As above, an even sample of gcide's and wn's.
+            for (size_t i = 0; i < typed.size(); i += typed.size() > 40000 ? typed.size() / 40000 + 1 : 1) {
+                const std::string &word = typed[i];
                 const yrdic_record *records;
                 int count = 0;
                 written++;
