@@ -289,6 +289,10 @@ const char *dic_take_string(yrdic_engine *engine, const char *text, int slot);
  * '?'. Every word a program looks up is converted here. */
 const char *dic_take_word(yrdic_engine *engine, const char *text, int slot, int *unwritable);
 
+/* *buffer (of *capacity bytes, grown with realloc) holds at least size
+ * bytes; 0 when memory runs out, the buffer then as it was. */
+int dic_reserve(char **buffer, size_t *capacity, size_t size);
+
 /* For a YRDIC_UTF8 engine, the records' strings and the result text
  * converted to UTF-8; nothing for a Shift-JIS one. 0 when memory ran out. */
 int dic_give_results(yrdic_engine *engine);

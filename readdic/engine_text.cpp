@@ -25,8 +25,7 @@ int dic_take_text(yrdic_engine *engine, const char *text, char *out, size_t size
     return n < size ? YRDIC_OK : YRDIC_PATH_TOO_LONG;
 }
 
-/* buffer holds at least size bytes; 0 when memory runs out. */
-static int reserve(char **buffer, size_t *capacity, size_t size)
+int dic_reserve(char **buffer, size_t *capacity, size_t size)
 {
     if (*capacity >= size)
         return 1;
@@ -43,7 +42,7 @@ const char *dic_take_string(yrdic_engine *engine, const char *text, int slot)
     if (!(engine->flags & YRDIC_UTF8))
         return text;
     size_t length = strlen(text);
-    if (!reserve(&engine->taken[slot], &engine->takenSize[slot], UTF8_TO_CP932_MAX(length) + 1)) {
+    if (!dic_reserve(&engine->taken[slot], &engine->takenSize[slot], UTF8_TO_CP932_MAX(length) + 1)) {
         engine->errcode = YRDIC_NO_MEMORY;
         return nullptr;
     }
@@ -69,7 +68,7 @@ static int transliterate_word(yrdic_engine *engine, const char *text, size_t len
     if (!plain)
         return 0;
     translit_for_cp932(text, length, plain, n + 1, nullptr);
-    int ok = reserve(&engine->taken[slot], &engine->takenSize[slot], UTF8_TO_CP932_MAX(n) + 1);
+    int ok = dic_reserve(&engine->taken[slot], &engine->takenSize[slot], UTF8_TO_CP932_MAX(n) + 1);
     if (ok) {
         Cp932Issues issues;
         utf8_to_cp932(plain, n, engine->taken[slot], engine->takenSize[slot], &issues);
@@ -85,7 +84,7 @@ const char *dic_take_word(yrdic_engine *engine, const char *text, int slot, int 
     if (!(engine->flags & YRDIC_UTF8))
         return text;
     size_t length = strlen(text);
-    if (!reserve(&engine->taken[slot], &engine->takenSize[slot], UTF8_TO_CP932_MAX(length) + 1)) {
+    if (!dic_reserve(&engine->taken[slot], &engine->takenSize[slot], UTF8_TO_CP932_MAX(length) + 1)) {
         engine->errcode = YRDIC_NO_MEMORY;
         return nullptr;
     }
@@ -128,7 +127,7 @@ int dic_give_results(yrdic_engine *engine)
         return 1;
     size_t textLength = strlen(text);
     size_t size = CP932_TO_UTF8_MAX(engine->recordBytesUsed + textLength) + 1;
-    if (!reserve(&engine->converted, &engine->convertedSize, size)) {
+    if (!dic_reserve(&engine->converted, &engine->convertedSize, size)) {
         engine->textOut = "";
         engine->recordCount = 0;
         return 0;

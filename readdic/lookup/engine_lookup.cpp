@@ -29,14 +29,8 @@ static void report_stale(yrdic_engine *engine, const DicEngineDict *dict)
  * separator line (with a longer number) after each dictionary beyond five. */
 static int reserve_text(yrdic_engine *engine)
 {
-    size_t size = YRDIC_RESULT_MAX + 24 * (size_t)(engine->dictCount + 1);
-    if (engine->lookupTextSize < size) {
-        char *grown = (char *)realloc(engine->lookupText, size);
-        if (!grown)
-            return 0;
-        engine->lookupText = grown;
-        engine->lookupTextSize = size;
-    }
+    if (!dic_reserve(&engine->lookupText, &engine->lookupTextSize, YRDIC_RESULT_MAX + 24 * (size_t)(engine->dictCount + 1)))
+        return 0;
     engine->lookupText[0] = '\0';
     engine->lookup.resultText = engine->lookupText;
     return 1;

@@ -263,14 +263,8 @@ size_t write_records_text(const yrdic_engine *engine, int utf8, char *out)
 
 int records_text(yrdic_engine *engine)
 {
-    const size_t size = records_text_size(engine, 0);
-    if (engine->lookupTextSize < size) {
-        char *grown = (char *)realloc(engine->lookupText, size);
-        if (!grown)
-            return 0;
-        engine->lookupText = grown;
-        engine->lookupTextSize = size;
-    }
+    if (!dic_reserve(&engine->lookupText, &engine->lookupTextSize, records_text_size(engine, 0)))
+        return 0;
     write_records_text(engine, 0, engine->lookupText);
     engine->lookup.resultText = engine->lookupText;
     engine->textOfRecords = 1;
