@@ -499,7 +499,9 @@ std::string transliterated_for_cp932(std::string_view text, TranslitCounts *coun
             unwritable->push_back((char32_t)x);
 #endif
     };
-    // The characters of in from from to to that code page 932 cannot write, into unwritable.
+#ifdef YRDIC_HAVE_ICU
+    // The characters of in from from to to that code page 932 cannot write,
+    // into unwritable (the romanized runs, which only ICU's builds have).
     auto note_unwritable = [&](size_t from, size_t to) {
         for (size_t k = from, m; unwritable && k < to; k += m) {
             const long x = next_scalar(in + k, text.size() - k, &m);
@@ -507,6 +509,7 @@ std::string transliterated_for_cp932(std::string_view text, TranslitCounts *coun
                 hand_back(x);
         }
     };
+#endif
     while (i < text.size()) {
         out.append(text.data() + written, i - written);
         const size_t at = i, length = n;
