@@ -372,7 +372,10 @@ extern "C" void lookup_word_full(DicLookupCall *call, const DicIndexImage *image
     copy_word(passWord, word);
     plain_apostrophes(passWord);
 
-    int found = look_up_forms(c, passWord, inflect, YRDIC_BY_WORD, "");
+    // A dictionary may write the quotation mark itself (jus d’orange): the
+    // headword as typed comes first.
+    int found = strcmp(passWord, word) != 0 && try_whole(c, word, YRDIC_BY_WORD, "", 1);
+    found |= look_up_forms(c, passWord, inflect, YRDIC_BY_WORD, "");
     if (!found) {
         char trimmed[YRDIC_WORD_MAX + 1];
         strcpy(trimmed, passWord);

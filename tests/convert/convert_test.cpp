@@ -619,7 +619,7 @@ TEST_F(ConvertCommand, WordsAsTypedFindTheEntriesWrittenForThem)
     spit(file("d.tab"), u8"Straße\tstreet\ncafé\tcoffee house\n/ˈkæfeɪ/\tits sound\n"
                         u8"Sybase\tthe name\nSybase, Inc.\tthe company\nátkozott legyek, ha\tI'll be damned if\n"
                         u8"θάμνος\tbush\nअग्नि\tfire\n祈禱師\tpriest\n„Zeit“\ttime\nratio 1:2\tone to two\n"
-                        "x\t" + std::string(4078, 'a') + "\nx\tsecond\n");
+                        "x\t" + std::string(4078, 'a') + "\nx\tsecond\n" + u8"jus d’orange\torange juice\n");
     Outcome r = run_yrdic({"convert", "--from", "tab", "--no-index", file("d.tab"), "--output", file("d.txt")});
     ASSERT_EQ(r.status, 0) << r.err;
     yrdic_engine *engine = yrdic_open(YRDIC_UTF8);
@@ -643,7 +643,9 @@ TEST_F(ConvertCommand, WordsAsTypedFindTheEntriesWrittenForThem)
                  // Spaces around a word are no part of it.
                  {" Sybase, Inc. ", "the company", true}, {"Sybase ", "the name", true},
                  // A line of full length would continue: the entry after it stays its own.
-                 {"x", std::string(4078, 'a'), true}};
+                 {"x", std::string(4078, 'a'), true},
+                 // A phrase written with a quotation mark for its apostrophe.
+                 {u8"jus d’orange", "orange juice", true}};
     for (int mode : {YRDIC_CLASSIC, YRDIC_FULL, YRDIC_EXACT})
         for (const Case &c : cases) {
             if (c.exactOnly && mode == YRDIC_CLASSIC)
