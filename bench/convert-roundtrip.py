@@ -165,7 +165,7 @@ def same_letters(article, definition):
     """Whether a definition holds the letters and digits of the article in their order (accents
     aside): a character that Shift-JIS cannot write, or a gcide entity in brackets ([a^],
     [thorn]), stands for at most three of them (its transliteration: IPA's ç as C, a combining
-    mark as _o) or for its own. The places of the definition reachable after each piece of the
+    mark as _o), a Han character for at most six (its reading in kana), or for its own. The places of the definition reachable after each piece of the
     article are followed as a set, so that no text makes the comparison slow."""
     target = "".join(c for c in folded(definition) if c.isalnum())
     reach, literal = {0}, ""
@@ -180,7 +180,8 @@ def same_letters(article, definition):
             continue
         reach = {p + len(literal) for p in reach if target.startswith(literal, p)}
         literal = ""
-        reach = {p + n for p in reach for n in range(4) if p + n <= len(target)} | \
+        most = 6 if unicodedata.name(piece[0], "").startswith("CJK") else 3
+        reach = {p + n for p in reach for n in range(most + 1) if p + n <= len(target)} | \
                 {p + len(own) for p in reach if target.startswith(own, p)}
         if not reach:
             return False

@@ -243,6 +243,11 @@ struct Rules {
                 break;
             }
         }
+        // A Han character with no form at all is written in kana, as
+        // Japanese text writes one outside the common set.
+        if (form == "\xFF")
+            if (const char *kana = han_reading(c))
+                form = kana;
         return form;
     }
 

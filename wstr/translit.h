@@ -7,7 +7,8 @@
  * The rules, the first that gives a character a form: a table of this
  * system's own (translit_tables.h: ς -> σ; the Cyrillic letters outside
  * the Russian alphabet in Russian letters, ј -> й, њ -> нь, џ -> дж; „ and
- * « -> "); a Han character's variant that code page 932 writes (禱 -> 祷);
+ * « -> "); a Han character's variant that code page 932 writes (禱 -> 祷),
+ * or, after ICU's rules below, its reading in kana (蜱 -> だに);
  * ICU's transforms: IPA-XSampa for pronunciations (a character of the IPA
  * blocks, U+0250-U+02FF and U+1D00-U+1DBF, and every character of a run
  * that holds one: "/ˈkæfeɪ/" becomes "/\"k{feI/"), Latin-ASCII for other

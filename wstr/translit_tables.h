@@ -21,4 +21,12 @@ const char *translit_letter(long c);
  */
 long han_variant(long c);
 
+/*
+ * The reading in hiragana (KANJIDIC2's first short kun reading, else its
+ * first on reading) of a Han character that code page 932 cannot write and
+ * that has no variant it writes, as Japanese text writes such a character
+ * (蜱 だに); null for any other c.
+ */
+const char *han_reading(long c);
+
 #endif

@@ -132,6 +132,8 @@ TEST(Translit, CharactersWithoutAShiftJisFormGetOneWhereARuleGivesIt)
         {u8"祈禱師 柹 说 囊 代搔き 刺繡", u8"祈祷師 柿 説 嚢 代掻き 刺繍", 6, 0},
         // Where those have none: the case-folded letter, the simplified character.
         {u8"ϐ 佈", u8"β 布", 2, 0},
+        // And with none at all: the reading in kana.
+        {u8"蜱 蜚蠊", u8"だに 蜚れん", 2, 0},
         // Scripts without a letter in code page 932: Latin letters, a word at a time.
         {u8"अग्नि الجمباز 한국 שלום علي", "agni aljmbaz hangug slwm 'ly", 21, 0},
         // The romanization's own diacritics go; a sign of the script may have a form.
@@ -153,11 +155,11 @@ TEST(Translit, CharactersWithoutAShiftJisFormGetOneWhereARuleGivesIt)
     EXPECT_STREQ(out, "Stra");
 }
 
-TEST(Translit, HanVariantsAreCharactersCodePage932Writes)
+TEST(Translit, HanVariantsAndReadingsAreTextCodePage932Writes)
 {
-    // The table is made from Unihan with another program's code page 932:
-    // each variant must be one that this system's table writes, of a
-    // character that it does not.
+    // The tables are made from KANJIDIC2 and Unihan with another program's
+    // code page 932: each variant or reading must be one that this system's
+    // table writes, of a character that it does not.
     auto utf8 = [](long c) {
         std::string s;
         if (c < 0x10000)
@@ -166,20 +168,24 @@ TEST(Translit, HanVariantsAreCharactersCodePage932Writes)
             s = {(char)(0xF0 | c >> 18), (char)(0x80 | (c >> 12 & 0x3F)), (char)(0x80 | (c >> 6 & 0x3F)), (char)(0x80 | (c & 0x3F))};
         return s;
     };
-    size_t variants = 0;
+    size_t variants = 0, readings = 0;
     for (long c = 0x3400; c < 0x40000; c++) {
         const long v = han_variant(c);
-        if (!v)
+        const char *kana = han_reading(c);
+        if (!v && !kana)
             continue;
-        variants++;
         SCOPED_TRACE(c);
+        variants += v != 0;
+        readings += kana != nullptr;
+        EXPECT_FALSE(v && kana);
         Cp932Issues from, to;
         utf8_to_sjis(utf8(c), &from);
-        utf8_to_sjis(utf8(v), &to);
+        utf8_to_sjis(v ? utf8(v) : std::string(kana), &to);
         EXPECT_TRUE(from.unmappable);
         EXPECT_FALSE(to.unmappable || to.malformed);
     }
     EXPECT_GT(variants, 1000u);
+    EXPECT_GT(readings, 1000u);
 }
 
 TEST(Layout, LongEntriesContinueOnFullLinesOfTheSameHeadword)

@@ -312,6 +312,7 @@ TEST(CompleteLookup, TypedWordsAreTransliteratedAsTheConverterWritesThem)
         {u8"буджет", u8"буџет"},
         {u8"祈祷師", u8"祈禱師"},
         {u8"代掻き", u8"代搔き"},
+        {u8"アメリカだに", u8"アメリカ蜱"},
         {"agni", u8"अग्नि"},
         {"aljmbaz", u8"الجمباز"},
         {"hangug", u8"한국"},
