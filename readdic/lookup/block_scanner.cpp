@@ -437,6 +437,22 @@ static int common_bytes(const unsigned char *a, const unsigned char *b)
     return i;
 }
 
+// The kept block's passes for an earlier word taken over for quickWord: the
+// lines it knows (*knownLines) and how many deciding bytes the words share
+// (*common), for the lines whose passes stand; the block then keeps passes
+// anew for quickWord.
+static void take_kept_passes(CachedBlock *kept, char dictType, const unsigned char *quickWord,
+                             int *knownLines, int *common)
+{
+    if (kept->quickLines > 0 && kept->quickType == dictType) {
+        *knownLines = kept->quickLines;
+        *common = common_bytes(kept->quickWord, quickWord);
+    }
+    kept->quickLines = 0;
+    kept->quickType = dictType;
+    memcpy(kept->quickWord, quickWord, QUICK_BYTES + 8);
+}
+
 char *scan_pass_leading(char dictType, char *block, uint16_t length, DicCachedBlock *kept,
                         const unsigned char *quickWord)
 {
@@ -445,15 +461,8 @@ char *scan_pass_leading(char dictType, char *block, uint16_t length, DicCachedBl
     // The kept block passes for an earlier word the lines that this word
     // shares the deciding bytes of; the passes are kept anew for this word.
     int knownLines = 0, common = 0;
-    if (kept) {
-        if (kept->quickLines > 0 && kept->quickType == dictType) {
-            knownLines = kept->quickLines;
-            common = common_bytes(kept->quickWord, quickWord);
-        }
-        kept->quickLines = 0;
-        kept->quickType = dictType;
-        memcpy(kept->quickWord, quickWord, QUICK_BYTES + 8);
-    }
+    if (kept)
+        take_kept_passes(kept, dictType, quickWord, &knownLines, &common);
     for (int line = 0; position < scan.end;) {
         uint8_t decided = DIC_QUICK_ANY_WORD;
         int known = line < knownLines &&
@@ -543,15 +552,8 @@ int scan_block(yrdic_engine *engine, const DicIndexImage *image, const char *wor
     // word shares the deciding bytes of pass for it too; the passes are kept
     // anew for this word.
     int knownLines = 0, common = 0;
-    if (quickPass && kept) {
-        if (kept->quickLines > 0 && kept->quickType == dictType) {
-            knownLines = kept->quickLines;
-            common = common_bytes(kept->quickWord, quickWord);
-        }
-        kept->quickLines = 0;
-        kept->quickType = dictType;
-        memcpy(kept->quickWord, quickWord, sizeof quickWord);
-    }
+    if (quickPass && kept)
+        take_kept_passes(kept, dictType, quickWord, &knownLines, &common);
     while (position < blockEnd) {
         if (whole) {
             if (engine->recordOpen && continues_record(engine, dictType, position)) {
