@@ -83,8 +83,8 @@ def main():
     p.add_argument("names", nargs="*")
     a = p.parse_args()
     commands = []
-    for i, spec in enumerate(a.yrdic or [os.path.join(here, "../build/linux/yrdic")]):
-        label, _, path = spec.rpartition("=")
+    for i, given in enumerate(a.yrdic or [os.path.join(here, "../build/linux/yrdic")]):
+        label, _, path = given.rpartition("=")
         commands.append((label or f"#{i + 1}", path))
     work = a.work or tempfile.mkdtemp(prefix="yrdic-speed-")
     os.makedirs(work, exist_ok=True)
