@@ -201,6 +201,9 @@ struct Rules {
 
     std::string make_form(long c, bool ipaRun)
     {
+        // Izhitsa, which looks like it, is typed for v in pronunciations (/ˈal.ʝe.ѵɾa/).
+        if (ipaRun && c == 0x0475)
+            return "v";
         if (const char *letter = translit_letter(c))
             return letter;
         // A C1 control in UTF-8 text is a Windows-1252 byte that was taken

@@ -57,6 +57,12 @@ constexpr Letter letters[] = {
     {0x045A, "\xD0\xBD\xD1\x8C"}, // њ нь
     {0x045B, "\xD1\x87"}, // ћ ч
     {0x045F, "\xD0\xB4\xD0\xB6"}, // џ дж
+    {0x0462, "\xD0\x95"}, // Ѣ Е (the Russian letters before 1918)
+    {0x0463, "\xD0\xB5"}, // ѣ е
+    {0x0472, "\xD0\xA4"}, // Ѳ Ф
+    {0x0473, "\xD1\x84"}, // ѳ ф
+    {0x0474, "\xD0\x98"}, // Ѵ И
+    {0x0475, "\xD0\xB8"}, // ѵ и
     {0x0490, "\xD0\x93"}, // Ґ Г
     {0x0491, "\xD0\xB3"}, // ґ г
     {0x0492, "\xD0\x93"}, // Ғ Г
@@ -75,6 +81,9 @@ constexpr Letter letters[] = {
     {0x04D9, "\xD0\xB0"}, // ә а
     {0x04E8, "\xD0\x9E"}, // Ө О
     {0x04E9, "\xD0\xBE"}, // ө о
+    {0x060C, ","}, // ، (Arabic's comma, semicolon and question mark)
+    {0x061B, ";"}, // ؛
+    {0x061F, "?"}, // ؟
     {0x0970, "."},        // ॰ (Devanagari's abbreviation sign)
     {0x201A, "'"},        // ‚
     {0x201B, "'"},        // ‛
