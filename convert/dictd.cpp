@@ -573,9 +573,9 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
         if (e.what == "short" || e.what == "url" || e.what == "info")
             source.description.push_back(e.value);
         if (e.what == "short")
-            source.meta.name = std::string(trimmed_view(e.value.substr(0, e.value.find('\n'))));
+            source.meta.name = trimmed(e.value.substr(0, e.value.find('\n')));
         else if (e.what == "url")
-            source.meta.url = std::string(trimmed_view(e.value.substr(0, e.value.find('\n'))));
+            source.meta.url = trimmed(e.value.substr(0, e.value.find('\n')));
         else if (e.what == "info") {
             source.meta.description = e.value;
             source.meta.licence = licence_paragraph(e.value);

@@ -48,8 +48,6 @@ private:
     iconv_t cd_;
 };
 
-std::string trim(std::string_view s) { return std::string(trimmed_view(s)); }
-
 // The forms of a list "A(P);B(iK)": each without its parenthesised marks.
 std::vector<std::string> forms(std::string_view list)
 {
@@ -68,7 +66,7 @@ std::vector<std::string> forms(std::string_view list)
             else if (!depth)
                 plain += c;
         }
-        plain = trim(plain);
+        plain = trimmed(plain);
         if (!plain.empty() && std::find(out.begin(), out.end(), plain) == out.end())
             out.push_back(plain);
         if (semi == std::string_view::npos)
@@ -104,19 +102,19 @@ void stream_edict(const std::string &path, Source &source, const EntrySink &sink
         size_t badAt;
         if (!decoder.decode(raw, line, badAt))
             throw InputError(path, place, "bad EUC-JP at byte " + std::to_string(badAt + 1));
-        if (trim(line).empty())
+        if (trimmed(line).empty())
             return;
         size_t slash = line.find(" /");
         if (slash == std::string::npos || line.back() != '/')
             throw InputError(path, place, "not an EDICT entry (WORD [READING] /gloss/.../)");
-        std::string head = trim(std::string_view(line).substr(0, slash));
+        std::string head = trimmed(std::string_view(line).substr(0, slash));
         std::vector<std::string> glosses;
         std::string_view rest = std::string_view(line).substr(slash + 2);
         for (size_t at = 0; at < rest.size();) {
             size_t next = rest.find('/', at);
             if (next == std::string_view::npos)
                 next = rest.size();
-            std::string gloss = trim(rest.substr(at, next - at));
+            std::string gloss = trimmed(rest.substr(at, next - at));
             if (!gloss.empty() && !is_entry_number(gloss))
                 glosses.push_back(gloss);
             at = next + 1;
@@ -125,7 +123,7 @@ void stream_edict(const std::string &path, Source &source, const EntrySink &sink
         size_t open = head.find('[');
         if (open != std::string::npos) {
             size_t close = head.find(']', open);
-            if (close == std::string::npos || trim(std::string_view(head).substr(close + 1)) != "")
+            if (close == std::string::npos || trimmed(std::string_view(head).substr(close + 1)) != "")
                 throw InputError(path, place, "the reading's '[' has no ']' at the end of the headwords");
             headwords = forms(std::string_view(head).substr(0, open));
             for (std::string &reading : forms(std::string_view(head).substr(open + 1, close - open - 1)))

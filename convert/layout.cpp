@@ -42,15 +42,13 @@ std::string without_controls(std::string_view s, std::vector<std::string> &notes
     return out;
 }
 
-std::string trim_spaces(std::string_view s) { return std::string(trimmed_view(s)); }
-
 // s without its control characters (each noted, as without_controls does) and trimmed.
 std::string clean_field(std::string_view s, std::vector<std::string> &notes, bool keepTabs)
 {
     for (unsigned char u : s)
         if (is_control(u, keepTabs))
-            return trim_spaces(without_controls(s, notes, keepTabs));
-    return trim_spaces(s);
+            return trimmed(without_controls(s, notes, keepTabs));
+    return trimmed(s);
 }
 
 // The lines of a definition, each trimmed, the empty ones left out, joined
@@ -337,7 +335,7 @@ void lay_out_description(const std::vector<std::string> &description, int type, 
             size_t end = text.find('\n', start);
             if (end == std::string::npos)
                 end = text.size();
-            std::string piece = trim_spaces(without_controls(std::string_view(text).substr(start, end - start), notes, true));
+            std::string piece = trimmed(without_controls(std::string_view(text).substr(start, end - start), notes, true));
             if (!piece.empty()) {
                 std::vector<std::string> lineNotes;
                 Sjis s = to_sjis(piece, lineNotes);

@@ -129,8 +129,9 @@ std::string strip_suffix(const std::string &path, std::initializer_list<const ch
 // "line N"
 std::string line_place(size_t lineNo);
 
-// s without the spaces and tabs around it.
+// s without the spaces and tabs around it; trimmed as a string of its own.
 std::string_view trimmed_view(std::string_view s);
+inline std::string trimmed(std::string_view s) { return std::string(trimmed_view(s)); }
 
 // Calls visit(line, number) for every line of text, numbered from 1: lines
 // end at LF or CR LF, which the line does not hold; a last line may have no
