@@ -66,6 +66,10 @@ def written_headword(key, article):
         for piece in [line] + line.split(", "):
             # The piece before a pronunciation first: "zu Abend essen /…/" writes "zu Abend essen".
             for cand in (re.split(r" /| \\| <| \[| \(|\t", piece)[0].strip(), piece):
+                # The punctuation around it is not typed: "atrabilious, /…/", "(あずさ)".
+                cand = cand.strip(" ,;")
+                if cand.startswith("(") and cand.endswith(")") and "(" not in cand[1:]:
+                    cand = cand[1:-1]
                 # gcide's pronunciations (\\Ab*bre"vi*ate\\) and cross references ({Chafed}) are not headwords.
                 if cand and not re.search(r"[\\*{}]", cand) and letters(cand) == letters(key):
                     return cand
