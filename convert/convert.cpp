@@ -300,7 +300,7 @@ ConvertResult prepare_conversion(const ConvertOptions &options, std::vector<Repl
             guess.japanese += one.japanese;
             guess.entries += one.entries;
         }
-    result.type = options.type ? options.type : guess.japanese * 2 > guess.entries ? 'P' : 'E';
+    result.type = options.type ? options.type : default_type(guess.japanese, guess.entries);
     std::vector<std::string> encodings(options.inputs.size(), options.encoding);
     Laid laid;
     auto lay_out_all = [&] {
@@ -313,7 +313,7 @@ ConvertResult prepare_conversion(const ConvertOptions &options, std::vector<Repl
             }
     };
     lay_out_all();
-    if (!options.type && (laid.japanese * 2 > laid.read ? 'P' : 'E') != result.type) {
+    if (!options.type && default_type(laid.japanese, laid.read) != result.type) {
         result.type = result.type == 'P' ? 'E' : 'P';
         lay_out_all();
     }

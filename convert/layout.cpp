@@ -317,13 +317,7 @@ void write_entry(Converted &out, int type, const std::string &headword, const Sj
 
 } // namespace
 
-int default_type(const Source &source)
-{
-    size_t japanese = 0;
-    for (const Entry &e : source.entries)
-        japanese += holds_japanese(e.headword); // kana, kanji and their punctuation
-    return japanese * 2 > source.entries.size() ? 'P' : 'E';
-}
+int default_type(size_t japanese, size_t entries) { return japanese * 2 > entries ? 'P' : 'E'; }
 
 void lay_out_description(const std::vector<std::string> &description, int type, Converted &out)
 {

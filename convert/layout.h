@@ -33,9 +33,9 @@ struct Converted {
     size_t entries = 0;            // entries written (each repeat under another headword counted)
 };
 
-// The type that suits the headwords: P when most of them are Japanese
-// (holds_japanese), else E.
-int default_type(const Source &source);
+// The type that suits a dictionary of entries headwords, japanese of which
+// hold Japanese (holds_japanese): P when they are most, else E.
+int default_type(size_t japanese, size_t entries);
 
 // source's entries as lines of type (one a line, definition lines joined
 // with " / "; P: a headword line and a definition line; an entry longer
