@@ -153,14 +153,6 @@ private:
     }
 };
 
-} // namespace
-
-bool known_format(const std::string &from)
-{
-    return from == "utf8" || from == "tab" || from == "dictd" || from == "stardict" || from == "edict";
-}
-
-namespace {
 
 std::string output_stem(const std::string &output)
 {

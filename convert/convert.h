@@ -39,9 +39,6 @@ struct ConvertResult {
     std::string meta;                // the metadata file's path
 };
 
-// The formats that --from names.
-bool known_format(const std::string &from);
-
 // The log that goes with a converted dictionary: OUT with the extension
 // .convert.log.
 std::string log_path_for(const std::string &output);
