@@ -228,14 +228,12 @@ std::string_view without_separator(std::string_view s)
     return trimmed_view(s);
 }
 
-// A note in parentheses, also with a '.' after it ("(bat\"men)." in gcide's
-// "n.; pl. {Batmen} (bat\"men)."), which is a headword only where the key is one.
+// A note in parentheses that ends a sentence ("(bat\"men)." in gcide's "n.;
+// pl. {Batmen} (bat\"men)."), which is a headword only where the key is one.
 bool in_parentheses(std::string_view s)
 {
     s = without_separator(s);
-    while (!s.empty() && s.back() == '.')
-        s.remove_suffix(1);
-    return s.size() >= 2 && s.front() == '(' && s.back() == ')' && s.find(')') == s.size() - 1;
+    return s.size() >= 3 && s.front() == '(' && s.substr(s.size() - 2) == ")." && s.find(')') == s.size() - 2;
 }
 
 // The headword as the article writes it: one of its first lines, or the

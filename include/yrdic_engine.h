@@ -224,7 +224,8 @@ typedef enum yrdic_mode {
                           whole headword field ("Sybase, Inc."), one holding ':' with the
                           line up to the ':' after it ("ratio 1:2" in "■ratio 1:2 : x");
                           here and in YRDIC_FULL spaces around the word are passed
-                          over but in type P */
+                          over but in type P, and in E and F a word ending in a ',' or ';'
+                          that no field holds is looked up without it */
     YRDIC_PREFIX = 3   /* every headword that begins with the word (the empty word: every
                           headword), in dictionary order, at most maxEntries records per
                           dictionary, from the first headword after options->after on;

@@ -136,10 +136,13 @@ extern "C" int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_
     if (unwritable)
         return end_results(engine, YRDIC_NOT_FOUND, records, count);
     // Nor does one begin or end with a space but in type P, whose headword
-    // is its whole line: the other layouts pass over those.
+    // is its whole line: the other layouts pass over those. In E and F, a
+    // word that ends in a ',' or ';' that no field holds is looked up
+    // without it ("bak," as "bak").
     char trimmed[YRDIC_WORD_MAX + 1];
     const char *unspaced = given;
-    if ((options->mode == YRDIC_EXACT || options->mode == YRDIC_FULL) && (given[0] == ' ' || (given[0] && given[strlen(given) - 1] == ' '))) {
+    size_t unseparated = 0; // the length of unspaced without a ',' or ';' and spaces that end it
+    if (options->mode == YRDIC_EXACT || options->mode == YRDIC_FULL) {
         while (*unspaced == ' ')
             unspaced++;
         size_t length = strlen(unspaced);
@@ -148,7 +151,14 @@ extern "C" int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_
         memcpy(trimmed, unspaced, length);
         trimmed[length] = '\0';
         unspaced = trimmed;
+        unseparated = length;
+        while (unseparated && (trimmed[unseparated - 1] == ' ' || trimmed[unseparated - 1] == ',' ||
+                               trimmed[unseparated - 1] == ';'))
+            unseparated--;
     }
+    char separated[YRDIC_WORD_MAX + 1];
+    memcpy(separated, unspaced, unseparated);
+    separated[unseparated] = '\0';
 
     engine->mode = options->mode;
     memset(&engine->lookup.activeSettings, 0, sizeof engine->lookup.activeSettings);
@@ -160,8 +170,11 @@ extern "C" int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_
     scan_begin_call(engine);
     for (int i = 0; i < dictCount; i++) {
         const int number = options->dicts ? options->dicts[i] : i;
-        const char *word = engine->dicts[number].dictType == 'P' ? given : unspaced;
-        if (!look_up_bound(engine, number, word, following, options, after)) {
+        const int type = engine->dicts[number].dictType;
+        const int before = engine->recordCount;
+        if (!look_up_bound(engine, number, type == 'P' ? given : unspaced, following, options, after) ||
+            ((type == 'E' || type == 'F') && unseparated && strcmp(separated, unspaced) != 0 &&
+             engine->recordCount == before && !look_up_bound(engine, number, separated, following, options, after))) {
             code = engine->errcode != YRDIC_OK ? engine->errcode : YRDIC_UNUSABLE;
             break;
         }

@@ -341,6 +341,7 @@ TEST_F(Readers, DictdWrittenHeadwordsKeysEncodingsAndMetadata)
         {u8"für den fall dass ", u8"für den Fall, dass … /fy:4/\nin case\n", u8"für den Fall, dass …",
          {u8"für den fall dass ", u8"für den Fall, dass"}},
         {"batmen", "Batman \\Bat\"man\\, n.; pl. {Batmen} (bat\"men).\n", "batmen", {}},
+        {"mi hijo", "(mi hijo)\nmein Sohn\n", "(mi hijo)", {"mi hijo"}},
         {"archives", "archives,\nrecords\n", "archives", {}},
         {"", "...\n... fa\n", "...", {}},
         // A key without the vowel signs and viramas of its script.
@@ -361,7 +362,7 @@ TEST_F(Readers, DictdWrittenHeadwordsKeysEncodingsAndMetadata)
         EXPECT_EQ(source.entries[i].alsoUnder, cases[i].also);
     }
     // Type E ignores ASCII case: "Tshirt" is "tshirt" there, and written once.
-    EXPECT_EQ(yrconv::lay_out(source, 'E').lines.size(), std::size(cases) + 8);
+    EXPECT_EQ(yrconv::lay_out(source, 'E').lines.size(), std::size(cases) + 9);
 
     // Latin-1 without a word of its encoding: Windows-1252, entities and
     // gcide's bracketed forms decoded; the database entries are the metadata.
@@ -649,7 +650,7 @@ TEST_F(ConvertCommand, WordsAsTypedFindTheEntriesWrittenForThem)
                  // A ':' in the headword: the line up to the ':' after it.
                  {"ratio 1:2", "one to two", true},
                  // Spaces around a word are no part of it.
-                 {" Sybase, Inc. ", "the company", true}, {"Sybase ", "the name", true},
+                 {" Sybase, Inc. ", "the company", true}, {"Sybase ", "the name", true}, {"Sybase, ", "the name", true},
                  // A line of full length would continue: the entry after it stays its own.
                  {"x", std::string(4078, 'a'), true},
                  // A phrase written with a quotation mark for its apostrophe.
