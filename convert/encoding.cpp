@@ -13,7 +13,6 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
-#include "cp932_utf8.h"
 #include "markup.h"
 #include "source.h"
 
@@ -279,13 +278,6 @@ std::string TextEncoding::decode(std::string_view bytes, const std::string &file
         }
     }
     return entities_ ? decode_entities(out) : out;
-}
-
-TextEncoding encoding_of_bytes(std::string_view bytes)
-{
-    Cp932Issues issues;
-    utf8_to_cp932(bytes.data(), bytes.size(), nullptr, 0, &issues);
-    return issues.malformed ? TextEncoding("CP1252", true) : TextEncoding("UTF-8");
 }
 
 } // namespace yrconv

@@ -39,10 +39,6 @@ private:
     std::unique_ptr<Converter> iconv_;
 };
 
-// The encoding of an input whose format does not say: UTF-8 when bytes are
-// UTF-8, else CP1252 (with entities decoded).
-TextEncoding encoding_of_bytes(std::string_view bytes);
-
 // text with "&name;", "&#N;" and "&#xN;" references and gcide's bracketed
 // entity forms replaced by their characters; unknown ones stay as written.
 std::string decode_entities(std::string_view text);
