@@ -240,10 +240,6 @@ const std::string *memfs_get(const std::string &path)
     return it == files.end() ? nullptr : it->second.get();
 }
 
-void memfs_remove(const std::string &path) { files.erase(path); }
-
-size_t memfs_file_count() { return files.size(); }
-
 int memfs_open_files() { return static_cast<int>(openFiles.size()); }
 
 int fuzz_messages() { return messageCount; }

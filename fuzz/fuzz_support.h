@@ -22,8 +22,6 @@ void memfs_clear();
 void memfs_put(const std::string &path, const void *data, size_t size);
 void memfs_put(const std::string &path, const std::string &data);
 const std::string *memfs_get(const std::string &path);
-void memfs_remove(const std::string &path);
-size_t memfs_file_count();
 // Files the library has opened and not closed.
 int memfs_open_files();
 
