@@ -328,6 +328,16 @@ std::string written_headword(std::string_view key, std::string_view body)
     return "";
 }
 
+// The written form without the parentheses around it ("(TM)", "(押す)"):
+// what is typed.
+std::string without_parentheses(const std::string &word)
+{
+    if (word.size() > 2 && word.front() == '(' && word.back() == ')' && word.find('(', 1) == std::string::npos &&
+        word.find(')') == word.size() - 1)
+        return std::string(trimmed_view(std::string_view(word).substr(1, word.size() - 2)));
+    return word;
+}
+
 // The written form without an ellipsis that ends it ("für den Fall, dass
 // …"): the phrase as it is typed.
 std::string without_ellipsis(const std::string &word)
@@ -535,7 +545,8 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
             if (headword.empty())
                 headword = key;
             Entry entry{std::move(headword), {std::move(body)}, index + " " + place};
-            for (const std::string &other : {key, without_joiners(entry.headword), without_ellipsis(entry.headword)})
+            for (const std::string &other : {key, without_joiners(entry.headword), without_ellipsis(entry.headword),
+                                             without_parentheses(entry.headword)})
                 if (!other.empty() && other != entry.headword &&
                     std::find(entry.alsoUnder.begin(), entry.alsoUnder.end(), other) == entry.alsoUnder.end())
                     entry.alsoUnder.push_back(other);

@@ -342,6 +342,7 @@ TEST_F(Readers, DictdWrittenHeadwordsKeysEncodingsAndMetadata)
          {u8"für den fall dass ", u8"für den Fall, dass"}},
         {"batmen", "Batman \\Bat\"man\\, n.; pl. {Batmen} (bat\"men).\n", "batmen", {}},
         {"mi hijo", "(mi hijo)\nmein Sohn\n", "(mi hijo)", {"mi hijo"}},
+        {"(tm)", "(TM)\ntrademark\n", "(TM)", {"(tm)", "TM"}},
         {"archives", "archives,\nrecords\n", "archives", {}},
         {"", "...\n... fa\n", "...", {}},
         // A key without the vowel signs and viramas of its script.
@@ -362,7 +363,7 @@ TEST_F(Readers, DictdWrittenHeadwordsKeysEncodingsAndMetadata)
         EXPECT_EQ(source.entries[i].alsoUnder, cases[i].also);
     }
     // Type E ignores ASCII case: "Tshirt" is "tshirt" there, and written once.
-    EXPECT_EQ(yrconv::lay_out(source, 'E').lines.size(), std::size(cases) + 9);
+    EXPECT_EQ(yrconv::lay_out(source, 'E').lines.size(), std::size(cases) + 10);
 
     // Latin-1 without a word of its encoding: Windows-1252, entities and
     // gcide's bracketed forms decoded; the database entries are the metadata.
