@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "index/sort_rules.h"
 #include "wstr.h"
 #include "yrdic_engine.h"
 
@@ -70,8 +69,7 @@ bool LineOrder::key(std::string_view line, std::string &key, uint64_t &prefix)
     line_.assign(text);
     headword_.resize(line_.size() + 1);
     int sortLength;
-    DicLineKind kind = line_headword(type_, line_.c_str(), &headword_[0], &sortLength);
-    if (kind == DIC_LINE_MARKED || headword_[0] == 0)
+    if (!yrdic_line_headword(type_, line_.c_str(), &headword_[0], &sortLength) || headword_[0] == 0)
         return false;
     // The order's first part (yrdic_compare): the sort form, or the whole
     // headword where that is empty.

@@ -380,6 +380,16 @@ int yrdic_each_headword(yrdic_engine *engine, int dict, yrdic_visitor visit, voi
  * YRDIC_CLASSIC search by the same rule. */
 int yrdic_compare(int dictType, const char *a, const char *b);
 
+/* The headword of one line of a dictionary of type dictType as the index
+ * builder and yrdic_each_headword cut it from the line (NUL-terminated,
+ * without its line end; type P: the first line of a pair), copied to
+ * headword, which has room for strlen(line) + 1 bytes, and the length of
+ * its beginning that the builder's sort check compares to *sortLength (0:
+ * the whole). 1 for a line that has a headword, also one the builder logs
+ * as a bad line; 0 for a comment line ("■-", "*"...), which has none
+ * (headword "") and travels with the entry after it. */
+int yrdic_line_headword(int dictType, const char *line, char *headword, int *sortLength);
+
 #ifdef __cplusplus
 }
 #endif

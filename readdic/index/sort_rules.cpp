@@ -132,3 +132,8 @@ extern "C" int yrdic_compare(int dictType, const char *a, const char *b)
         order = la < lb ? -1 : 1;
     return order ? order : compare_sort_forms(dictType, a, b);
 }
+
+extern "C" int yrdic_line_headword(int dictType, const char *line, char *headword, int *sortLength)
+{
+    return line_headword(dictType, line, headword, sortLength) != DIC_LINE_MARKED;
+}
