@@ -475,7 +475,7 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
         }
         const std::string place = line_place(lineNo);
         std::vector<std::string_view> parts = split_tabs(line);
-        uint64_t offset, length;
+        uint64_t offset = 0, length = 0; // used only once decoded; set for the optimiser, which cannot see that
         if (parts.size() != 3 && parts.size() != 4)
             failure.note((uint32_t)lineNo, std::make_exception_ptr(InputError(
                                                index, place, "not a headword, an offset and a length separated by tabs")));
