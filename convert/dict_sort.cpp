@@ -83,11 +83,15 @@ bool LineOrder::key(std::string_view line, std::string &key, uint64_t &prefix)
     return true;
 }
 
-bool LineOrder::before(uint64_t prefixA, const char *keyA, uint64_t prefixB, const char *keyB) const
+int LineOrder::compare(uint64_t prefixA, const char *keyA, uint64_t prefixB, const char *keyB) const
 {
     if (prefixA != prefixB)
-        return prefixA < prefixB;
-    return yrdic_compare(type_, keyA, keyB) < 0;
+        return prefixA < prefixB ? -1 : 1;
+    // Headwords that repeat (one for each sense or written form) are the
+    // common tie, and equal bytes are equal in every type's order.
+    if (strcmp(keyA, keyB) == 0)
+        return 0;
+    return yrdic_compare(type_, keyA, keyB);
 }
 
 std::vector<size_t> sort_order(const std::vector<std::string_view> &lines, int type)

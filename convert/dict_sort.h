@@ -38,7 +38,15 @@ public:
     // Whether the line of prefixA and keyA (NUL-terminated) comes before
     // that of prefixB and keyB; neither for equal ones, which keep the
     // order they came in.
-    bool before(uint64_t prefixA, const char *keyA, uint64_t prefixB, const char *keyB) const;
+    bool before(uint64_t prefixA, const char *keyA, uint64_t prefixB, const char *keyB) const
+    {
+        return compare(prefixA, keyA, prefixB, keyB) < 0;
+    }
+
+    // The same order as one comparison: negative when the line of prefixA
+    // and keyA comes first, positive when that of prefixB and keyB does, 0
+    // for equal ones.
+    int compare(uint64_t prefixA, const char *keyA, uint64_t prefixB, const char *keyB) const;
 
 private:
     int type_;

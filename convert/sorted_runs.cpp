@@ -179,16 +179,28 @@ void SortedRuns::add(UnitPlace place, const OutLine *lines, size_t count)
 
 void SortedRuns::sort_run(std::vector<size_t> &order) const
 {
-    order = units_;
+    // The prefixes sorted beside the units' offsets, so that most
+    // comparisons touch no unit.
+    struct Sortable {
+        uint64_t prefix;
+        size_t at;
+    };
     const char *base = arena_.data();
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const UnitView x{base + a}, y{base + b};
-        if (order_.before(x.prefix(), x.key(), y.prefix(), y.key()))
-            return true;
-        if (order_.before(y.prefix(), y.key(), x.prefix(), x.key()))
-            return false;
-        return x.place() < y.place();
+    std::vector<Sortable> sortable;
+    sortable.reserve(units_.size());
+    for (size_t at : units_)
+        sortable.push_back({UnitView{base + at}.prefix(), at});
+    std::sort(sortable.begin(), sortable.end(), [&](const Sortable &a, const Sortable &b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        const UnitView x{base + a.at}, y{base + b.at};
+        const int order = order_.compare(a.prefix, x.key(), b.prefix, y.key());
+        return order != 0 ? order < 0 : x.place() < y.place();
     });
+    order.clear();
+    order.reserve(sortable.size());
+    for (const Sortable &unit : sortable)
+        order.push_back(unit.at);
 }
 
 void SortedRuns::write_scratch(const std::string &bytes)
@@ -290,11 +302,8 @@ void SortedRuns::each(const std::function<void(const StoredLine &)> &visit)
 
     auto later = [&](size_t a, size_t b) {
         const UnitView &x = current[a], &y = current[b];
-        if (order_.before(x.prefix(), x.key(), y.prefix(), y.key()))
-            return false;
-        if (order_.before(y.prefix(), y.key(), x.prefix(), x.key()))
-            return true;
-        return y.place() < x.place();
+        const int order = order_.compare(x.prefix(), x.key(), y.prefix(), y.key());
+        return order != 0 ? order > 0 : y.place() < x.place();
     };
     std::priority_queue<size_t, std::vector<size_t>, decltype(later)> heap(later);
     for (size_t source = 0; source <= inMemory; source++)
