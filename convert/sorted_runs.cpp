@@ -300,22 +300,30 @@ void SortedRuns::each(const std::function<void(const StoredLine &)> &visit)
                 before.emplace(std::make_pair(UINT64_MAX, UINT32_MAX), k);
     }
 
-    auto later = [&](size_t a, size_t b) {
-        const UnitView &x = current[a], &y = current[b];
-        const int order = order_.compare(x.prefix(), x.key(), y.prefix(), y.key());
+    // A source in the heap, with its unit's prefix, so that most
+    // comparisons read no unit.
+    struct Top {
+        uint64_t prefix;
+        size_t source;
+    };
+    auto later = [&](const Top &a, const Top &b) {
+        if (a.prefix != b.prefix)
+            return a.prefix > b.prefix;
+        const UnitView &x = current[a.source], &y = current[b.source];
+        const int order = order_.compare(a.prefix, x.key(), b.prefix, y.key());
         return order != 0 ? order > 0 : y.place() < x.place();
     };
-    std::priority_queue<size_t, std::vector<size_t>, decltype(later)> heap(later);
+    std::priority_queue<Top, std::vector<Top>, decltype(later)> heap(later);
     for (size_t source = 0; source <= inMemory; source++)
         if (advance(source))
-            heap.push(source);
+            heap.push({current[source].prefix(), source});
     auto emit_loose_before = [&](std::pair<uint64_t, uint32_t> place) {
         auto range = before.equal_range(place);
         for (auto it = range.first; it != range.second; ++it)
             UnitView{loose_[it->second].data()}.lines(visit);
     };
     while (!heap.empty()) {
-        const size_t source = heap.top();
+        const size_t source = heap.top().source;
         heap.pop();
         const UnitView unit = current[source];
         if (!before.empty()) {
@@ -324,7 +332,7 @@ void SortedRuns::each(const std::function<void(const StoredLine &)> &visit)
         }
         unit.lines(visit);
         if (advance(source))
-            heap.push(source);
+            heap.push({current[source].prefix(), source});
     }
     emit_loose_before({UINT64_MAX, UINT32_MAX});
 }
