@@ -18,27 +18,28 @@ namespace {
 constexpr size_t kBuilderLine = 4086;
 
 struct Unit {
-    uint64_t prefix; // the first bytes of its sort form as the order sees them, for a quick test
+    KeyPrefix prefix; // for a quick test
     size_t first;    // its first line
     size_t count;    // its lines: the comments before it, then the entry
     size_t headword; // its headword in the key store, NUL-terminated
 };
 
-// The first eight bytes of a sort form as the order compares them, most
-// significant first, with zeros after its end. When two prefixes differ, the
-// order of the whole forms is theirs: both orders (byte order, and byte
-// order of the forms upper-cased by sjis_strupr, which folds a byte by the
-// bytes before it alone) are decided at the first byte that differs.
-uint64_t order_prefix(const char *form, bool folds)
+// The prefix of a sort form. When two prefixes differ, the order of the
+// whole forms is theirs: both orders (byte order, and byte order of the
+// forms upper-cased by sjis_strupr, which folds a byte by the bytes before
+// it alone) are decided at the first byte that differs.
+KeyPrefix order_prefix(const char *form, bool folds)
 {
-    char head[9] = {};
-    strncpy(head, form, 8);
+    char head[17] = {};
+    strncpy(head, form, 16);
     if (folds)
         sjis_strupr(head);
-    uint64_t v = 0;
-    for (int i = 0; i < 8; i++)
-        v = v << 8 | (unsigned char)head[i];
-    return v;
+    KeyPrefix p;
+    for (int i = 0; i < 8; i++) {
+        p.high = p.high << 8 | (unsigned char)head[i];
+        p.low = p.low << 8 | (unsigned char)head[8 + i];
+    }
+    return p;
 }
 
 } // namespace
@@ -61,7 +62,7 @@ std::vector<std::string_view> split_lines(std::string_view text)
 
 LineOrder::LineOrder(int type) : type_(type), folds_(yrdic_compare(type, "a", "A") == 0) {}
 
-bool LineOrder::key(std::string_view line, std::string &key, uint64_t &prefix)
+bool LineOrder::key(std::string_view line, std::string &key, KeyPrefix &prefix)
 {
     // The builder's view of the line: up to its first NUL, at most one piece.
     std::string_view text = line.substr(0, std::min(line.size(), kBuilderLine));
@@ -83,7 +84,7 @@ bool LineOrder::key(std::string_view line, std::string &key, uint64_t &prefix)
     return true;
 }
 
-int LineOrder::compare(uint64_t prefixA, const char *keyA, uint64_t prefixB, const char *keyB) const
+int LineOrder::compare(const KeyPrefix &prefixA, const char *keyA, const KeyPrefix &prefixB, const char *keyB) const
 {
     if (prefixA != prefixB)
         return prefixA < prefixB ? -1 : 1;
@@ -103,7 +104,7 @@ std::vector<size_t> sort_order(const std::vector<std::string_view> &lines, int t
     size_t pendingFirst = 0; // the first line not yet in a unit
     size_t i = 0;
     for (; i + step <= lines.size(); i += step) {
-        uint64_t prefix;
+        KeyPrefix prefix;
         if (!lineOrder.key(lines[i], key, prefix))
             continue; // travels with the entry that follows
         units.push_back(Unit{prefix, pendingFirst, i + step - pendingFirst, keys.size()});

@@ -23,6 +23,16 @@ std::vector<std::string_view> split_lines(std::string_view text);
 // last line that has no second line.
 std::vector<size_t> sort_order(const std::vector<std::string_view> &lines, int type);
 
+// The first sixteen bytes of a line's sort form as the order compares
+// them, most significant first, with zeros after its end: where two
+// differ, the order of the lines is theirs.
+struct KeyPrefix {
+    uint64_t high = 0, low = 0;
+    bool operator==(const KeyPrefix &o) const { return high == o.high && low == o.low; }
+    bool operator!=(const KeyPrefix &o) const { return !(*this == o); }
+    bool operator<(const KeyPrefix &o) const { return high != o.high ? high < o.high : low < o.low; }
+};
+
 // A line's place in sort_order's order, for sorts of lines that are not
 // held together (sorted_runs.h).
 class LineOrder {
@@ -33,12 +43,12 @@ public:
     // line without a headword); else key is the line's headword as the
     // order compares it (no NUL within) and prefix its first bytes, for
     // before().
-    bool key(std::string_view line, std::string &key, uint64_t &prefix);
+    bool key(std::string_view line, std::string &key, KeyPrefix &prefix);
 
     // Whether the line of prefixA and keyA (NUL-terminated) comes before
     // that of prefixB and keyB; neither for equal ones, which keep the
     // order they came in.
-    bool before(uint64_t prefixA, const char *keyA, uint64_t prefixB, const char *keyB) const
+    bool before(const KeyPrefix &prefixA, const char *keyA, const KeyPrefix &prefixB, const char *keyB) const
     {
         return compare(prefixA, keyA, prefixB, keyB) < 0;
     }
@@ -46,7 +56,7 @@ public:
     // The same order as one comparison: negative when the line of prefixA
     // and keyA comes first, positive when that of prefixB and keyB does, 0
     // for equal ones.
-    int compare(uint64_t prefixA, const char *keyA, uint64_t prefixB, const char *keyB) const;
+    int compare(const KeyPrefix &prefixA, const char *keyA, const KeyPrefix &prefixB, const char *keyB) const;
 
 private:
     int type_;

@@ -25,7 +25,7 @@ constexpr size_t kReadBytes = 32u << 10;
 // its key, its place, its key's length with the NUL, its line count), the
 // key and its NUL, then each line: kLineHeader bytes (the lengths of its
 // text, place and notes, its counts, whether it was cut) and those bytes.
-constexpr size_t kHeader = 32;
+constexpr size_t kHeader = 40;
 constexpr size_t kLineHeader = 21;
 
 template <typename T> void put(std::string &to, T value) { to.append((const char *)&value, sizeof value); }
@@ -40,15 +40,15 @@ template <typename T> T get(const char *at)
 struct UnitView {
     const char *bytes;
     uint32_t size() const { return get<uint32_t>(bytes); }
-    uint64_t prefix() const { return get<uint64_t>(bytes + 4); }
-    UnitPlace place() const { return {get<uint64_t>(bytes + 12), get<uint32_t>(bytes + 20)}; }
+    KeyPrefix prefix() const { return {get<uint64_t>(bytes + 4), get<uint64_t>(bytes + 12)}; }
+    UnitPlace place() const { return {get<uint64_t>(bytes + 20), get<uint32_t>(bytes + 28)}; }
     const char *key() const { return bytes + kHeader; }
 
     // Calls visit for each of its lines.
     template <typename Visit> void lines(Visit visit) const
     {
-        const uint32_t count = get<uint32_t>(bytes + 28);
-        const char *at = bytes + kHeader + get<uint32_t>(bytes + 24);
+        const uint32_t count = get<uint32_t>(bytes + 36);
+        const char *at = bytes + kHeader + get<uint32_t>(bytes + 32);
         for (uint32_t k = 0; k < count; k++) {
             const uint32_t text = get<uint32_t>(at), place = get<uint32_t>(at + 12), notes = get<uint32_t>(at + 16);
             StoredLine line;
@@ -132,7 +132,7 @@ SortedRuns::~SortedRuns()
 
 void SortedRuns::add(UnitPlace place, const OutLine *lines, size_t count)
 {
-    uint64_t prefix = 0;
+    KeyPrefix prefix;
     const bool keyed = count > 0 && order_.key(lines[0].text, key_, prefix);
     if (!keyed)
         key_.clear();
@@ -140,7 +140,8 @@ void SortedRuns::add(UnitPlace place, const OutLine *lines, size_t count)
     std::string &to = keyed ? arena_ : local;
     const size_t start = to.size();
     put<uint32_t>(to, 0);
-    put<uint64_t>(to, prefix);
+    put<uint64_t>(to, prefix.high);
+    put<uint64_t>(to, prefix.low);
     put<uint64_t>(to, place.entry);
     put<uint32_t>(to, place.line);
     put<uint32_t>(to, (uint32_t)key_.size() + 1);
@@ -182,7 +183,7 @@ void SortedRuns::sort_run(std::vector<size_t> &order) const
     // The prefixes sorted beside the units' offsets, so that most
     // comparisons touch no unit.
     struct Sortable {
-        uint64_t prefix;
+        KeyPrefix prefix;
         size_t at;
     };
     const char *base = arena_.data();
@@ -303,12 +304,12 @@ void SortedRuns::each(const std::function<void(const StoredLine &)> &visit)
     // A source in the heap, with its unit's prefix, so that most
     // comparisons read no unit.
     struct Top {
-        uint64_t prefix;
+        KeyPrefix prefix;
         size_t source;
     };
     auto later = [&](const Top &a, const Top &b) {
         if (a.prefix != b.prefix)
-            return a.prefix > b.prefix;
+            return b.prefix < a.prefix;
         const UnitView &x = current[a.source], &y = current[b.source];
         const int order = order_.compare(a.prefix, x.key(), b.prefix, y.key());
         return order != 0 ? order > 0 : y.place() < x.place();
