@@ -28,7 +28,16 @@ constexpr size_t kReadBytes = 32u << 10;
 constexpr size_t kHeader = 40;
 constexpr size_t kLineHeader = 21;
 
-template <typename T> void put(std::string &to, T value) { to.append((const char *)&value, sizeof value); }
+// A header's fields, laid out in place and appended at once.
+template <size_t N> struct Fields {
+    char bytes[N];
+    size_t at = 0;
+    template <typename T> void put(T value)
+    {
+        memcpy(bytes + at, &value, sizeof value);
+        at += sizeof value;
+    }
+};
 
 template <typename T> T get(const char *at)
 {
@@ -139,13 +148,15 @@ void SortedRuns::add(UnitPlace place, const OutLine *lines, size_t count)
     std::string local;
     std::string &to = keyed ? arena_ : local;
     const size_t start = to.size();
-    put<uint32_t>(to, 0);
-    put<uint64_t>(to, prefix.high);
-    put<uint64_t>(to, prefix.low);
-    put<uint64_t>(to, place.entry);
-    put<uint32_t>(to, place.line);
-    put<uint32_t>(to, (uint32_t)key_.size() + 1);
-    put<uint32_t>(to, (uint32_t)count);
+    Fields<kHeader> header;
+    header.put<uint32_t>(0);
+    header.put<uint64_t>(prefix.high);
+    header.put<uint64_t>(prefix.low);
+    header.put<uint64_t>(place.entry);
+    header.put<uint32_t>(place.line);
+    header.put<uint32_t>((uint32_t)key_.size() + 1);
+    header.put<uint32_t>((uint32_t)count);
+    to.append(header.bytes, kHeader);
     to.append(key_.c_str(), key_.size() + 1);
     for (size_t k = 0; k < count; k++) {
         const OutLine &line = lines[k];
@@ -153,12 +164,14 @@ void SortedRuns::add(UnitPlace place, const OutLine *lines, size_t count)
         for (const std::string &note : line.notes)
             notes += note.size() + 1;
         const size_t placeSize = notes ? line.place.size() : 0;
-        put<uint32_t>(to, (uint32_t)line.text.size());
-        put<uint32_t>(to, (uint32_t)line.unmappable);
-        put<uint32_t>(to, (uint32_t)line.transliterated);
-        put<uint32_t>(to, (uint32_t)placeSize);
-        put<uint32_t>(to, (uint32_t)notes);
-        to += line.cut ? '\1' : '\0';
+        Fields<kLineHeader> fields;
+        fields.put<uint32_t>((uint32_t)line.text.size());
+        fields.put<uint32_t>((uint32_t)line.unmappable);
+        fields.put<uint32_t>((uint32_t)line.transliterated);
+        fields.put<uint32_t>((uint32_t)placeSize);
+        fields.put<uint32_t>((uint32_t)notes);
+        fields.put<char>(line.cut ? '\1' : '\0');
+        to.append(fields.bytes, kLineHeader);
         to += line.text;
         to.append(line.place, 0, placeSize);
         for (const std::string &note : line.notes) {
