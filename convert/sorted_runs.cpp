@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <queue>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -327,26 +326,50 @@ void SortedRuns::each(const std::function<void(const StoredLine &)> &visit)
         const int order = order_.compare(a.prefix, x.key(), b.prefix, y.key());
         return order != 0 ? order > 0 : y.place() < x.place();
     };
-    std::priority_queue<Top, std::vector<Top>, decltype(later)> heap(later);
+    // A heap whose top is the source to take from next; the top, once
+    // taken, is replaced by its source's next unit and moved down in one pass.
+    std::vector<Top> heap;
     for (size_t source = 0; source <= inMemory; source++)
         if (advance(source))
-            heap.push({current[source].prefix(), source});
+            heap.push_back({current[source].prefix(), source});
+    std::make_heap(heap.begin(), heap.end(), later);
+    auto sift_down = [&]() {
+        const Top moving = heap[0];
+        size_t k = 0;
+        for (;;) {
+            size_t child = 2 * k + 1;
+            if (child >= heap.size())
+                break;
+            if (child + 1 < heap.size() && later(heap[child], heap[child + 1]))
+                child++;
+            if (!later(moving, heap[child]))
+                break;
+            heap[k] = heap[child];
+            k = child;
+        }
+        heap[k] = moving;
+    };
     auto emit_loose_before = [&](std::pair<uint64_t, uint32_t> place) {
         auto range = before.equal_range(place);
         for (auto it = range.first; it != range.second; ++it)
             UnitView{loose_[it->second].data()}.lines(visit);
     };
     while (!heap.empty()) {
-        const size_t source = heap.top().source;
-        heap.pop();
+        const size_t source = heap[0].source;
         const UnitView unit = current[source];
         if (!before.empty()) {
             const UnitPlace p = unit.place();
             emit_loose_before({p.entry, p.line});
         }
         unit.lines(visit);
-        if (advance(source))
-            heap.push({current[source].prefix(), source});
+        if (advance(source)) {
+            heap[0] = {current[source].prefix(), source};
+        } else {
+            heap[0] = heap.back();
+            heap.pop_back();
+        }
+        if (!heap.empty())
+            sift_down();
     }
     emit_loose_before({UINT64_MAX, UINT32_MAX});
 }
