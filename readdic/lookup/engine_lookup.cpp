@@ -139,10 +139,12 @@ extern "C" int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_
     // is its whole line: the other layouts pass over those. In E and F, a
     // word that ends in a ',' or ';' that no field holds is looked up
     // without it ("bak," as "bak").
-    char trimmed[YRDIC_WORD_MAX + 1];
+    // A word longer than a line is no headword of any layout: it is passed
+    // on as it is, and the search finds nothing for it.
+    char trimmed[DIC_LINE_BUFFER];
     const char *unspaced = given;
     size_t unseparated = 0; // the length of unspaced without a ',' or ';' and spaces that end it
-    if (options->mode == YRDIC_EXACT || options->mode == YRDIC_FULL) {
+    if ((options->mode == YRDIC_EXACT || options->mode == YRDIC_FULL) && strlen(given) < sizeof trimmed) {
         while (*unspaced == ' ')
             unspaced++;
         size_t length = strlen(unspaced);
@@ -156,7 +158,7 @@ extern "C" int yrdic_lookup(yrdic_engine *engine, const char *word, const yrdic_
                                trimmed[unseparated - 1] == ';'))
             unseparated--;
     }
-    char separated[YRDIC_WORD_MAX + 1];
+    char separated[DIC_LINE_BUFFER];
     memcpy(separated, unspaced, unseparated);
     separated[unseparated] = '\0';
 

@@ -61,7 +61,7 @@ int tried_before(Call &c, const char *form)
         if (same_form(c, c.triedForms[i], form))
             return 1;
     if (c.tried < TRIED_MAX)
-        strcpy(c.triedForms[c.tried++], form);
+        copy_word(c.triedForms[c.tried++], form); // a longer form is kept cut, and so tried again
     return 0;
 }
 

@@ -298,6 +298,27 @@ TEST(CompleteLookup, WordsShiftJisCannotWriteAreNotFound)
     }
 }
 
+// Words longer than the engine's own word buffers (a sentence-long headword
+// of FreeDict, one with a typographic apostrophe, one longer than a line)
+// are looked up whole or found nowhere, never written past their buffers.
+TEST(CompleteLookup, WordsLongerThanAWordAreLookedUpWhole)
+{
+    const std::string sentence = "der Alte des Heiligtums, " + std::string(200, 'x') + " ist";
+    const std::string quoted = std::string(150, 'y') + "\x81\x66s"; // ’ in Shift-JIS
+    Dict d("\x81\xA1" + sentence + " : long\r\n\x81\xA1" + quoted + " : quoted\r\n\x81\xA1zebra : z\r\n",
+           'E');
+    for (int mode : {YRDIC_FULL, YRDIC_EXACT}) {
+        SCOPED_TRACE(mode);
+        Looked got = look_up(d.engine, " " + sentence + " ", mode);
+        ASSERT_EQ(got.records.size(), 1u);
+        EXPECT_STREQ(got.records[0].definition, "long");
+        got = look_up(d.engine, quoted, mode);
+        ASSERT_EQ(got.records.size(), 1u);
+        EXPECT_STREQ(got.records[0].definition, "quoted");
+        EXPECT_EQ(look_up(d.engine, std::string(5000, 'z') + ",", mode).code, YRDIC_NOT_FOUND);
+    }
+}
+
 TEST(CompleteLookup, TypedWordsAreTransliteratedAsTheConverterWritesThem)
 {
     if (!translit_available())
