@@ -507,11 +507,7 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
     const bool mayChange = !known && stream.utf8() && !stream.ended();
 
     // The entries in the order of their data, each once the data holds it.
-    std::vector<uint32_t> byOffset(lines.size());
-    for (uint32_t k = 0; k < byOffset.size(); k++)
-        byOffset[k] = k;
-    std::stable_sort(byOffset.begin(), byOffset.end(),
-                     [&](uint32_t a, uint32_t b) { return lines[a].offset < lines[b].offset; });
+    const std::vector<uint32_t> byOffset = offset_order(lines);
     std::vector<DatabaseEntry> own;
     std::vector<uint32_t> pastTheEnd;
     for (uint32_t k : byOffset) {

@@ -4,6 +4,7 @@
 #define YRDIC_CONVERT_SOURCE_H
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -132,6 +133,19 @@ std::string line_place(size_t lineNo);
 // s without the spaces and tabs around it; trimmed as a string of its own.
 std::string_view trimmed_view(std::string_view s);
 inline std::string trimmed(std::string_view s) { return std::string(trimmed_view(s)); }
+
+/* The positions of items (each with an offset into its data) in the order of
+ * their offsets, those of the same offset in their own order: the order in
+ * which a reader streaming the data meets them. */
+template <class Item> std::vector<uint32_t> offset_order(const std::vector<Item> &items)
+{
+    std::vector<uint32_t> order(items.size());
+    for (uint32_t k = 0; k < order.size(); k++)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return items[a].offset < items[b].offset; });
+    return order;
+}
 
 // Calls visit(line, number) for every line of text, numbered from 1: lines
 // end at LF or CR LF, which the line does not hold; a last line may have no

@@ -268,11 +268,7 @@ void stream_stardict(const std::string &ifoPath, const std::string &encodingName
     }
 
     // The entries in the order of their data, each once the data holds it.
-    std::vector<uint32_t> byOffset(entries.size());
-    for (uint32_t k = 0; k < byOffset.size(); k++)
-        byOffset[k] = k;
-    std::stable_sort(byOffset.begin(), byOffset.end(),
-                     [&](uint32_t a, uint32_t b) { return entries[a].offset < entries[b].offset; });
+    const std::vector<uint32_t> byOffset = offset_order(entries);
     std::vector<uint32_t> pastTheEnd;
     for (uint32_t k : byOffset) {
         const IdxEntry &e = entries[k];
