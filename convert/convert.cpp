@@ -182,12 +182,15 @@ struct Laid {
     Metadata meta;
 };
 
+// What the notes of characters without a Shift-JIS form say, which --strict refuses.
+constexpr std::string_view kStrictMark = "without a Shift-JIS form";
+
 // The note of a line that --strict refuses, or null.
 const std::string *strict_note(const OutLine &line)
 {
     if (line.unmappable || line.transliterated)
         for (const std::string &note : line.notes)
-            if (note.find("without a Shift-JIS form") != std::string::npos)
+            if (note.find(kStrictMark) != std::string::npos)
                 return &note;
     return nullptr;
 }
@@ -204,16 +207,28 @@ Laid lay_out_inputs(const ConvertOptions &options, std::vector<std::string> &enc
     const std::string folder = std::filesystem::path(options.output).parent_path().string();
     laid.lines = std::make_unique<SortedRuns>(type, folder.empty() ? "." : folder);
     const size_t step = type == 'P' ? 2 : 1;
+    // The first line by place with a note that --strict refuses is the failure.
+    auto note_strict = [&](UnitPlace place, std::string_view where, std::string_view notes) {
+        if (laid.strictFailed && !(place < laid.strictPlace))
+            return;
+        for (size_t at = 0; at < notes.size();) {
+            const size_t end = std::min(notes.find('\0', at), notes.size());
+            const std::string_view note = notes.substr(at, end - at);
+            if (note.find(kStrictMark) != std::string_view::npos) {
+                laid.strictFailed = true;
+                laid.strictPlace = place;
+                laid.strictFailure = std::string(where) + ": " + std::string(note);
+                return;
+            }
+            at = end + 1;
+        }
+    };
     auto add_lines = [&](uint64_t entry, const std::vector<OutLine> &lines) {
         for (size_t k = 0; k < lines.size(); k += step) {
             const UnitPlace place{entry, (uint32_t)k};
             for (size_t j = k; j < lines.size() && j < k + step; j++)
-                if (const std::string *note = strict_note(lines[j]); note && options.strict &&
-                                                                     (!laid.strictFailed || place < laid.strictPlace)) {
-                    laid.strictFailed = true;
-                    laid.strictPlace = place;
-                    laid.strictFailure = lines[j].place + ": " + *note;
-                }
+                if (const std::string *note = strict_note(lines[j]); note && options.strict)
+                    note_strict(place, lines[j].place, *note);
             laid.lines->add(place, &lines[k], std::min(step, lines.size() - k));
         }
     };
@@ -234,18 +249,24 @@ Laid lay_out_inputs(const ConvertOptions &options, std::vector<std::string> &enc
             });
         add_lines(lineNo, carried);
     } else {
-        Converted one;
+        EntryLayout layout(type);
         auto take = [&](size_t input, Entry &&entry, uint64_t order) {
             if (++laid.read % 4096 == 0)
                 progress(0.8 * std::min(1.0, (double)laid.read / (double)(expected + 1)), "reading");
             laid.japanese += holds_japanese(entry.headword);
             const uint64_t id = (uint64_t)input << 40 | order;
-            lay_out_entry(entry, type, one);
+            const LaidOut &one = layout.lay_out(entry);
             laid.entries += one.entries;
-            for (std::string &s : one.leftOut)
-                laid.leftOut.emplace_back(id, std::move(s));
-            add_lines(id, one.lines);
-            one = Converted();
+            for (const std::string &s : one.leftOut)
+                laid.leftOut.emplace_back(id, s);
+            for (size_t k = 0; k < one.lines.size(); k += step) {
+                const UnitPlace place{id, (uint32_t)k};
+                const size_t count = std::min(step, one.lines.size() - k);
+                for (size_t j = k; j < k + count; j++)
+                    if (options.strict && (one.lines[j].unmappable || one.lines[j].transliterated))
+                        note_strict(place, one.place, one.notes_of(one.lines[j]));
+                laid.lines->add(place, one, k, count);
+            }
         };
         for (size_t input = 0; input < options.inputs.size(); input++) {
             Source about;

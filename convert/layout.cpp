@@ -45,15 +45,11 @@ std::string clean_field(std::string_view s, std::vector<std::string> &notes, boo
 }
 
 // The lines of a definition, each trimmed, the empty ones left out, joined
-// with " / ". A line ends at CR or LF (an empty line between the two of CR
-// LF is left out as any other).
-std::string join_definition(const std::vector<std::string> &lines, std::vector<std::string> &notes)
+// with " / " into joined. A line ends at CR or LF (an empty line between
+// the two of CR LF is left out as any other).
+void join_definition(const std::vector<std::string> &lines, std::string &joined, std::vector<std::string> &notes)
 {
-    std::string joined;
-    size_t total = 0;
-    for (const std::string &text : lines)
-        total += text.size();
-    joined.reserve(total + 16);
+    joined.clear();
     for (const std::string &text : lines) {
         const size_t size = text.size();
         for (size_t start = 0; start <= size;) {
@@ -80,31 +76,38 @@ std::string join_definition(const std::vector<std::string> &lines, std::vector<s
             start = end + 1;
         }
     }
-    return joined;
 }
 
-// Cuts a line that the builder would read in pieces, between characters.
-void cut_to_limit(OutLine &line)
+// How much of a line the builder reads whole: text up to the last whole
+// Shift-JIS character within kMaxLineBytes.
+size_t cut_length(std::string_view text)
 {
-    if (line.text.size() <= kMaxLineBytes)
-        return;
+    if (text.size() <= kMaxLineBytes)
+        return text.size();
     size_t keep = 0;
-    while (keep < line.text.size()) {
-        size_t step = is_sjis_lead((unsigned char)line.text[keep]) && keep + 1 < line.text.size() ? 2 : 1;
+    while (keep < text.size()) {
+        size_t step = is_sjis_lead((unsigned char)text[keep]) && keep + 1 < text.size() ? 2 : 1;
         if (keep + step > kMaxLineBytes)
             break;
         keep += step;
     }
-    line.cut = true;
-    line.notes.push_back("cut from " + std::to_string(line.text.size()) + " to " + std::to_string(keep) +
-                         " bytes, the longest line that a dictionary holds");
-    line.text.resize(keep);
+    return keep;
+}
+
+std::string cut_note(size_t from, size_t to)
+{
+    return "cut from " + std::to_string(from) + " to " + std::to_string(to) + " bytes, the longest line that a dictionary holds";
 }
 
 OutLine make_line(std::string text, const std::string &place, std::vector<std::string> notes, const Sjis &counts)
 {
     OutLine line{std::move(text), place, std::move(notes), counts.unmappable, counts.transliterated};
-    cut_to_limit(line);
+    const size_t keep = cut_length(line.text);
+    if (keep < line.text.size()) {
+        line.cut = true;
+        line.notes.push_back(cut_note(line.text.size(), keep));
+        line.text.resize(keep);
+    }
     return line;
 }
 
@@ -135,104 +138,6 @@ bool same_headword(int type, const std::string &a, const std::string &b)
     return x == y;
 }
 
-// The places where a line of prefix and definition bytes from start on may
-// end: the start of each whole Shift-JIS character, up to limit bytes on.
-std::vector<size_t> char_starts(const std::string &text, size_t start, size_t limit)
-{
-    std::vector<size_t> starts;
-    for (size_t at = start; at <= text.size() && at - start <= limit;) {
-        starts.push_back(at);
-        at += is_sjis_lead((unsigned char)text[at]) && at + 1 < text.size() ? 2 : 1;
-    }
-    return starts;
-}
-
-// The entry's lines: one, or, when the definition is longer than a line
-// holds, lines of the same headword field, each but the last exactly full
-// (kMaxLineBytes or one byte less, which tells the engine that the next line
-// continues it) and none of the later ones beginning with a space, which
-// the engine skips; the definitions of the lines joined in order are the
-// definition itself. The last line is never full, so that an entry of the
-// same headword after it stays an entry of its own (a definition that
-// would end a line exactly full ends on one more, empty, line).
-void write_entry(Converted &out, int type, const std::string &headword, const Sjis &def, const std::string &place,
-                 std::vector<std::string> notes, bool first)
-{
-    Sjis head = to_sjis(headword, notes);
-    std::string prefix;
-    if (type == 'E' || type == 'F') {
-        // A headword ends at its first ':', ',' or ';': one at its start
-        // (":-)", a „ written as ",,") would leave it empty, unfindable.
-        const size_t start = head.text.find_first_not_of(":,; ");
-        if (start && start != std::string::npos) {
-            notes.push_back("the ':', ',' or ';' that began the headword left out: a headword of type " +
-                            std::string(1, (char)type) + " ends at the first");
-            head.text.erase(0, start);
-        }
-        if (first && headword.find(':') != std::string::npos)
-            notes.push_back("the headword holds ':', which ends a headword of type " + std::string(1, (char)type));
-        // Right after the mark, '-' or a digit would make the line a comment.
-        const bool guard = head.text[0] == '-' || (head.text[0] >= '0' && head.text[0] <= '9');
-        prefix = "\x81\xA1" /* ■ */ + std::string(guard ? " " : "") + head.text + " : ";
-    } else if (type == 'S' || type == 'T') {
-        if (first && type == 'S' && headword.find(' ') != std::string::npos)
-            notes.push_back("the headword holds a space, which ends a headword of type S");
-        prefix = head.text + (type == 'S' ? " " : "\t");
-    }
-    out.entries++;
-    const Sjis counts{"", head.unmappable + (first ? def.unmappable : 0),
-                      head.transliterated + (first ? def.transliterated : 0)};
-    const size_t room = type == 'P' ? kMaxLineBytes : kMaxLineBytes > prefix.size() + 16 ? kMaxLineBytes - prefix.size() : 0;
-    // What a last line holds: a line of full length would continue.
-    const size_t last = room ? room - (kMaxLineBytes + 1 - YRDIC_FULL_LINE) : 0;
-    if (!room || def.text.size() <= last) {
-        // One line: the common case, without a copy of the definition.
-        if (type == 'P') {
-            out.lines.push_back(make_line(head.text, place, std::move(notes), counts));
-            out.lines.push_back(make_line(def.text, place, {}, Sjis{}));
-        } else {
-            prefix += def.text;
-            out.lines.push_back(make_line(std::move(prefix), place, std::move(notes), counts));
-        }
-        return;
-    }
-    std::string text = def.text;
-    size_t start = 0, parts = 0;
-    while (room && text.size() - start > last) {
-        size_t end = 0;
-        for (size_t at : char_starts(text, start, room))
-            if (at - start + 1 >= room && text[at] != ' ')
-                end = at;
-        if (!end) {
-            // A run of spaces where the line must end: the engine would skip
-            // what begins the next line, so the run loses a space.
-            std::vector<size_t> ends = char_starts(text, start, room);
-            text.erase(ends.back(), 1);
-            notes.push_back("a space of a run of spaces left out where the entry continues on the next line");
-            continue;
-        }
-        const std::string part = text.substr(start, end - start);
-        if (type == 'P') {
-            out.lines.push_back(make_line(head.text, place, parts ? std::vector<std::string>() : notes, parts ? Sjis{} : counts));
-            out.lines.push_back(make_line(part, place, {}, Sjis{}));
-        } else {
-            out.lines.push_back(make_line(prefix + part, place, parts ? std::vector<std::string>() : notes, parts ? Sjis{} : counts));
-        }
-        parts++;
-        start = end;
-    }
-    if (parts)
-        out.lines[out.lines.size() - (type == 'P' ? 2 * parts : parts)].notes.push_back(
-            "continued on " + std::to_string(parts) + (parts == 1 ? " more line" : " more lines") + ", the longest a dictionary holds being " +
-            std::to_string(kMaxLineBytes) + " bytes");
-    if (type == 'P') {
-        out.lines.push_back(make_line(head.text, place, parts ? std::vector<std::string>() : notes, parts ? Sjis{} : counts));
-        out.lines.push_back(make_line(text.substr(start), place, {}, Sjis{}));
-    } else {
-        out.lines.push_back(make_line(prefix + text.substr(start), place, parts ? std::vector<std::string>() : notes, parts ? Sjis{} : counts));
-    }
-}
-
 } // namespace
 
 int default_type(size_t japanese, size_t entries) { return japanese * 2 > entries ? 'P' : 'E'; }
@@ -258,44 +163,222 @@ void lay_out_description(const std::vector<std::string> &description, int type, 
     }
 }
 
+void LaidOut::clear()
+{
+    texts.clear();
+    notes.clear();
+    lines.clear();
+    place.clear();
+    entries = 0;
+    leftOut.clear();
+}
+
+void EntryLayout::begin_line()
+{
+    out_.lines.push_back({out_.texts.size(), 0, out_.notes.size(), 0, 0, 0, false});
+}
+
+void EntryLayout::add_note(std::string_view note)
+{
+    out_.notes.append(note);
+    out_.notes += '\0';
+    out_.lines.back().notesSize += note.size() + 1;
+}
+
+// Ends the line begun last, its text all that was appended to texts since:
+// cut to a line that the builder reads whole (noted).
+void EntryLayout::end_line(size_t unmappable, size_t transliterated)
+{
+    LaidLine &line = out_.lines.back();
+    line.textSize = out_.texts.size() - line.text;
+    line.unmappable = unmappable;
+    line.transliterated = transliterated;
+    const size_t keep = cut_length(out_.text(line));
+    if (keep < line.textSize) {
+        line.cut = true;
+        add_note(cut_note(line.textSize, keep));
+        line.textSize = keep;
+        out_.texts.resize(line.text + keep);
+    }
+}
+
+// The entry's lines: one, or, when the definition is longer than a line
+// holds, lines of the same headword field, each but the last exactly full
+// (kMaxLineBytes or one byte less, which tells the engine that the next line
+// continues it) and none of the later ones beginning with a space, which
+// the engine skips; the definitions of the lines joined in order are the
+// definition itself. The last line is never full, so that an entry of the
+// same headword after it stays an entry of its own (a definition that
+// would end a line exactly full ends on one more, empty, line). The first
+// line carries notes.
+void EntryLayout::write_entry(const std::string &headword, const Sjis &def, std::vector<std::string> &notes, bool first)
+{
+    const int type = type_;
+    Sjis head = to_sjis(headword, notes);
+    prefix_.clear();
+    if (type == 'E' || type == 'F') {
+        // A headword ends at its first ':', ',' or ';': one at its start
+        // (":-)", a „ written as ",,") would leave it empty, unfindable.
+        const size_t start = head.text.find_first_not_of(":,; ");
+        if (start && start != std::string::npos) {
+            notes.push_back("the ':', ',' or ';' that began the headword left out: a headword of type " +
+                            std::string(1, (char)type) + " ends at the first");
+            head.text.erase(0, start);
+        }
+        if (first && headword.find(':') != std::string::npos)
+            notes.push_back("the headword holds ':', which ends a headword of type " + std::string(1, (char)type));
+        // Right after the mark, '-' or a digit would make the line a comment.
+        const bool guard = head.text[0] == '-' || (head.text[0] >= '0' && head.text[0] <= '9');
+        prefix_ += "\x81\xA1"; /* ■ */
+        if (guard)
+            prefix_ += ' ';
+        prefix_ += head.text;
+        prefix_ += " : ";
+    } else if (type == 'S' || type == 'T') {
+        if (first && type == 'S' && headword.find(' ') != std::string::npos)
+            notes.push_back("the headword holds a space, which ends a headword of type S");
+        prefix_ += head.text;
+        prefix_ += type == 'S' ? ' ' : '\t';
+    }
+    out_.entries++;
+    const size_t unmappable = head.unmappable + (first ? def.unmappable : 0);
+    const size_t transliterated = head.transliterated + (first ? def.transliterated : 0);
+    const size_t room = type == 'P' ? kMaxLineBytes : kMaxLineBytes > prefix_.size() + 16 ? kMaxLineBytes - prefix_.size() : 0;
+    // What a last line holds: a line of full length would continue.
+    const size_t last = room ? room - (kMaxLineBytes + 1 - YRDIC_FULL_LINE) : 0;
+
+    // Where the lines end in the definition (text_): each but the last
+    // ends at the last character start at room or one byte before it that
+    // is no space.
+    std::string_view text = def.text;
+    ends_.clear();
+    if (room && def.text.size() > last) {
+        text_ = def.text;
+        for (size_t start = 0; text_.size() - start > last;) {
+            size_t end = 0, lastStart = start;
+            for (size_t at = start; at <= text_.size() && at - start <= room;) {
+                lastStart = at;
+                if (at - start + 1 >= room && text_[at] != ' ')
+                    end = at;
+                at += is_sjis_lead((unsigned char)text_[at]) && at + 1 < text_.size() ? 2 : 1;
+            }
+            if (!end) {
+                // A run of spaces where the line must end: the engine would skip
+                // what begins the next line, so the run loses a space (noted
+                // where the first line still takes the note).
+                text_.erase(lastStart, 1);
+                if (ends_.empty())
+                    notes.push_back("a space of a run of spaces left out where the entry continues on the next line");
+                continue;
+            }
+            ends_.push_back(end);
+            start = end;
+        }
+        text = text_;
+    }
+    const size_t parts = ends_.size();
+    for (size_t k = 0, start = 0; k <= parts; k++) {
+        const size_t end = k < parts ? ends_[k] : text.size();
+        const std::string_view part = text.substr(start, end - start);
+        start = end;
+        begin_line();
+        if (type == 'P')
+            out_.texts += head.text;
+        else
+            out_.texts += prefix_;
+        if (k == 0)
+            for (const std::string &note : notes)
+                add_note(note);
+        if (type != 'P')
+            out_.texts += part;
+        end_line(k ? 0 : unmappable, k ? 0 : transliterated);
+        if (k == 0 && parts)
+            add_note("continued on " + std::to_string(parts) + (parts == 1 ? " more line" : " more lines") +
+                     ", the longest a dictionary holds being " + std::to_string(kMaxLineBytes) + " bytes");
+        if (type == 'P') {
+            begin_line();
+            out_.texts += part;
+            end_line(0, 0);
+        }
+    }
+}
+
+const LaidOut &EntryLayout::lay_out(const Entry &entry)
+{
+    out_.clear();
+    out_.place = entry.place;
+    notes_ = entry.notes;
+    const std::string headword = clean_field(entry.headword, notes_, false);
+    if (headword.empty()) {
+        out_.leftOut.push_back(entry.place + ": an entry without a headword, left out");
+        return out_;
+    }
+    join_definition(entry.lines, definition_, notes_);
+    headwords_.clear();
+    headwords_.push_back(headword);
+    for (const std::string &other : entry.alsoUnder) {
+        ignored_.clear();
+        std::string h = clean_field(other, ignored_, false);
+        bool known = h.empty();
+        for (const std::string &k : headwords_)
+            known = known || same_headword(type_, h, k);
+        if (!known)
+            headwords_.push_back(std::move(h));
+    }
+    if (!haveLast_ || definition_ != lastDefinition_) {
+        defNotes_.clear();
+        lastDef_ = to_sjis(definition_, defNotes_);
+        lastDefinition_.swap(definition_);
+        haveLast_ = true;
+    }
+    for (size_t k = 0; k < headwords_.size(); k++) {
+        lineNotes_.clear();
+        if (k == 0) {
+            lineNotes_ = notes_;
+            lineNotes_.insert(lineNotes_.end(), defNotes_.begin(), defNotes_.end());
+        }
+        write_entry(headwords_[k], lastDef_, lineNotes_, k == 0);
+    }
+    return out_;
+}
+
+namespace {
+
+// laid's lines added to out as OutLines.
+void add_laid_out(const LaidOut &laid, Converted &out)
+{
+    for (const LaidLine &l : laid.lines) {
+        OutLine line{std::string(laid.text(l)), laid.place, {}, l.unmappable, l.transliterated, l.cut};
+        const std::string_view notes = laid.notes_of(l);
+        for (size_t at = 0; at < notes.size();) {
+            const size_t end = notes.find('\0', at);
+            line.notes.emplace_back(notes.substr(at, end - at));
+            at = end + 1;
+        }
+        out.lines.push_back(std::move(line));
+    }
+    out.entries += laid.entries;
+    out.leftOut.insert(out.leftOut.end(), laid.leftOut.begin(), laid.leftOut.end());
+}
+
+} // namespace
+
 void lay_out_entry(const Entry &entry, int type, Converted &out)
 {
-    std::vector<std::string> notes = entry.notes;
-    std::string headword = clean_field(entry.headword, notes, false);
-    if (headword.empty()) {
-        out.leftOut.push_back(entry.place + ": an entry without a headword, left out");
-        return;
-    }
-    const std::string definition = join_definition(entry.lines, notes);
-    std::vector<std::string> headwords = {headword};
-    for (const std::string &other : entry.alsoUnder) {
-        std::vector<std::string> ignored;
-        std::string h = clean_field(other, ignored, false);
-        bool known = h.empty();
-        for (const std::string &k : headwords)
-            known = known || same_headword(type, h, k);
-        if (!known)
-            headwords.push_back(std::move(h));
-    }
-    std::vector<std::string> defNotes;
-    const Sjis def = to_sjis(definition, defNotes);
-    for (size_t k = 0; k < headwords.size(); k++) {
-        std::vector<std::string> lineNotes = k == 0 ? notes : std::vector<std::string>();
-        if (k == 0)
-            lineNotes.insert(lineNotes.end(), defNotes.begin(), defNotes.end());
-        write_entry(out, type, headwords[k], def, entry.place, std::move(lineNotes), k == 0);
-    }
+    EntryLayout layout(type);
+    add_laid_out(layout.lay_out(entry), out);
 }
 
 Converted lay_out(const Source &source, int type, const std::function<void(double)> &progress)
 {
     Converted out;
     lay_out_description(source.description, type, out);
+    EntryLayout layout(type);
     size_t done = 0;
     for (const Entry &entry : source.entries) {
         if (progress && ++done % 4096 == 0)
             progress((double)done / (double)source.entries.size());
-        lay_out_entry(entry, type, out);
+        add_laid_out(layout.lay_out(entry), out);
     }
     return out;
 }

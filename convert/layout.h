@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "sjis_text.h"
 #include "source.h"
 
 namespace yrconv {
@@ -31,6 +33,60 @@ struct Converted {
     std::vector<OutLine> lines;    // the dictionary's lines (type P: two for each entry)
     std::vector<std::string> leftOut; // entries that could not be written, with why
     size_t entries = 0;            // entries written (each repeat under another headword counted)
+};
+
+// One line of an entry as EntryLayout lays it out: its text and its notes
+// are ranges of the LaidOut's buffers.
+struct LaidLine {
+    size_t text, textSize;      // in LaidOut::texts
+    size_t notes, notesSize;    // in LaidOut::notes, each note ending in a NUL
+    size_t unmappable = 0;      // as OutLine's
+    size_t transliterated = 0;
+    bool cut = false;
+};
+
+// One entry's lines, in buffers that are cleared rather than freed between
+// entries, so that laying out an entry allocates next to nothing.
+struct LaidOut {
+    std::string texts;             // every line's text, one after another
+    std::string notes;             // every line's notes
+    std::vector<LaidLine> lines;
+    std::string place;             // where the entry came from: every line's place
+    size_t entries = 0;            // as Converted's
+    std::vector<std::string> leftOut;
+
+    std::string_view text(const LaidLine &line) const { return {texts.data() + line.text, line.textSize}; }
+    std::string_view notes_of(const LaidLine &line) const { return {notes.data() + line.notes, line.notesSize}; }
+    void clear();
+};
+
+// lay_out_entry for entries one after another: each laid out into the same
+// LaidOut, and the Shift-JIS of a definition kept for the entries after it
+// that have the same (a dictionary's article under each of its keys).
+class EntryLayout {
+public:
+    explicit EntryLayout(int type) : type_(type) {}
+
+    // The entry's lines, as lay_out_entry lays them out; they last until the
+    // next call.
+    const LaidOut &lay_out(const Entry &entry);
+
+private:
+    void write_entry(const std::string &headword, const Sjis &def, std::vector<std::string> &notes, bool first);
+    void begin_line();
+    void add_note(std::string_view note);
+    void end_line(size_t unmappable, size_t transliterated);
+
+    int type_;
+    LaidOut out_;
+    std::vector<std::string> notes_, lineNotes_, headwords_, ignored_;
+    std::string definition_, prefix_, text_;
+    std::vector<size_t> ends_;
+    // The last definition converted, its Shift-JIS and the notes of that.
+    std::string lastDefinition_;
+    Sjis lastDef_ = {};
+    std::vector<std::string> defNotes_;
+    bool haveLast_ = false;
 };
 
 // The type that suits a dictionary of entries headwords, japanese of which

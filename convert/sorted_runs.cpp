@@ -140,6 +140,29 @@ SortedRuns::~SortedRuns()
 
 void SortedRuns::add(UnitPlace place, const OutLine *lines, size_t count)
 {
+    std::vector<std::string> notes(count);
+    std::vector<StoredLine> stored(count);
+    for (size_t k = 0; k < count; k++) {
+        const OutLine &line = lines[k];
+        for (const std::string &note : line.notes)
+            notes[k].append(note).append(1, '\0');
+        stored[k] = {line.text, line.place, notes[k], line.unmappable, line.transliterated, line.cut};
+    }
+    add(place, stored.data(), count);
+}
+
+void SortedRuns::add(UnitPlace place, const LaidOut &laid, size_t first, size_t count)
+{
+    stored_.resize(count);
+    for (size_t k = 0; k < count; k++) {
+        const LaidLine &line = laid.lines[first + k];
+        stored_[k] = {laid.text(line), laid.place, laid.notes_of(line), line.unmappable, line.transliterated, line.cut};
+    }
+    add(place, stored_.data(), count);
+}
+
+void SortedRuns::add(UnitPlace place, const StoredLine *lines, size_t count)
+{
     KeyPrefix prefix;
     const bool keyed = count > 0 && order_.key(lines[0].text, key_, prefix);
     if (!keyed)
@@ -158,25 +181,19 @@ void SortedRuns::add(UnitPlace place, const OutLine *lines, size_t count)
     to.append(header.bytes, kHeader);
     to.append(key_.c_str(), key_.size() + 1);
     for (size_t k = 0; k < count; k++) {
-        const OutLine &line = lines[k];
-        size_t notes = 0;
-        for (const std::string &note : line.notes)
-            notes += note.size() + 1;
-        const size_t placeSize = notes ? line.place.size() : 0;
+        const StoredLine &line = lines[k];
+        const size_t placeSize = line.notes.empty() ? 0 : line.place.size();
         Fields<kLineHeader> fields;
         fields.put<uint32_t>((uint32_t)line.text.size());
         fields.put<uint32_t>((uint32_t)line.unmappable);
         fields.put<uint32_t>((uint32_t)line.transliterated);
         fields.put<uint32_t>((uint32_t)placeSize);
-        fields.put<uint32_t>((uint32_t)notes);
+        fields.put<uint32_t>((uint32_t)line.notes.size());
         fields.put<char>(line.cut ? '\1' : '\0');
         to.append(fields.bytes, kLineHeader);
         to += line.text;
-        to.append(line.place, 0, placeSize);
-        for (const std::string &note : line.notes) {
-            to += note;
-            to += '\0';
-        }
+        to.append(line.place.data(), placeSize);
+        to += line.notes;
     }
     const uint32_t size = (uint32_t)(to.size() - start);
     memcpy(&to[start], &size, sizeof size);

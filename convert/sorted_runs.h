@@ -49,6 +49,8 @@ public:
     // place once. Throws std::runtime_error when the scratch file cannot be
     // written.
     void add(UnitPlace place, const OutLine *lines, size_t count);
+    // The same for count of laid's lines from first on.
+    void add(UnitPlace place, const LaidOut &laid, size_t first, size_t count);
 
     size_t lines() const { return lines_; }
 
@@ -66,6 +68,7 @@ private:
     };
     class Reader;
 
+    void add(UnitPlace place, const StoredLine *lines, size_t count);
     void spill();
     void sort_run(std::vector<size_t> &order) const;
     void write_scratch(const std::string &bytes);
@@ -77,6 +80,7 @@ private:
     std::vector<size_t> units_;   // where each of its units begins
     std::vector<std::string> loose_; // units without a headword
     std::vector<Run> runs_;
+    std::vector<StoredLine> stored_; // the lines of the unit being added
     int scratch_ = -1;
     uint64_t scratchSize_ = 0;
     size_t lines_ = 0;
