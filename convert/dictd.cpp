@@ -22,29 +22,37 @@ bool exists(const std::string &path)
 // dictd's numbers: base 64 digits, most significant first.
 bool decode_number(std::string_view digits, uint64_t &value)
 {
-    static const std::string_view alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     if (digits.empty() || digits.size() > 10)
         return false;
     value = 0;
     for (char c : digits) {
-        size_t d = alphabet.find(c);
-        if (d == std::string_view::npos)
+        unsigned d;
+        if (c >= 'A' && c <= 'Z')
+            d = (unsigned)(c - 'A');
+        else if (c >= 'a' && c <= 'z')
+            d = (unsigned)(c - 'a') + 26;
+        else if (c >= '0' && c <= '9')
+            d = (unsigned)(c - '0') + 52;
+        else if (c == '+' || c == '/')
+            d = c == '+' ? 62 : 63;
+        else
             return false;
         value = value << 6 | d;
     }
     return true;
 }
 
-std::vector<std::string_view> split_tabs(std::string_view line)
+// The fields of an index line between its tabs: the first four in fields,
+// and how many there are.
+size_t split_tabs(std::string_view line, std::string_view (&fields)[4])
 {
-    std::vector<std::string_view> fields;
-    size_t start = 0;
-    for (;;) {
-        size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
+    size_t n = 0;
+    for (size_t start = 0;; n++) {
+        const size_t tab = line.find('\t', start);
+        if (n < 4)
+            fields[n] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
         if (tab == std::string_view::npos)
-            return fields;
+            return n + 1;
         start = tab + 1;
     }
 }
@@ -167,14 +175,15 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
     // the reading would stop at the first line that is not an entry. Of
     // each line only its headword and written form are kept, in fields.
     FirstFailure failure;
-    size_t count = 0;
-    for_each_file_line(index, [&](std::string_view, size_t) { count++; });
     std::vector<IndexLine> lines;
-    lines.reserve(count);
     std::string fields; // each entry's "KEY\n" or "KEY\tWRITTEN\n"
     struct stat indexStatus;
-    if (stat(index.c_str(), &indexStatus) == 0)
-        fields.reserve((size_t)indexStatus.st_size); // the pages it does not fill take no memory
+    if (stat(index.c_str(), &indexStatus) == 0) {
+        // Room for as many lines as the index could hold ("k\tA\tA\n"); the
+        // pages that they do not fill take no memory.
+        lines.reserve((size_t)indexStatus.st_size / 6 + 1);
+        fields.reserve((size_t)indexStatus.st_size);
+    }
     std::vector<std::pair<uint32_t, uint64_t>> longer; // the lengths of 4 GB and more
     // Each entry's line number and its number among the entries that are
     // not the database's own, from the few lines that are neither: the
@@ -200,17 +209,18 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
             afterEmpty.push_back((uint32_t)lines.size());
             return;
         }
-        const std::string place = line_place(lineNo);
-        std::vector<std::string_view> parts = split_tabs(line);
+        std::string_view parts[4];
+        const size_t count = split_tabs(line, parts);
         uint64_t offset = 0, length = 0; // used only once decoded; set for the optimiser, which cannot see that
-        if (parts.size() != 3 && parts.size() != 4)
+        if (count != 3 && count != 4)
             failure.note((uint32_t)lineNo, std::make_exception_ptr(InputError(
-                                               index, place, "not a headword, an offset and a length separated by tabs")));
+                                               index, line_place(lineNo), "not a headword, an offset and a length separated by tabs")));
         else if (!decode_number(parts[1], offset) || !decode_number(parts[2], length))
-            failure.note((uint32_t)lineNo,
-                         std::make_exception_ptr(InputError(index, place, "the offset or length is not a dictd number")));
+            failure.note((uint32_t)lineNo, std::make_exception_ptr(InputError(index, line_place(lineNo),
+                                                                              "the offset or length is not a dictd number")));
         else if (fields.size() + line.size() >= UINT32_MAX)
-            failure.note((uint32_t)lineNo, std::make_exception_ptr(InputError(index, place, "the index is too large (4 GB)")));
+            failure.note((uint32_t)lineNo,
+                         std::make_exception_ptr(InputError(index, line_place(lineNo), "the index is too large (4 GB)")));
         if (failure.error)
             return;
         if (is_database_entry(parts[0]))
@@ -219,7 +229,7 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
             longer.emplace_back((uint32_t)lines.size(), length);
         lines.push_back({offset, (uint32_t)std::min<uint64_t>(length, UINT32_MAX), (uint32_t)fields.size()});
         fields.append(parts[0]);
-        if (parts.size() == 4)
+        if (count == 4)
             fields.append("\t").append(parts[3]);
         fields += '\n';
     });
@@ -237,7 +247,13 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
     const std::vector<uint32_t> byOffset = offset_order(lines);
     std::vector<DatabaseEntry> own;
     std::vector<uint32_t> pastTheEnd;
-    for (uint32_t k : byOffset) {
+    // The keys of an article share its text (the Japanese FreeDicts index
+    // most under two or more), which offset_order puts together: it is
+    // decoded once for them all.
+    std::string article;
+    const IndexLine *decoded = nullptr; // the entry whose data article holds
+    for (size_t n = 0; n < byOffset.size(); n++) {
+        const uint32_t k = byOffset[n];
         const IndexLine &at = lines[k];
         const uint32_t lineNo = line_no(k);
         if (lineNo >= failure.place)
@@ -251,23 +267,42 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
             continue;
         }
         const std::string place = line_place(lineNo);
-        const std::vector<std::string_view> parts = split_tabs(line_at(fields, at.start));
+        std::string_view parts[4];
+        const size_t count = split_tabs(line_at(fields, at.start), parts);
         try {
             const std::string key = encoding.decode(parts[0], index, place);
-            std::string body = encoding.decode(bytes, dataPath,
-                                               "the entry of " + place + " of " + index + " (bytes " +
-                                                   std::to_string(at.offset) + " on)");
+            if (!decoded || decoded->offset != at.offset || decoded->length != at.length) {
+                decoded = nullptr;
+                const std::string fault = encoding.decode_to(bytes, article);
+                if (!fault.empty())
+                    throw InputError(dataPath,
+                                     "the entry of " + place + " of " + index + " (bytes " + std::to_string(at.offset) + " on)",
+                                     fault);
+                decoded = &at;
+            }
+            const bool shared = n + 1 < byOffset.size() && lines[byOffset[n + 1]].offset == at.offset &&
+                                lines[byOffset[n + 1]].length == at.length;
             if (is_own(k)) {
                 const std::string name(parts[0]);
-                own.push_back({lineNo, name.substr(name[2] == '-' ? 12 : 10), database_text(body)});
+                own.push_back({lineNo, name.substr(name[2] == '-' ? 12 : 10), database_text(article)});
                 continue;
             }
             // A fourth field is the headword as written, where the first is the form that is searched.
-            std::string headword =
-                parts.size() == 2 ? encoding.decode(parts[1], index, place) : written_headword(key, body);
+            std::string headword;
+            if (count == 2) {
+                headword = encoding.decode(parts[1], index, place);
+            } else {
+                headword = written_headword(key, article);
+            }
             if (headword.empty())
                 headword = key;
-            Entry entry{std::move(headword), {std::move(body)}, index + " " + place};
+            Entry entry{std::move(headword), {}, index + " " + place};
+            if (shared) {
+                entry.lines.push_back(article);
+            } else {
+                entry.lines.push_back(std::move(article));
+                decoded = nullptr;
+            }
             for (const std::string &other : {key, without_joiners(entry.headword), without_ellipsis(entry.headword),
                                              without_parentheses(entry.headword)})
                 if (!other.empty() && other != entry.headword &&
@@ -334,10 +369,11 @@ HeadwordGuess guess_dictd(const std::string &indexPath, const std::string &encod
     const TextEncoding encoding(decode ? encodingName : "UTF-8");
     HeadwordGuess guess;
     for_each_line(text, [&](std::string_view line, size_t) {
-        std::vector<std::string_view> fields = split_tabs(line);
-        if (fields.size() < 3 || is_database_entry(fields[0]))
+        std::string_view fields[4];
+        const size_t count = split_tabs(line, fields);
+        if (count < 3 || is_database_entry(fields[0]))
             return;
-        std::string_view headword = fields.size() == 4 && !fields[3].empty() ? fields[3] : fields[0];
+        std::string_view headword = count == 4 && !fields[3].empty() ? fields[3] : fields[0];
         guess.entries++;
         try {
             guess.japanese += holds_japanese(decode ? encoding.decode(headword, "", "") : std::string(headword));

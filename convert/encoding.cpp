@@ -246,9 +246,21 @@ TextEncoding::TextEncoding(TextEncoding &&) noexcept = default;
 std::string TextEncoding::decode(std::string_view bytes, const std::string &file, const std::string &place) const
 {
     std::string out;
+    const std::string fault = decode_to(bytes, out);
+    if (!fault.empty())
+        throw InputError(file, place, fault);
+    return out;
+}
+
+std::string TextEncoding::decode_to(std::string_view bytes, std::string &out) const
+{
+    out.clear();
     if (kind_ == Utf8) {
-        if (!well_formed_utf8(bytes))
-            require_utf8(bytes, file, place);
+        if (!well_formed_utf8(bytes)) {
+            std::string fault = utf8_fault(bytes);
+            if (!fault.empty())
+                return fault;
+        }
         out.assign(bytes);
     } else if (kind_ == Cp1252) {
         out.reserve(bytes.size() + bytes.size() / 8);
@@ -274,10 +286,12 @@ std::string TextEncoding::decode(std::string_view bytes, const std::string &file
             size_t r = iconv(iconv_->cd, &in, &inLeft, &dst, &dstLeft);
             out.append(chunk, (size_t)(dst - chunk));
             if (r == (size_t)-1 && errno != E2BIG)
-                throw InputError(file, place, "not " + name_ + " at byte " + std::to_string(in - bytes.data() + 1));
+                return "not " + name_ + " at byte " + std::to_string(in - bytes.data() + 1);
         }
     }
-    return entities_ ? decode_entities(out) : out;
+    if (entities_)
+        out = decode_entities(out);
+    return "";
 }
 
 } // namespace yrconv

@@ -29,6 +29,11 @@ public:
     // bytes in UTF-8. Throws InputError (file, place, "bad UTF-8 at byte N
     // (0xXX)" or "not NAME at byte N") for bytes that are not in the encoding.
     std::string decode(std::string_view bytes, const std::string &file, const std::string &place) const;
+    // The same into out, whose text it replaces (and whose room it keeps),
+    // for a caller that names the place only when there is a fault: "" when
+    // the bytes are in the encoding, else the fault as decode's error says it
+    // ("bad UTF-8 at byte N (0xXX)"), out then holding no text to use.
+    std::string decode_to(std::string_view bytes, std::string &out) const;
 
 private:
     enum Kind { Utf8, Cp1252, Iconv };

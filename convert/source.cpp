@@ -311,16 +311,16 @@ bool DataStream::more(std::string &to)
     return true;
 }
 
-void require_utf8(std::string_view text, const std::string &file, const std::string &place)
+std::string utf8_fault(std::string_view text)
 {
     Cp932Issues issues;
     utf8_to_cp932(text.data(), text.size(), nullptr, 0, &issues);
     if (!issues.malformed)
-        return;
+        return "";
     size_t at = issues.firstMalformed;
     char hex[8];
     snprintf(hex, sizeof hex, "0x%02X", (unsigned char)text[at]);
-    throw InputError(file, place, "bad UTF-8 at byte " + std::to_string(at + 1) + " (" + hex + ")");
+    return "bad UTF-8 at byte " + std::to_string(at + 1) + " (" + hex + ")";
 }
 
 } // namespace yrconv

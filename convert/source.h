@@ -120,8 +120,8 @@ struct FirstFailure {
     }
 };
 
-// Throws InputError (file, place, "bad UTF-8 at byte N ...") unless text is UTF-8.
-void require_utf8(std::string_view text, const std::string &file, const std::string &place);
+// "" when text is UTF-8, else where it is not: "bad UTF-8 at byte N (0xXX)".
+std::string utf8_fault(std::string_view text);
 
 // path without the first of suffixes that it ends in: the name that a
 // dictionary's files share, whichever of them is named.

@@ -207,6 +207,7 @@ std::string written_headword(std::string_view key, std::string_view body)
     // transliteration); gcide's pronunciations (Ab*bre"vi*ate between
     // backslashes) and cross references ({Abased}) are never headwords.
     const size_t longest = 4 * key.size() + 16;
+    const bool keyInParentheses = in_parentheses(key);
     // The pieces and their starts share many candidates: each is tried once.
     std::vector<std::string_view> tried;
     auto is_written = [&](std::string_view candidate) {
@@ -216,13 +217,11 @@ std::string written_headword(std::string_view key, std::string_view body)
             if (t.data() == candidate.data() && t.size() == candidate.size())
                 return false;
         tried.push_back(candidate);
-        for (char c : candidate)
-            if (c == '\\' || c == '*' || c == '{' || c == '}')
-                return false;
-        if (in_parentheses(candidate) && !in_parentheses(key))
+        // The letters first: those of most candidates part from the key's within a few.
+        if (!same_letters(candidate, want) &&
+            (untransliterated.empty() || is_ascii_text(candidate) || !same_untransliterated(candidate, untransliterated)))
             return false;
-        return same_letters(candidate, want) ||
-               (!untransliterated.empty() && !is_ascii_text(candidate) && same_untransliterated(candidate, untransliterated));
+        return candidate.find_first_of("\\*{}") == std::string_view::npos && (keyInParentheses || !in_parentheses(candidate));
     };
     // The piece itself, its start before a mark, its first words: "café
     // \"quoted\" ..." writes café. A pronunciation without letters is no
