@@ -96,14 +96,16 @@ class Summary {
 public:
     static constexpr size_t kCases = 20;
 
-    void add(const std::string &note, std::string line)
+    // Counts note under its kind; line() makes the case's line, made only
+    // when it is one of the first.
+    template <typename Line> void add(std::string_view note, const Line &line)
     {
         const char *kind = kind_of(note);
         auto it = std::find_if(kinds_.begin(), kinds_.end(), [&](const Kind &k) { return k.name == kind; });
         if (it == kinds_.end())
             it = kinds_.insert(kinds_.end(), Kind{kind, 0, {}});
         if (it->count++ < kCases)
-            it->cases.push_back(std::move(line));
+            it->cases.push_back(line());
     }
 
     // "" when nothing was noted; else the counts, each "OUT: N lines: KIND",
@@ -129,7 +131,7 @@ private:
     };
     std::vector<Kind> kinds_;
 
-    static const char *kind_of(const std::string &note)
+    static const char *kind_of(std::string_view note)
     {
         static const struct {
             const char *mark, *kind;
@@ -147,7 +149,7 @@ private:
             {"(no text) left out", "fields without text left out"},
         };
         for (const auto &k : kinds)
-            if (note.find(k.mark) != std::string::npos)
+            if (note.find(k.mark) != std::string_view::npos)
                 return k.kind;
         return "other changes";
     }
@@ -355,17 +357,19 @@ ConvertResult prepare_conversion(const ConvertOptions &options, std::vector<Repl
         result.cutLines += cut;
         for (size_t at = 0; at < notes.size();) {
             const size_t end = notes.find('\0', at);
-            const std::string note(notes.substr(at, end - at));
-            summary.add(note, options.output + ":" + std::to_string(lineNo) + ": " + std::string(place) + ": " + note);
+            const std::string_view note = notes.substr(at, end - at);
+            summary.add(note, [&] {
+                return options.output + ":" + std::to_string(lineNo) + ": " + std::string(place) + ": " + std::string(note);
+            });
             at = end + 1;
         }
     };
     const size_t total = laid.comments.comments.size() + laid.lines->lines();
 
-    // The lines go to the file as the sort gives them, in pieces of 256 KB.
+    // The lines go to the file as the sort gives them, in pieces of a megabyte.
     std::string failure = prepare_file(options.output, [&](const PieceSink &write) {
         std::string piece, notes;
-        constexpr size_t kPiece = 256u << 10;
+        constexpr size_t kPiece = 1u << 20;
         piece.reserve(kPiece + 8192);
         bool ok = true;
         auto add = [&](std::string_view text) {
@@ -398,7 +402,7 @@ ConvertResult prepare_conversion(const ConvertOptions &options, std::vector<Repl
     result.entries = laid.entries;
     result.leftOut = laid.leftOut.size();
     for (const auto &s : laid.leftOut)
-        summary.add("an entry without a headword, left out", options.output + ": " + s.second);
+        summary.add("an entry without a headword, left out", [&] { return options.output + ": " + s.second; });
     const std::string log = summary.text(options.output);
     progress(1.0, "writing");
 

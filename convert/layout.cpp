@@ -111,31 +111,19 @@ OutLine make_line(std::string text, const std::string &place, std::vector<std::s
     return line;
 }
 
-// Whether two headwords are one under the type's comparison once written
-// in Shift-JIS: ASCII case ignored but in types F and P.
-bool same_headword(int type, const std::string &a, const std::string &b)
+// A headword as the type's comparison sees it once written in Shift-JIS,
+// into form: transliterated, ASCII case folded but in types F and P. Two
+// headwords are one when their forms are equal.
+void compared_form(int type, const std::string &headword, std::string &form)
 {
-    if (is_ascii(a) && is_ascii(b)) {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); i++) {
-            char x = a[i], y = b[i];
-            if (type != 'F' && type != 'P') {
-                x = x >= 'A' && x <= 'Z' ? (char)(x + 32) : x;
-                y = y >= 'A' && y <= 'Z' ? (char)(y + 32) : y;
-            }
-            if (x != y)
-                return false;
-        }
-        return true;
-    }
-    std::string x = transliterated_for_cp932(a), y = transliterated_for_cp932(b);
+    if (is_ascii(headword))
+        form = headword;
+    else
+        form = transliterated_for_cp932(headword);
     if (type != 'F' && type != 'P')
-        for (std::string *s : {&x, &y})
-            for (char &c : *s)
-                if (c >= 'A' && c <= 'Z')
-                    c = (char)(c + 32);
-    return x == y;
+        for (char &c : form)
+            if (c >= 'A' && c <= 'Z')
+                c = (char)(c + 32);
 }
 
 } // namespace
@@ -316,14 +304,20 @@ const LaidOut &EntryLayout::lay_out(const Entry &entry)
     join_definition(entry.lines, definition_, notes_);
     headwords_.clear();
     headwords_.push_back(headword);
+    if (!entry.alsoUnder.empty()) {
+        forms_.resize(1);
+        compared_form(type_, headword, forms_[0]);
+    }
     for (const std::string &other : entry.alsoUnder) {
         ignored_.clear();
         std::string h = clean_field(other, ignored_, false);
-        bool known = h.empty();
-        for (const std::string &k : headwords_)
-            known = known || same_headword(type_, h, k);
-        if (!known)
+        if (h.empty())
+            continue;
+        compared_form(type_, h, form_);
+        if (std::find(forms_.begin(), forms_.end(), form_) == forms_.end()) {
             headwords_.push_back(std::move(h));
+            forms_.push_back(form_);
+        }
     }
     if (!haveLast_ || definition_ != lastDefinition_) {
         defNotes_.clear();

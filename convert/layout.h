@@ -80,7 +80,8 @@ private:
     int type_;
     LaidOut out_;
     std::vector<std::string> notes_, lineNotes_, headwords_, ignored_;
-    std::string definition_, prefix_, text_;
+    std::vector<std::string> forms_; // each headword's compared form (compared_form)
+    std::string definition_, prefix_, text_, form_;
     std::vector<size_t> ends_;
     // The last definition converted, its Shift-JIS and the notes of that.
     std::string lastDefinition_;
