@@ -272,8 +272,8 @@ void seed_patterns()
                                  "ice", "^\xE6\x97\xA5", "[[=e=][.-.]]"};
     int n = 0;
     for (const char *w : words)
-        for (int strategy = 0; strategy < 9; strategy++)
-            write_seed("patterns", std::to_string(n++), std::string(1, char(strategy | (n % 2 ? 0x80 : 0))) + w);
+        for (int strategy = 0; strategy < 9; strategy++, n++)
+            write_seed("patterns", std::to_string(n), std::string(1, char(strategy | (n % 2 ? 0x80 : 0))) + w);
 }
 
 } // namespace
