@@ -9,16 +9,22 @@
 #include <map>
 #include <stdexcept>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace yrconv {
 
 namespace {
 
-// A run is sorted and written out once its units take this many bytes.
+// A run takes this many bytes, or a multiple that memory allows (may_grow);
+// its units are kept in blocks of this size.
 constexpr size_t kRunBytes = 1u << 20;
 // What each run's reader reads at a time in the merge.
 constexpr size_t kReadBytes = 32u << 10;
+// What a run is written out in, a piece at a time.
+constexpr size_t kWriteBytes = 256u << 10;
+// The memory that the merge and the output's writing take besides the runs.
+constexpr size_t kMergeBytes = 4u << 20;
 
 // A unit, as it is kept: a header of kHeader bytes (its size, the prefix of
 // its key, its place, its key's length with the NUL, its line count), the
@@ -127,10 +133,7 @@ private:
     size_t at_ = 0, size_ = 0;
 };
 
-SortedRuns::SortedRuns(int type, std::string folder) : folder_(std::move(folder)), order_(type)
-{
-    arena_.reserve(kRunBytes + kReadBytes); // a run, never grown (and copied) past it but for a long unit
-}
+SortedRuns::SortedRuns(int type, std::string folder) : folder_(std::move(folder)), order_(type), runLimit_(kRunBytes) {}
 
 SortedRuns::~SortedRuns()
 {
@@ -167,19 +170,33 @@ void SortedRuns::add(UnitPlace place, const StoredLine *lines, size_t count)
     const bool keyed = count > 0 && order_.key(lines[0].text, key_, prefix);
     if (!keyed)
         key_.clear();
+    size_t size = kHeader + key_.size() + 1;
+    for (size_t k = 0; k < count; k++) {
+        const StoredLine &line = lines[k];
+        size += kLineHeader + line.text.size() + (line.notes.empty() ? 0 : line.place.size()) + line.notes.size();
+        lineBytes_ += line.text.size() + 2;
+    }
     std::string local;
-    std::string &to = keyed ? arena_ : local;
-    const size_t start = to.size();
+    char *to;
+    if (keyed) {
+        to = room_for(size);
+    } else {
+        local.resize(size);
+        to = &local[0];
+    }
     Fields<kHeader> header;
-    header.put<uint32_t>(0);
+    header.put<uint32_t>((uint32_t)size);
     header.put<uint64_t>(prefix.high);
     header.put<uint64_t>(prefix.low);
     header.put<uint64_t>(place.entry);
     header.put<uint32_t>(place.line);
     header.put<uint32_t>((uint32_t)key_.size() + 1);
     header.put<uint32_t>((uint32_t)count);
-    to.append(header.bytes, kHeader);
-    to.append(key_.c_str(), key_.size() + 1);
+    const char *unit = to;
+    memcpy(to, header.bytes, kHeader);
+    to += kHeader;
+    memcpy(to, key_.c_str(), key_.size() + 1);
+    to += key_.size() + 1;
     for (size_t k = 0; k < count; k++) {
         const StoredLine &line = lines[k];
         const size_t placeSize = line.notes.empty() ? 0 : line.place.size();
@@ -190,50 +207,70 @@ void SortedRuns::add(UnitPlace place, const StoredLine *lines, size_t count)
         fields.put<uint32_t>((uint32_t)placeSize);
         fields.put<uint32_t>((uint32_t)line.notes.size());
         fields.put<char>(line.cut ? '\1' : '\0');
-        to.append(fields.bytes, kLineHeader);
-        to += line.text;
-        to.append(line.place.data(), placeSize);
-        to += line.notes;
+        memcpy(to, fields.bytes, kLineHeader);
+        to += kLineHeader;
+        for (std::string_view part : {line.text, line.place.substr(0, placeSize), line.notes}) {
+            memcpy(to, part.data(), part.size());
+            to += part.size();
+        }
     }
-    const uint32_t size = (uint32_t)(to.size() - start);
-    memcpy(&to[start], &size, sizeof size);
     lines_ += count;
-    if (!keyed) {
+    if (keyed)
+        units_.push_back({prefix, unit});
+    else
         loose_.push_back(std::move(local));
-        return;
-    }
-    units_.push_back(start);
-    if (arena_.size() >= kRunBytes)
-        spill();
 }
 
-void SortedRuns::sort_run(std::vector<size_t> &order) const
+// Room for a unit of size bytes in the run, which is written out first
+// when it is full and memory does not allow it to grow.
+char *SortedRuns::room_for(size_t size)
 {
-    // The prefixes sorted beside the units' offsets, so that most
-    // comparisons touch no unit.
-    struct Sortable {
-        KeyPrefix prefix;
-        size_t at;
-    };
-    const char *base = arena_.data();
-    std::vector<Sortable> sortable;
-    sortable.reserve(units_.size());
-    for (size_t at : units_)
-        sortable.push_back({UnitView{base + at}.prefix(), at});
-    std::sort(sortable.begin(), sortable.end(), [&](const Sortable &a, const Sortable &b) {
+    if (runBytes_ + size > runLimit_ && !units_.empty()) {
+        if (may_grow())
+            runLimit_ += kRunBytes;
+        else
+            spill();
+    }
+    while (block_ < blocks_.size() && blocks_[block_].used + size > blocks_[block_].size)
+        block_++;
+    if (block_ == blocks_.size()) {
+        const size_t bytes = std::max(kRunBytes, size);
+        // Not zeroed: its pages are memory only once units fill them.
+        blocks_.push_back({std::unique_ptr<char[]>(new char[bytes]), bytes, 0});
+    }
+    Block &block = blocks_[block_];
+    char *at = block.bytes.get() + block.used;
+    block.used += size;
+    runBytes_ += size;
+    return at;
+}
+
+// Whether the run may take kRunBytes more: the process's peak memory with
+// them, a doubling of the list of units and what the merge takes stays
+// within twice the lines added, which the output holds.
+bool SortedRuns::may_grow() const
+{
+    struct rusage usage;
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+        return false;
+    const uint64_t peak = (uint64_t)usage.ru_maxrss * 1024; // kilobytes on Linux
+    return peak + kRunBytes + units_.capacity() * sizeof(Unit) + kMergeBytes <= 2 * lineBytes_;
+}
+
+void SortedRuns::sort_run()
+{
+    // Most comparisons are decided by the prefixes beside the units'
+    // places, touching no unit.
+    std::sort(units_.begin(), units_.end(), [&](const Unit &a, const Unit &b) {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
-        const UnitView x{base + a.at}, y{base + b.at};
+        const UnitView x{a.bytes}, y{b.bytes};
         const int order = order_.compare(a.prefix, x.key(), b.prefix, y.key());
         return order != 0 ? order < 0 : x.place() < y.place();
     });
-    order.clear();
-    order.reserve(sortable.size());
-    for (const Sortable &unit : sortable)
-        order.push_back(unit.at);
 }
 
-void SortedRuns::write_scratch(const std::string &bytes)
+void SortedRuns::write_scratch(const char *bytes, size_t size)
 {
     if (scratch_ < 0) {
         std::string name = (folder_.empty() ? std::string(".") : folder_) + "/.yrdic-sort-XXXXXX";
@@ -242,8 +279,8 @@ void SortedRuns::write_scratch(const std::string &bytes)
             throw std::runtime_error("cannot make a scratch file for the sort in " + folder_ + reason(errno));
         unlink(name.c_str()); // it lasts as long as the descriptor, whatever ends the program
     }
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = write(scratch_, bytes.data() + done, bytes.size() - done);
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = write(scratch_, bytes + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -251,33 +288,38 @@ void SortedRuns::write_scratch(const std::string &bytes)
                                      reason(n < 0 ? errno : ENOSPC));
         done += (size_t)n;
     }
-    scratchSize_ += bytes.size();
+    scratchSize_ += size;
 }
 
 void SortedRuns::spill()
 {
-    std::vector<size_t> order;
-    sort_run(order);
+    sort_run();
     const uint64_t begin = scratchSize_;
     std::string piece;
-    for (size_t at : order) {
-        const UnitView unit{arena_.data() + at};
-        piece.append(unit.bytes, unit.size());
-        if (piece.size() >= kReadBytes) {
-            write_scratch(piece);
+    piece.reserve(kWriteBytes);
+    for (const Unit &unit : units_) {
+        const uint32_t size = UnitView{unit.bytes}.size();
+        if (piece.size() + size > kWriteBytes && !piece.empty()) {
+            write_scratch(piece.data(), piece.size());
             piece.clear();
         }
+        if (size >= kWriteBytes)
+            write_scratch(unit.bytes, size);
+        else
+            piece.append(unit.bytes, size);
     }
-    write_scratch(piece);
+    write_scratch(piece.data(), piece.size());
     runs_.push_back({begin, scratchSize_});
-    arena_.clear();
+    for (Block &block : blocks_)
+        block.used = 0;
+    block_ = 0;
+    runBytes_ = 0;
     units_.clear();
 }
 
 void SortedRuns::each(const std::function<void(const StoredLine &)> &visit)
 {
-    std::vector<size_t> memory;
-    sort_run(memory);
+    sort_run();
     // The sources of the merge: the runs written out, then the one in memory.
     std::vector<Reader> readers;
     for (const Run &run : runs_)
@@ -288,9 +330,9 @@ void SortedRuns::each(const std::function<void(const StoredLine &)> &visit)
     auto advance = [&](size_t source) {
         if (source < inMemory)
             return readers[source].next(current[source]);
-        if (memoryAt == memory.size())
+        if (memoryAt == units_.size())
             return false;
-        current[source] = UnitView{arena_.data() + memory[memoryAt++]};
+        current[source] = UnitView{units_[memoryAt++].bytes};
         return true;
     };
 
@@ -318,8 +360,8 @@ void SortedRuns::each(const std::function<void(const StoredLine &)> &visit)
             while (reader.next(unit))
                 note(unit.place());
         }
-        for (size_t at : units_)
-            note(UnitView{arena_.data() + at}.place());
+        for (const Unit &unit : units_)
+            note(UnitView{unit.bytes}.place());
         for (size_t k = loose_.size() - 1; k-- > 0;)
             if (found[k + 1] && (!found[k] || next[k + 1] < next[k]))
                 next[k] = next[k + 1], found[k] = true;

@@ -1,13 +1,16 @@
 // The lines of a converted dictionary put in sort_order's order without
-// holding them all: they are kept in runs of a megabyte, each sorted
-// and written to a scratch file as it fills, and merged as they are read
-// back.
+// holding them all: they are kept in runs, each sorted and written to a
+// scratch file as it fills, and merged, the last run from memory, as they
+// are read back. A run holds a megabyte, and more while the process's
+// memory stays within twice the lines added, so that a dictionary that
+// allows it is sorted in memory.
 #ifndef YRDIC_CONVERT_SORTED_RUNS_H
 #define YRDIC_CONVERT_SORTED_RUNS_H
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,24 +69,42 @@ private:
     struct Run {
         uint64_t begin, end; // its bytes in the scratch file
     };
+    // A unit of the run in memory: its key's prefix and where it is.
+    struct Unit {
+        KeyPrefix prefix;
+        const char *bytes;
+    };
     class Reader;
 
     void add(UnitPlace place, const StoredLine *lines, size_t count);
+    char *room_for(size_t size);
+    bool may_grow() const;
     void spill();
-    void sort_run(std::vector<size_t> &order) const;
-    void write_scratch(const std::string &bytes);
+    void sort_run();
+    void write_scratch(const char *bytes, size_t size);
 
     std::string folder_;
     LineOrder order_;
     std::string key_;
-    std::string arena_;           // the run being filled: units, one after another
-    std::vector<size_t> units_;   // where each of its units begins
+    // The run being filled, its units one after another in blocks of a
+    // megabyte (a longer unit in a block of its own), which are kept for
+    // the runs after it.
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        size_t size, used;
+    };
+    std::vector<Block> blocks_;
+    size_t block_ = 0;               // the block being filled
+    size_t runBytes_ = 0;            // the bytes of the run's units
+    size_t runLimit_;                // the bytes a run may take before it is written out
+    std::vector<Unit> units_;
     std::vector<std::string> loose_; // units without a headword
     std::vector<Run> runs_;
     std::vector<StoredLine> stored_; // the lines of the unit being added
     int scratch_ = -1;
     uint64_t scratchSize_ = 0;
     size_t lines_ = 0;
+    uint64_t lineBytes_ = 0;         // the bytes of the lines added with their line ends, which the output holds
 };
 
 } // namespace yrconv
