@@ -57,40 +57,50 @@ size_t split_tabs(std::string_view line, std::string_view (&fields)[4])
     }
 }
 
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
 // The database's own entries; their text describes the dictionary.
 bool is_database_entry(std::string_view headword)
 {
-    return headword.rfind("00database", 0) == 0 || headword.rfind("00-database-", 0) == 0;
+    return starts_with(headword, "00database") || starts_with(headword, "00-database-");
 }
 
 // The written form without the parentheses around it ("(TM)", "(押す)"):
 // what is typed.
-std::string without_parentheses(const std::string &word)
+std::string_view without_parentheses(std::string_view word)
 {
-    if (word.size() > 2 && word.front() == '(' && word.back() == ')' && word.find('(', 1) == std::string::npos &&
+    if (word.size() > 2 && word.front() == '(' && word.back() == ')' && word.find('(', 1) == std::string_view::npos &&
         word.find(')') == word.size() - 1)
-        return std::string(trimmed_view(std::string_view(word).substr(1, word.size() - 2)));
+        return trimmed_view(word.substr(1, word.size() - 2));
     return word;
 }
 
 // The written form without an ellipsis that ends it ("für den Fall, dass
 // …"): the phrase as it is typed.
-std::string without_ellipsis(const std::string &word)
+std::string_view without_ellipsis(std::string_view word)
 {
     for (std::string_view end : {std::string_view(" \xE2\x80\xA6"), std::string_view(" ...")}) // " …"
-        if (word.size() > end.size() && word.compare(word.size() - end.size(), end.size(), end) == 0)
-            return std::string(trimmed_view(std::string_view(word).substr(0, word.size() - end.size())));
+        if (word.size() > end.size() && word.substr(word.size() - end.size()) == end)
+            return trimmed_view(word.substr(0, word.size() - end.size()));
     return word;
 }
 
+const std::string_view kRightQuote = "\xE2\x80\x99"; // ’, an apostrophe as typeset
+
+// Whether word holds a hyphen or an apostrophe.
+bool has_joiners(std::string_view word)
+{
+    return word.find_first_of("-'") != std::string_view::npos || word.find(kRightQuote) != std::string_view::npos;
+}
+
 // The written form without its hyphens and apostrophes ("T-shirt" -> "Tshirt").
-std::string without_joiners(const std::string &word)
+std::string without_joiners(std::string_view word)
 {
     std::string out;
     for (size_t i = 0; i < word.size(); i++) {
         if (word[i] == '-' || word[i] == '\'')
             continue;
-        if (word.compare(i, 3, "\xE2\x80\x99") == 0) { // ’
+        if (word.substr(i, 3) == kRightQuote) {
             i += 2;
             continue;
         }
@@ -202,7 +212,7 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
     // read again as Latin-1 when a later byte does not.
     bool saysUtf8 = false;
     for_each_file_line(index, [&](std::string_view line, size_t lineNo) {
-        saysUtf8 = saysUtf8 || line.rfind("00databaseutf8\t", 0) == 0 || line.rfind("00-database-utf8\t", 0) == 0;
+        saysUtf8 = saysUtf8 || starts_with(line, "00databaseutf8\t") || starts_with(line, "00-database-utf8\t");
         if (failure.error)
             return;
         if (line.empty()) {
@@ -266,17 +276,20 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
             pastTheEnd.push_back(k);
             continue;
         }
-        const std::string place = line_place(lineNo);
         std::string_view parts[4];
         const size_t count = split_tabs(line_at(fields, at.start), parts);
         try {
-            const std::string key = encoding.decode(parts[0], index, place);
+            std::string key;
+            std::string fault = encoding.decode_to(parts[0], key);
+            if (!fault.empty())
+                throw InputError(index, line_place(lineNo), fault);
             if (!decoded || decoded->offset != at.offset || decoded->length != at.length) {
                 decoded = nullptr;
-                const std::string fault = encoding.decode_to(bytes, article);
+                fault = encoding.decode_to(bytes, article);
                 if (!fault.empty())
                     throw InputError(dataPath,
-                                     "the entry of " + place + " of " + index + " (bytes " + std::to_string(at.offset) + " on)",
+                                     "the entry of " + line_place(lineNo) + " of " + index + " (bytes " +
+                                         std::to_string(at.offset) + " on)",
                                      fault);
                 decoded = &at;
             }
@@ -289,25 +302,29 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
             }
             // A fourth field is the headword as written, where the first is the form that is searched.
             std::string headword;
-            if (count == 2) {
-                headword = encoding.decode(parts[1], index, place);
-            } else {
+            if (count == 2)
+                headword = encoding.decode(parts[1], index, line_place(lineNo));
+            else
                 headword = written_headword(key, article);
-            }
-            if (headword.empty())
-                headword = key;
-            Entry entry{std::move(headword), {}, index + " " + place};
+            Entry entry{{}, {}, index + " " + line_place(lineNo)};
+            entry.headword = headword.empty() ? key : std::move(headword);
             if (shared) {
                 entry.lines.push_back(article);
             } else {
                 entry.lines.push_back(std::move(article));
                 decoded = nullptr;
             }
-            for (const std::string &other : {key, without_joiners(entry.headword), without_ellipsis(entry.headword),
-                                             without_parentheses(entry.headword)})
+            // The other spellings that are typed, each once.
+            auto also = [&entry](std::string_view other) {
                 if (!other.empty() && other != entry.headword &&
                     std::find(entry.alsoUnder.begin(), entry.alsoUnder.end(), other) == entry.alsoUnder.end())
-                    entry.alsoUnder.push_back(other);
+                    entry.alsoUnder.emplace_back(other);
+            };
+            also(key);
+            if (has_joiners(entry.headword))
+                also(without_joiners(entry.headword));
+            also(without_ellipsis(entry.headword));
+            also(without_parentheses(entry.headword));
             sink(std::move(entry), order_of(k));
         } catch (const InputError &) {
             failure.note(lineNo, std::current_exception());

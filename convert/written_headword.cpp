@@ -2,6 +2,7 @@
 // are its index key's.
 #include "written_headword.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -208,15 +209,21 @@ std::string written_headword(std::string_view key, std::string_view body)
     // backslashes) and cross references ({Abased}) are never headwords.
     const size_t longest = 4 * key.size() + 16;
     const bool keyInParentheses = in_parentheses(key);
-    // The pieces and their starts share many candidates: each is tried once.
-    std::vector<std::string_view> tried;
+    // The candidates of a piece begin where it does, and many of those of
+    // the two pieces that begin at the same place (a line and its text
+    // before a ", ") are the same: each is tried once.
+    const char *triedAt = nullptr;
+    std::vector<size_t> tried; // the sizes of the candidates tried at triedAt
     auto is_written = [&](std::string_view candidate) {
         if (candidate.empty() || candidate.size() > longest)
             return false;
-        for (std::string_view t : tried)
-            if (t.data() == candidate.data() && t.size() == candidate.size())
-                return false;
-        tried.push_back(candidate);
+        if (candidate.data() != triedAt) {
+            triedAt = candidate.data();
+            tried.clear();
+        } else if (std::find(tried.begin(), tried.end(), candidate.size()) != tried.end()) {
+            return false;
+        }
+        tried.push_back(candidate.size());
         // The letters first: those of most candidates part from the key's within a few.
         if (!same_letters(candidate, want) &&
             (untransliterated.empty() || is_ascii_text(candidate) || !same_untransliterated(candidate, untransliterated)))
