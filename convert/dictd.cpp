@@ -255,8 +255,15 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
 
     // The entries in the order of their data, each once the data holds it.
     const std::vector<uint32_t> byOffset = offset_order(lines);
+    // Their index lines in that order, gone through from the first to the
+    // last where they were read all over.
+    std::vector<IndexLine> ordered;
+    ordered.reserve(lines.size());
+    for (uint32_t k : byOffset)
+        ordered.push_back(lines[k]);
+    std::vector<IndexLine>().swap(lines);
     std::vector<DatabaseEntry> own;
-    std::vector<uint32_t> pastTheEnd;
+    std::vector<size_t> pastTheEnd; // the positions in ordered of entries past the data's end
     // The keys of an article share its text (the Japanese FreeDicts index
     // most under two or more), which offset_order puts together: it is
     // decoded once for them all.
@@ -264,7 +271,7 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
     const IndexLine *decoded = nullptr; // the entry whose data article holds
     for (size_t n = 0; n < byOffset.size(); n++) {
         const uint32_t k = byOffset[n];
-        const IndexLine &at = lines[k];
+        const IndexLine &at = ordered[n];
         const uint32_t lineNo = line_no(k);
         if (lineNo >= failure.place)
             continue; // the reading stops before it
@@ -273,9 +280,13 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
         if (mayChange && !stream.utf8())
             throw ReadAgain{"CP1252"};
         if (!there) {
-            pastTheEnd.push_back(k);
+            pastTheEnd.push_back(n);
             continue;
         }
+        // The fields are in the index's order, not the data's: those of an
+        // entry a few ahead are fetched while this one is read.
+        if (n + 8 < ordered.size())
+            __builtin_prefetch(fields.data() + ordered[n + 8].start);
         std::string_view parts[4];
         const size_t count = split_tabs(line_at(fields, at.start), parts);
         try {
@@ -293,8 +304,8 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
                                      fault);
                 decoded = &at;
             }
-            const bool shared = n + 1 < byOffset.size() && lines[byOffset[n + 1]].offset == at.offset &&
-                                lines[byOffset[n + 1]].length == at.length;
+            const bool shared =
+                n + 1 < ordered.size() && ordered[n + 1].offset == at.offset && ordered[n + 1].length == at.length;
             if (is_own(k)) {
                 const std::string name(parts[0]);
                 own.push_back({lineNo, name.substr(name[2] == '-' ? 12 : 10), database_text(article)});
@@ -333,8 +344,9 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
     stream.finish(); // the rest is read for its check (gzip's length and CRC, the bytes' encoding)
     if (mayChange && !stream.utf8())
         throw ReadAgain{"CP1252"};
-    for (uint32_t k : pastTheEnd) {
-        const IndexLine &at = lines[k];
+    for (size_t n : pastTheEnd) {
+        const uint32_t k = byOffset[n];
+        const IndexLine &at = ordered[n];
         const uint32_t lineNo = line_no(k);
         if (lineNo >= failure.place)
             continue;
