@@ -268,6 +268,7 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
     // most under two or more), which offset_order puts together: it is
     // decoded once for them all.
     std::string article;
+    WrittenHeadwordSearch writtenHeadwords;
     const IndexLine *decoded = nullptr; // the entry whose data article holds
     for (size_t n = 0; n < byOffset.size(); n++) {
         const uint32_t k = byOffset[n];
@@ -316,7 +317,7 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
             if (count == 2)
                 headword = encoding.decode(parts[1], index, line_place(lineNo));
             else
-                headword = written_headword(key, article);
+                headword = writtenHeadwords.find(key, article);
             Entry entry{{}, {}, index + " " + line_place(lineNo)};
             entry.headword = headword.empty() ? key : std::move(headword);
             if (shared) {

@@ -155,6 +155,15 @@ bool well_formed_utf8(std::string_view text)
             i++;
             continue;
         }
+        // The common forms of two and three bytes, whose second byte may be any continuation byte.
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < size && (in[i + 1] & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
+        if (b >= 0xE1 && b <= 0xEC && i + 2 < size && (in[i + 1] & 0xC0) == 0x80 && (in[i + 2] & 0xC0) == 0x80) {
+            i += 3;
+            continue;
+        }
         size_t more;
         unsigned char low = 0x80, high = 0xBF; // the range of the second byte
         if (b >= 0xC2 && b <= 0xDF) {

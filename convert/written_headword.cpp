@@ -17,11 +17,12 @@ namespace yrconv {
 namespace {
 
 // The letters and digits of UTF-8 text, lower-cased and without accents
-// where Shift-JIS has none: what dictd's index keeps of a headword, so that
-// a written form and its key can be matched.
-std::u32string letters(std::string_view utf8)
+// where Shift-JIS has none, into out: what dictd's index keeps of a
+// headword, so that a written form and its key can be matched. The text
+// as it is transliterated into transliterated, when given.
+void letters(std::string_view utf8, std::u32string &out, std::string *transliterated = nullptr)
 {
-    std::u32string out;
+    out.clear();
     size_t ascii = 0;
     while (ascii < utf8.size() && (unsigned char)utf8[ascii] < 0x80)
         ascii++;
@@ -31,10 +32,14 @@ std::u32string letters(std::string_view utf8)
                 out += (char32_t)c;
             else if (c >= 'A' && c <= 'Z')
                 out += (char32_t)(c + 32);
-        return out;
+        return;
     }
-    const std::string plain = transliterated_for_cp932(utf8);
-    std::string_view text = plain;
+    std::string plain;
+    std::string_view text = utf8; // what code page 932 writes throughout stays as it is
+    if (translit_writable_span(utf8.data(), utf8.size()) != utf8.size()) {
+        plain = transliterated_for_cp932(utf8);
+        text = plain;
+    }
     for (size_t i = 0; i < text.size();) {
         unsigned char c = (unsigned char)text[i];
         size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
@@ -47,49 +52,16 @@ std::u32string letters(std::string_view utf8)
             out += (char32_t)u_tolower(cp);
         i += n;
     }
-    return out;
+    if (transliterated)
+        transliterated->assign(text);
 }
 
-// The letters of texts taken in turn, compared with want as they come: a
-// text's letters are those of letters() once it is transliterated.
-struct LetterMatch {
-    const std::u32string &want;
-    size_t k = 0;
-    bool same = true; // the letters so far are the start of want
-
-    // Adds the letters of text, which the transliteration writes as it is.
-    void add(std::string_view text)
-    {
-        for (size_t i = 0; same && i < text.size();) {
-            unsigned char c = (unsigned char)text[i];
-            if (c < 0x80) {
-                i++;
-                if (c >= 'A' && c <= 'Z')
-                    c = (unsigned char)(c + 32);
-                if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-                    take(c);
-                continue;
-            }
-            size_t n = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            if (i + n > text.size())
-                break;
-            UChar32 cp = c & (0xFF >> (n + 1));
-            for (size_t m = 1; m < n; m++)
-                cp = cp << 6 | ((unsigned char)text[i + m] & 0x3F);
-            if (u_isalnum(cp))
-                take((char32_t)u_tolower(cp));
-            i += n;
-        }
-    }
-
-    void take(char32_t c)
-    {
-        same = k < want.size() && want[k] == c;
-        k++;
-    }
-
-    bool whole() const { return same && k == want.size(); }
-};
+std::u32string letters(std::string_view utf8)
+{
+    std::u32string out;
+    letters(utf8, out);
+    return out;
+}
 
 // Whether c ends a run of a pronunciation (translit.h): the
 // transliteration of a text is that of its pieces apart when each but the
@@ -105,25 +77,79 @@ bool ends_run(char c)
     }
 }
 
-// letters(text) == want, comparing as the letters come and transliterating
-// as little as can be: text in pieces, each from a character that ends a
-// run to the next; the start of a piece that code page 932 writes is
-// written as it is but for its last character (a combining mark after it
-// may change it), so its letters are compared first and the piece
-// transliterated only when they are still the start of want.
-bool same_letters(std::string_view text, const std::u32string &want)
+// The letters and digits of UTF-8 text as they are, lower-cased: what
+// dictd's index keeps of a headword in a script whose vowel signs and
+// viramas it drops (अजस्रम् is indexed as अजसरम), which a transliteration of
+// the two would read differently.
+void letters_untransliterated(std::string_view utf8, std::u32string &out)
 {
-    LetterMatch match{want};
-    for (size_t start = 0; start < text.size() && match.same;) {
+    out.clear();
+    for (int32_t i = 0; i < (int32_t)utf8.size();) {
+        UChar32 cp;
+        U8_NEXT(utf8.data(), i, (int32_t)utf8.size(), cp);
+        if (cp >= 0 && u_isalnum(cp))
+            out += (char32_t)u_tolower(cp);
+    }
+}
+
+// How far the letters of a text read so far agree with those of the key.
+struct Agreement {
+    size_t end = 0;    // the bytes read
+    size_t k = 0;      // the letters read
+    bool same = true;  // those letters are the start of the key's
+};
+
+// The letters of a text, compared with the key's as they come, a piece at a
+// time: each piece from a character that ends a run to the next.
+class LetterComparison {
+public:
+    virtual ~LetterComparison() = default;
+
+    // Whether the letters of the text that a read are the key's.
+    virtual bool whole(const Agreement &a) const = 0;
+    // Reads the next piece of the text.
+    virtual void add_piece(Agreement &a, std::string_view piece) const = 0;
+
+    // Reads text to its end or until it cannot agree.
+    Agreement read(std::string_view text) const
+    {
+        Agreement a;
+        while (a.end < text.size() && a.same)
+            add_piece(a, next_piece(text, a.end));
+        return a;
+    }
+
+    static std::string_view next_piece(std::string_view text, size_t start)
+    {
         size_t end = start + 1;
         while (end < text.size() && !ends_run(text[end]))
             end++;
-        const std::string_view piece = text.substr(start, end - start);
-        start = end;
+        return text.substr(start, end - start);
+    }
+};
+
+// letters(text) == want, transliterating as little as can be.
+class TransliteratedLetters final : public LetterComparison {
+public:
+    // key: the text whose letters want are, transliterated as keyTransliterated.
+    TransliteratedLetters(const std::u32string &want, std::string_view key, std::string_view keyTransliterated)
+        : want_(want), key_(key), keyTransliterated_(keyTransliterated)
+    {
+    }
+
+    bool whole(const Agreement &a) const override { return a.same && a.k == want_.size(); }
+
+    // The start of a piece that code page 932 writes is written as it is
+    // but for its last character (a combining mark after it may change
+    // it), so its letters are compared first and the piece transliterated
+    // only when they are still the start of want.
+    void add_piece(Agreement &a, std::string_view piece) const override
+    {
+        a.end += piece.size();
         const size_t span = translit_writable_span(piece.data(), piece.size());
         if (span == piece.size()) {
-            match.add(piece);
-            continue;
+            add(a, piece);
+            return;
         }
         size_t plain = span;
         if (plain > 0) {
@@ -131,40 +157,119 @@ bool same_letters(std::string_view text, const std::u32string &want)
             while (plain > 0 && ((unsigned char)piece[plain] & 0xC0) == 0x80)
                 plain--;
         }
-        match.add(piece.substr(0, plain));
-        if (match.same)
-            match.add(std::string_view(transliterated_for_cp932(piece)).substr(plain));
+        add(a, piece.substr(0, plain));
+        if (!a.same)
+            return;
+        if (piece == key_) // the key as it is written: transliterated once
+            add(a, keyTransliterated_.substr(plain));
+        else
+            add(a, std::string_view(transliterated_for_cp932(piece)).substr(plain));
     }
-    return match.whole();
-}
 
-// The letters and digits of UTF-8 text as they are, lower-cased: what
-// dictd's index keeps of a headword in a script whose vowel signs and
-// viramas it drops (अजस्रम् is indexed as अजसरम), which a transliteration of
-// the two would read differently.
-std::u32string letters_untransliterated(std::string_view utf8)
-{
-    std::u32string out;
-    for (int32_t i = 0; i < (int32_t)utf8.size();) {
-        UChar32 cp;
-        U8_NEXT(utf8.data(), i, (int32_t)utf8.size(), cp);
-        if (cp >= 0 && u_isalnum(cp))
-            out += (char32_t)u_tolower(cp);
+private:
+    // Adds the letters of text, which the transliteration writes as it is.
+    void add(Agreement &a, std::string_view text) const
+    {
+        for (size_t i = 0; a.same && i < text.size();) {
+            unsigned char c = (unsigned char)text[i];
+            if (c < 0x80) {
+                i++;
+                if (c >= 'A' && c <= 'Z')
+                    c = (unsigned char)(c + 32);
+                if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+                    take(a, c);
+                continue;
+            }
+            size_t n = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            if (i + n > text.size())
+                break;
+            UChar32 cp = c & (0xFF >> (n + 1));
+            for (size_t m = 1; m < n; m++)
+                cp = cp << 6 | ((unsigned char)text[i + m] & 0x3F);
+            if (u_isalnum(cp))
+                take(a, (char32_t)u_tolower(cp));
+            i += n;
+        }
     }
-    return out;
-}
 
-// letters_untransliterated(text) == want, compared as the letters come.
-bool same_untransliterated(std::string_view text, const std::u32string &want)
-{
-    size_t k = 0;
-    for (int32_t i = 0; i < (int32_t)text.size();) {
-        UChar32 cp;
-        U8_NEXT(text.data(), i, (int32_t)text.size(), cp);
-        if (cp >= 0 && u_isalnum(cp) && (k == want.size() || want[k++] != (char32_t)u_tolower(cp)))
-            return false;
+    void take(Agreement &a, char32_t c) const
+    {
+        a.same = a.k < want_.size() && want_[a.k] == c;
+        a.k++;
     }
-    return k == want.size();
+
+    const std::u32string &want_;
+    std::string_view key_, keyTransliterated_;
+};
+
+// letters_untransliterated(text) == want.
+class UntransliteratedLetters final : public LetterComparison {
+public:
+    explicit UntransliteratedLetters(const std::u32string &want) : want_(want) {}
+
+    bool whole(const Agreement &a) const override { return a.same && a.k == want_.size(); }
+
+    void add_piece(Agreement &a, std::string_view piece) const override
+    {
+        a.end += piece.size();
+        for (int32_t i = 0; i < (int32_t)piece.size();) {
+            UChar32 cp;
+            U8_NEXT(piece.data(), i, (int32_t)piece.size(), cp);
+            if (cp >= 0 && u_isalnum(cp) && (a.k == want_.size() || want_[a.k++] != (char32_t)u_tolower(cp))) {
+                a.same = false;
+                return;
+            }
+        }
+    }
+
+private:
+    const std::u32string &want_;
+};
+
+// The comparisons of candidates that begin at the same place in a line
+// (a piece, its start before a mark, its first words; a line and its text
+// before a ", "): each ends where a piece of the text from there to the
+// line's end does, so the letters from a place on are read once, the
+// agreement kept after each piece.
+class CandidateLetters {
+public:
+    // read: where the agreements are kept.
+    CandidateLetters(const LetterComparison &comparison, std::vector<Agreement> &read) : comparison_(comparison), read_(read)
+    {
+        read_.clear();
+    }
+
+    // Whether the letters of candidate, a view of line, are the key's.
+    bool same(std::string_view candidate, std::string_view line)
+    {
+        if (candidate.data() != from_) {
+            from_ = candidate.data();
+            read_.assign(1, Agreement());
+        }
+        const std::string_view rest = line.substr((size_t)(from_ - line.data()));
+        while (read_.back().end < candidate.size() && read_.back().same) {
+            Agreement next = read_.back();
+            comparison_.add_piece(next, LetterComparison::next_piece(rest, next.end));
+            read_.push_back(next);
+        }
+        for (const Agreement &a : read_)
+            if (a.end == candidate.size())
+                return comparison_.whole(a);
+        if (read_.back().end < candidate.size())
+            return false; // the letters before its end cannot agree
+        return comparison_.whole(comparison_.read(candidate)); // it ends inside a piece of the text after it
+    }
+
+private:
+    const LetterComparison &comparison_;
+    const char *from_ = nullptr;
+    std::vector<Agreement> &read_; // from from_ on, after each piece
+};
+
+// Whether c begins a pronunciation, part of speech or note after a headword.
+bool opens_note(char c)
+{
+    return c == '/' || c == '\\' || c == '<' || c == '[' || c == '(';
 }
 
 bool is_ascii_text(std::string_view s)
@@ -194,39 +299,47 @@ bool in_parentheses(std::string_view s)
 
 } // namespace
 
-std::string written_headword(std::string_view key, std::string_view body)
+struct WrittenHeadwordSearch::Buffers {
+    std::u32string want, untransliterated;
+    std::string keyTransliterated;
+    std::vector<Agreement> transliterated, asWritten;
+};
+
+WrittenHeadwordSearch::WrittenHeadwordSearch() : buffers_(new Buffers) {}
+WrittenHeadwordSearch::~WrittenHeadwordSearch() = default;
+
+std::string WrittenHeadwordSearch::find(std::string_view key, std::string_view body)
 {
-    const std::u32string want = letters(key);
+    Buffers &b = *buffers_;
+    const std::u32string &want = b.want;
+    b.keyTransliterated.clear();
+    letters(key, b.want, &b.keyTransliterated);
     if (want.empty()) {
         // A key without letters is empty where the headword is symbols alone
         // ("..."): the first line is it when it has no letters either.
         const std::string_view first = trimmed_view(body.substr(0, body.find('\n')));
         return first.size() <= 32 && letters(first).empty() ? std::string(first) : "";
     }
-    const std::u32string untransliterated = is_ascii_text(key) ? std::u32string() : letters_untransliterated(key);
+    const std::u32string &untransliterated = b.untransliterated;
+    if (is_ascii_text(key))
+        b.untransliterated.clear();
+    else
+        letters_untransliterated(key, b.untransliterated);
     // One far longer than the key is not its written form (and not worth a
     // transliteration); gcide's pronunciations (Ab*bre"vi*ate between
     // backslashes) and cross references ({Abased}) are never headwords.
     const size_t longest = 4 * key.size() + 16;
     const bool keyInParentheses = in_parentheses(key);
-    // The candidates of a piece begin where it does, and many of those of
-    // the two pieces that begin at the same place (a line and its text
-    // before a ", ") are the same: each is tried once.
-    const char *triedAt = nullptr;
-    std::vector<size_t> tried; // the sizes of the candidates tried at triedAt
+    const TransliteratedLetters transliterated(want, key, b.keyTransliterated);
+    const UntransliteratedLetters asWritten(untransliterated);
+    CandidateLetters byTransliteration(transliterated, b.transliterated), byLetters(asWritten, b.asWritten);
+    std::string_view line; // the line the candidates are taken from
+    auto same_letters = [&](std::string_view candidate) {
+        return byTransliteration.same(candidate, line) ||
+               (!untransliterated.empty() && !is_ascii_text(candidate) && byLetters.same(candidate, line));
+    };
     auto is_written = [&](std::string_view candidate) {
-        if (candidate.empty() || candidate.size() > longest)
-            return false;
-        if (candidate.data() != triedAt) {
-            triedAt = candidate.data();
-            tried.clear();
-        } else if (std::find(tried.begin(), tried.end(), candidate.size()) != tried.end()) {
-            return false;
-        }
-        tried.push_back(candidate.size());
-        // The letters first: those of most candidates part from the key's within a few.
-        if (!same_letters(candidate, want) &&
-            (untransliterated.empty() || is_ascii_text(candidate) || !same_untransliterated(candidate, untransliterated)))
+        if (candidate.empty() || candidate.size() > longest || !same_letters(candidate))
             return false;
         return candidate.find_first_of("\\*{}") == std::string_view::npos && (keyInParentheses || !in_parentheses(candidate));
     };
@@ -238,8 +351,7 @@ std::string written_headword(std::string_view key, std::string_view body)
     auto written_in = [&](std::string_view piece) -> std::string_view {
         size_t cut = 0;
         bool tooLong = false;
-        while (cut < piece.size() && piece[cut] != '\t' &&
-               !(piece[cut] == ' ' && cut + 1 < piece.size() && std::string_view("/\\<[(").find(piece[cut + 1]) != std::string_view::npos)) {
+        while (cut < piece.size() && piece[cut] != '\t' && !(piece[cut] == ' ' && cut + 1 < piece.size() && opens_note(piece[cut + 1]))) {
             if (cut >= longest && piece[cut] != ' ') {
                 tooLong = true;
                 break;
@@ -264,7 +376,7 @@ std::string written_headword(std::string_view key, std::string_view body)
         return {};
     };
     size_t start = 0;
-    for (int line = 0; line < 3 && start < body.size();) {
+    for (int lines = 0; lines < 3 && start < body.size();) {
         size_t end = body.find('\n', start);
         if (end == std::string_view::npos)
             end = body.size();
@@ -272,7 +384,8 @@ std::string written_headword(std::string_view key, std::string_view body)
         start = end + 1;
         if (text.empty())
             continue;
-        line++;
+        line = text;
+        lines++;
         std::string_view found = written_in(text);
         // The forms it lists: each before a ", " and all after it.
         for (size_t from = 0, comma; found.empty() && (comma = text.find(", ", from)) != std::string_view::npos; from = comma + 2) {
