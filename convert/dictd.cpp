@@ -318,7 +318,10 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
                 headword = encoding.decode(parts[1], index, line_place(lineNo));
             else
                 headword = writtenHeadwords.find(key, article);
-            Entry entry{{}, {}, index + " " + line_place(lineNo)};
+            Entry entry{{}, {}, {}};
+            const std::string number = std::to_string(lineNo);
+            entry.place.reserve(index.size() + 6 + number.size());
+            entry.place.append(index).append(" line ").append(number); // the index and line_place(lineNo)
             entry.headword = headword.empty() ? key : std::move(headword);
             if (shared) {
                 entry.lines.push_back(article);

@@ -16,6 +16,9 @@ namespace yrconv {
 
 namespace {
 
+bool is_ascii_alnum(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+unsigned char ascii_lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? (unsigned char)(c + 32) : c; }
+
 // The letters and digits of UTF-8 text, lower-cased and without accents
 // where Shift-JIS has none, into out: what dictd's index keeps of a
 // headword, so that a written form and its key can be matched. The text
@@ -28,10 +31,8 @@ void letters(std::string_view utf8, std::u32string &out, std::string *transliter
         ascii++;
     if (ascii == utf8.size()) { // the common case, without a transliteration
         for (char c : utf8)
-            if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-                out += (char32_t)c;
-            else if (c >= 'A' && c <= 'Z')
-                out += (char32_t)(c + 32);
+            if (is_ascii_alnum((unsigned char)c))
+                out += (char32_t)ascii_lower((unsigned char)c);
         return;
     }
     std::string plain;
@@ -42,10 +43,16 @@ void letters(std::string_view utf8, std::u32string &out, std::string *transliter
     }
     for (size_t i = 0; i < text.size();) {
         unsigned char c = (unsigned char)text[i];
-        size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (c < 0x80) { // most of a transliteration
+            if (is_ascii_alnum(c))
+                out += (char32_t)ascii_lower(c);
+            i++;
+            continue;
+        }
+        size_t n = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
         if (i + n > text.size())
             break;
-        UChar32 cp = n == 1 ? c : c & (0xFF >> (n + 1));
+        UChar32 cp = c & (0xFF >> (n + 1));
         for (size_t k = 1; k < n; k++)
             cp = cp << 6 | ((unsigned char)text[i + k] & 0x3F);
         if (u_isalnum(cp))
@@ -87,8 +94,12 @@ void letters_untransliterated(std::string_view utf8, std::u32string &out)
     for (int32_t i = 0; i < (int32_t)utf8.size();) {
         UChar32 cp;
         U8_NEXT(utf8.data(), i, (int32_t)utf8.size(), cp);
-        if (cp >= 0 && u_isalnum(cp))
+        if (cp >= 0 && cp < 0x80) {
+            if (is_ascii_alnum((unsigned char)cp))
+                out += (char32_t)ascii_lower((unsigned char)cp);
+        } else if (cp >= 0 && u_isalnum(cp)) {
             out += (char32_t)u_tolower(cp);
+        }
     }
 }
 
@@ -215,7 +226,10 @@ public:
         for (int32_t i = 0; i < (int32_t)piece.size();) {
             UChar32 cp;
             U8_NEXT(piece.data(), i, (int32_t)piece.size(), cp);
-            if (cp >= 0 && u_isalnum(cp) && (a.k == want_.size() || want_[a.k++] != (char32_t)u_tolower(cp))) {
+            if (cp < 0 || !(cp < 0x80 ? is_ascii_alnum((unsigned char)cp) : u_isalnum(cp)))
+                continue;
+            const char32_t lower = cp < 0x80 ? ascii_lower((unsigned char)cp) : (char32_t)u_tolower(cp);
+            if (a.k == want_.size() || want_[a.k++] != lower) {
                 a.same = false;
                 return;
             }
