@@ -52,7 +52,7 @@ std::string composed(std::string_view base, unsigned long mark)
 }
 
 struct Named {
-    const char *name;
+    std::string_view name;
     unsigned long cp;
 };
 
