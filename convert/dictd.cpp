@@ -87,10 +87,14 @@ std::string_view without_ellipsis(std::string_view word)
 
 const std::string_view kRightQuote = "\xE2\x80\x99"; // ’, an apostrophe as typeset
 
-// Whether word holds a hyphen or an apostrophe.
+// Whether word may hold a hyphen or an apostrophe: false only where
+// without_joiners(word) is word (the first byte of ’ is taken for one).
 bool has_joiners(std::string_view word)
 {
-    return word.find_first_of("-'") != std::string_view::npos || word.find(kRightQuote) != std::string_view::npos;
+    for (char c : word)
+        if (c == '-' || c == '\'' || c == kRightQuote[0])
+            return true;
+    return false;
 }
 
 // The written form without its hyphens and apostrophes ("T-shirt" -> "Tshirt").
