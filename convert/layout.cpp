@@ -301,7 +301,17 @@ const LaidOut &EntryLayout::lay_out(const Entry &entry)
         out_.leftOut.push_back(entry.place + ": an entry without a headword, left out");
         return out_;
     }
-    join_definition(entry.lines, definition_, notes_);
+    // An article under each of its keys comes as entries one after another:
+    // it is joined and converted once for them all.
+    const bool again = haveLast_ && entry.lines == lastLines_;
+    if (!again) {
+        joinNotes_.clear();
+        join_definition(entry.lines, definition_, joinNotes_);
+        lastLines_ = entry.lines;
+    }
+    for (const std::string &note : joinNotes_)
+        if (std::find(notes_.begin(), notes_.end(), note) == notes_.end())
+            notes_.push_back(note);
     headwords_.clear();
     headwords_.push_back(headword);
     if (!entry.alsoUnder.empty()) {
@@ -319,7 +329,7 @@ const LaidOut &EntryLayout::lay_out(const Entry &entry)
             forms_.push_back(form_);
         }
     }
-    if (!haveLast_ || definition_ != lastDefinition_) {
+    if (!again && (!haveLast_ || definition_ != lastDefinition_)) {
         defNotes_.clear();
         lastDef_ = to_sjis(definition_, defNotes_);
         lastDefinition_.swap(definition_);

@@ -83,7 +83,10 @@ private:
     std::vector<std::string> forms_; // each headword's compared form (compared_form)
     std::string definition_, prefix_, text_, form_;
     std::vector<size_t> ends_;
-    // The last definition converted, its Shift-JIS and the notes of that.
+    // The last definition's lines, the notes of joining them (each once,
+    // before those of the entry's own are left out), the definition
+    // converted last, its Shift-JIS and the notes of that.
+    std::vector<std::string> lastLines_, joinNotes_;
     std::string lastDefinition_;
     Sjis lastDef_ = {};
     std::vector<std::string> defNotes_;
