@@ -96,16 +96,49 @@ class Summary {
 public:
     static constexpr size_t kCases = 20;
 
-    // Counts note under its kind; line() makes the case's line, made only
-    // when it is one of the first.
-    template <typename Line> void add(std::string_view note, const Line &line)
+    // The kinds of changes: each note's is the first whose mark it holds,
+    // else the last, "other changes".
+    static constexpr struct {
+        const char *mark, *name;
+    } kKinds[] = {
+        {"transliterated", "characters without a Shift-JIS form transliterated"},
+        {"written as '?'", "characters without a Shift-JIS form or a rule written as '?'"},
+        {"continued on", "entries longer than a line, continued on further lines"},
+        {"cut from", "lines cut to the longest line a dictionary holds"},
+        {"control character", "control characters written as spaces"},
+        {"holds ':'", "headwords that hold ':'"},
+        {"holds a space", "headwords that hold a space"},
+        {"began the headword", "headwords that began with ':', ',' or ';'"},
+        {"run of spaces", "spaces left out where an entry continues"},
+        {"without a headword", "entries without a headword, left out"},
+        {"(no text) left out", "fields without text left out"},
+        {"", "other changes"},
+    };
+
+    static size_t kind_of(std::string_view note)
     {
-        const char *kind = kind_of(note);
-        auto it = std::find_if(kinds_.begin(), kinds_.end(), [&](const Kind &k) { return k.name == kind; });
-        if (it == kinds_.end())
-            it = kinds_.insert(kinds_.end(), Kind{kind, 0, {}});
-        if (it->count++ < kCases)
-            it->cases.push_back(line());
+        size_t k = 0;
+        while (k + 1 < std::size(kKinds) && note.find(kKinds[k].mark) == std::string_view::npos)
+            k++;
+        return k;
+    }
+
+    // A note in the log's order: one of the first kCases cases of its kind
+    // keeps its line (line() makes it, only then); counted, it also counts
+    // under its kind, else count() does.
+    template <typename Line> void add(std::string_view note, const Line &line, bool counted = true)
+    {
+        Kind &k = kind(kind_of(note));
+        k.count += counted;
+        if (k.cases.size() < kCases)
+            k.cases.push_back(line());
+    }
+
+    // Adds n notes of kind to its count.
+    void count(size_t kind, size_t n)
+    {
+        if (n)
+            this->kind(kind).count += n;
     }
 
     // "" when nothing was noted; else the counts, each "OUT: N lines: KIND",
@@ -129,32 +162,17 @@ private:
         size_t count;
         std::vector<std::string> cases;
     };
-    std::vector<Kind> kinds_;
+    std::vector<Kind> kinds_; // in the order of their first cases
 
-    static const char *kind_of(std::string_view note)
+    Kind &kind(size_t kind)
     {
-        static const struct {
-            const char *mark, *kind;
-        } kinds[] = {
-            {"transliterated", "characters without a Shift-JIS form transliterated"},
-            {"written as '?'", "characters without a Shift-JIS form or a rule written as '?'"},
-            {"continued on", "entries longer than a line, continued on further lines"},
-            {"cut from", "lines cut to the longest line a dictionary holds"},
-            {"control character", "control characters written as spaces"},
-            {"holds ':'", "headwords that hold ':'"},
-            {"holds a space", "headwords that hold a space"},
-            {"began the headword", "headwords that began with ':', ',' or ';'"},
-            {"run of spaces", "spaces left out where an entry continues"},
-            {"without a headword", "entries without a headword, left out"},
-            {"(no text) left out", "fields without text left out"},
-        };
-        for (const auto &k : kinds)
-            if (note.find(k.mark) != std::string_view::npos)
-                return k.kind;
-        return "other changes";
+        const std::string name = kKinds[kind].name;
+        auto it = std::find_if(kinds_.begin(), kinds_.end(), [&](const Kind &k) { return k.name == name; });
+        if (it == kinds_.end())
+            it = kinds_.insert(kinds_.end(), Kind{name, 0, {}});
+        return *it;
     }
 };
-
 
 std::string output_stem(const std::string &output)
 {
@@ -207,7 +225,9 @@ Laid lay_out_inputs(const ConvertOptions &options, std::vector<std::string> &enc
 {
     Laid laid;
     const std::string folder = std::filesystem::path(options.output).parent_path().string();
-    laid.lines = std::make_unique<SortedRuns>(type, folder.empty() ? "." : folder);
+    // The sort keeps the notes of the lines that the log shows.
+    laid.lines = std::make_unique<SortedRuns>(type, folder.empty() ? "." : folder,
+                                              NoteKinds{std::size(Summary::kKinds), Summary::kCases, Summary::kind_of});
     const size_t step = type == 'P' ? 2 : 1;
     // The first line by place with a note that --strict refuses is the failure.
     auto note_strict = [&](UnitPlace place, std::string_view where, std::string_view notes) {
@@ -347,8 +367,9 @@ ConvertResult prepare_conversion(const ConvertOptions &options, std::vector<Repl
     progress(0.8, "sorting");
     Summary summary;
     size_t lineNo = 0;
+    // counted: whether its notes count here; the sort counts those of its own lines.
     auto note_line = [&](size_t unmappable, size_t transliterated, bool cut, std::string_view place,
-                         std::string_view notes) {
+                         std::string_view notes, bool counted) {
         lineNo++;
         result.unmappableLines += unmappable != 0;
         result.unmappableCharacters += unmappable;
@@ -360,7 +381,7 @@ ConvertResult prepare_conversion(const ConvertOptions &options, std::vector<Repl
             const std::string_view note = notes.substr(at, end - at);
             summary.add(note, [&] {
                 return options.output + ":" + std::to_string(lineNo) + ": " + std::string(place) + ": " + std::string(note);
-            });
+            }, counted);
             at = end + 1;
         }
     };
@@ -385,11 +406,11 @@ ConvertResult prepare_conversion(const ConvertOptions &options, std::vector<Repl
             notes.clear();
             for (const std::string &note : line.notes)
                 notes += note + '\0';
-            note_line(line.unmappable, line.transliterated, line.cut, line.place, notes);
+            note_line(line.unmappable, line.transliterated, line.cut, line.place, notes, true);
             add(line.text);
         }
         laid.lines->each([&](const StoredLine &line) {
-            note_line(line.unmappable, line.transliterated, line.cut, line.place, line.notes);
+            note_line(line.unmappable, line.transliterated, line.cut, line.place, line.notes, false);
             add(line.text);
         });
         if (ok)
@@ -397,6 +418,8 @@ ConvertResult prepare_conversion(const ConvertOptions &options, std::vector<Repl
     });
     if (!failure.empty())
         throw std::runtime_error(failure);
+    for (size_t kind = 0; kind < laid.lines->note_counts().size(); kind++)
+        summary.count(kind, laid.lines->note_counts()[kind]);
     laid.lines.reset();
     result.lines = lineNo;
     result.entries = laid.entries;

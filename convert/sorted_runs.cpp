@@ -32,6 +32,9 @@ constexpr size_t kMergeBytes = 4u << 20;
 // text, place and notes, its counts, whether it was cut) and those bytes.
 constexpr size_t kHeader = 40;
 constexpr size_t kLineHeader = 21;
+// The flags of a line's last header byte.
+constexpr char kCut = 1;
+constexpr char kNotesApart = 2; // its notes are not in the unit but, when they are kept, in noted_
 
 // A header's fields, laid out in place and appended at once.
 template <size_t N> struct Fields {
@@ -58,7 +61,8 @@ struct UnitView {
     UnitPlace place() const { return {get<uint64_t>(bytes + 20), get<uint32_t>(bytes + 28)}; }
     const char *key() const { return bytes + kHeader; }
 
-    // Calls visit for each of its lines.
+    // Calls visit for each of its lines, with its number in the unit and
+    // whether its notes are kept apart (SortedRuns::Noted).
     template <typename Visit> void lines(Visit visit) const
     {
         const uint32_t count = get<uint32_t>(bytes + 36);
@@ -68,13 +72,14 @@ struct UnitView {
             StoredLine line;
             line.unmappable = get<uint32_t>(at + 4);
             line.transliterated = get<uint32_t>(at + 8);
-            line.cut = at[20] != 0;
+            line.cut = (at[20] & kCut) != 0;
+            const bool apart = (at[20] & kNotesApart) != 0;
             at += kLineHeader;
             line.text = std::string_view(at, text);
             line.place = std::string_view(at + text, place);
             line.notes = std::string_view(at + text + place, notes);
             at += text + place + notes;
-            visit(line);
+            visit(line, k, apart);
         }
     }
 };
@@ -133,7 +138,11 @@ private:
     size_t at_ = 0, size_ = 0;
 };
 
-SortedRuns::SortedRuns(int type, std::string folder) : folder_(std::move(folder)), order_(type), runLimit_(kRunBytes) {}
+SortedRuns::SortedRuns(int type, std::string folder, NoteKinds kinds)
+    : folder_(std::move(folder)), order_(type), runLimit_(kRunBytes), kinds_(std::move(kinds)),
+      noteCounts_(kinds_.kinds), firsts_(kinds_.kinds)
+{
+}
 
 SortedRuns::~SortedRuns()
 {
@@ -173,7 +182,13 @@ void SortedRuns::add(UnitPlace place, const StoredLine *lines, size_t count)
     size_t size = kHeader + key_.size() + 1;
     for (size_t k = 0; k < count; k++) {
         const StoredLine &line = lines[k];
-        size += kLineHeader + line.text.size() + (line.notes.empty() ? 0 : line.place.size()) + line.notes.size();
+        if (!line.notes.empty())
+            count_notes(line.notes);
+        if (!keyed || line.notes.empty())
+            size += (line.notes.empty() ? 0 : line.place.size()) + line.notes.size();
+        else
+            keep_if_first(prefix, place, (uint32_t)k, line);
+        size += kLineHeader + line.text.size();
         lineBytes_ += line.text.size() + 2;
     }
     std::string local;
@@ -199,17 +214,19 @@ void SortedRuns::add(UnitPlace place, const StoredLine *lines, size_t count)
     to += key_.size() + 1;
     for (size_t k = 0; k < count; k++) {
         const StoredLine &line = lines[k];
-        const size_t placeSize = line.notes.empty() ? 0 : line.place.size();
+        const bool apart = keyed && !line.notes.empty();
+        const std::string_view notes = apart ? std::string_view() : line.notes;
+        const size_t placeSize = notes.empty() ? 0 : line.place.size();
         Fields<kLineHeader> fields;
         fields.put<uint32_t>((uint32_t)line.text.size());
         fields.put<uint32_t>((uint32_t)line.unmappable);
         fields.put<uint32_t>((uint32_t)line.transliterated);
         fields.put<uint32_t>((uint32_t)placeSize);
-        fields.put<uint32_t>((uint32_t)line.notes.size());
-        fields.put<char>(line.cut ? '\1' : '\0');
+        fields.put<uint32_t>((uint32_t)notes.size());
+        fields.put<char>((char)((line.cut ? kCut : 0) | (apart ? kNotesApart : 0)));
         memcpy(to, fields.bytes, kLineHeader);
         to += kLineHeader;
-        for (std::string_view part : {line.text, line.place.substr(0, placeSize), line.notes}) {
+        for (std::string_view part : {line.text, line.place.substr(0, placeSize), notes}) {
             memcpy(to, part.data(), part.size());
             to += part.size();
         }
@@ -219,6 +236,65 @@ void SortedRuns::add(UnitPlace place, const StoredLine *lines, size_t count)
         units_.push_back({prefix, unit});
     else
         loose_.push_back(std::move(local));
+}
+
+void SortedRuns::count_notes(std::string_view notes)
+{
+    for (size_t at = 0; at < notes.size();) {
+        const size_t end = notes.find('\0', at);
+        noteCounts_[kinds_.kind_of ? kinds_.kind_of(notes.substr(at, end - at)) : 0]++;
+        at = end + 1;
+    }
+}
+
+bool SortedRuns::before(const Noted &a, const Noted &b) const
+{
+    if (a.prefix != b.prefix)
+        return a.prefix < b.prefix;
+    const int order = order_.compare(a.prefix, a.key.c_str(), b.prefix, b.key.c_str());
+    if (order != 0)
+        return order < 0;
+    return a.place < b.place || (!(b.place < a.place) && a.line < b.line);
+}
+
+void SortedRuns::keep_if_first(const KeyPrefix &prefix, UnitPlace place, uint32_t line, const StoredLine &stored)
+{
+    // The kinds of the line's notes, each once.
+    kindsOfLine_.clear();
+    for (size_t at = 0; at < stored.notes.size();) {
+        const size_t end = stored.notes.find('\0', at);
+        const size_t kind = kinds_.kind_of ? kinds_.kind_of(stored.notes.substr(at, end - at)) : 0;
+        if (std::find(kindsOfLine_.begin(), kindsOfLine_.end(), kind) == kindsOfLine_.end())
+            kindsOfLine_.push_back(kind);
+        at = end + 1;
+    }
+    candidate_.prefix = prefix;
+    candidate_.key = key_;
+    candidate_.place = place;
+    candidate_.line = line;
+    auto later = [&](const Noted *a, const Noted *b) { return before(*a, *b); };
+    Noted *kept = nullptr;
+    for (size_t kind : kindsOfLine_) {
+        std::vector<Noted *> &firsts = firsts_[kind];
+        if (firsts.size() >= kinds_.cases && !before(candidate_, *firsts.front()))
+            continue;
+        if (!kept) {
+            kept = &noted_[{place, line}];
+            *kept = candidate_;
+            kept->where.assign(stored.place);
+            kept->notes.assign(stored.notes);
+        }
+        kept->heaps++;
+        firsts.push_back(kept);
+        std::push_heap(firsts.begin(), firsts.end(), later);
+        if (firsts.size() > kinds_.cases) {
+            std::pop_heap(firsts.begin(), firsts.end(), later);
+            Noted *out = firsts.back();
+            firsts.pop_back();
+            if (--out->heaps == 0)
+                noted_.erase({out->place, out->line});
+        }
+    }
 }
 
 // Room for a unit of size bytes in the run, which is written out first
@@ -340,7 +416,7 @@ void SortedRuns::each(const std::function<void(const StoredLine &)> &visit)
     // follows it by place: the least such place over all runs.
     std::sort(loose_.begin(), loose_.end(),
               [](const std::string &a, const std::string &b) { return UnitView{a.data()}.place() < UnitView{b.data()}.place(); });
-    std::multimap<std::pair<uint64_t, uint32_t>, size_t> before; // a unit's place: the loose units to go first
+    std::multimap<std::pair<uint64_t, uint32_t>, size_t> looseBefore; // a unit's place: the loose units to go first
     if (!loose_.empty()) {
         std::vector<UnitPlace> next(loose_.size(), UnitPlace{UINT64_MAX, UINT32_MAX});
         std::vector<bool> found(loose_.size(), false);
@@ -367,9 +443,9 @@ void SortedRuns::each(const std::function<void(const StoredLine &)> &visit)
                 next[k] = next[k + 1], found[k] = true;
         for (size_t k = 0; k < loose_.size(); k++)
             if (found[k])
-                before.emplace(std::make_pair(next[k].entry, next[k].line), k);
+                looseBefore.emplace(std::make_pair(next[k].entry, next[k].line), k);
             else
-                before.emplace(std::make_pair(UINT64_MAX, UINT32_MAX), k);
+                looseBefore.emplace(std::make_pair(UINT64_MAX, UINT32_MAX), k);
     }
 
     // A source in the heap, with its unit's prefix, so that most
@@ -409,18 +485,27 @@ void SortedRuns::each(const std::function<void(const StoredLine &)> &visit)
         heap[k] = moving;
     };
     auto emit_loose_before = [&](std::pair<uint64_t, uint32_t> place) {
-        auto range = before.equal_range(place);
+        auto range = looseBefore.equal_range(place);
         for (auto it = range.first; it != range.second; ++it)
-            UnitView{loose_[it->second].data()}.lines(visit);
+            UnitView{loose_[it->second].data()}.lines([&](const StoredLine &line, uint32_t, bool) { visit(line); });
     };
     while (!heap.empty()) {
         const size_t source = heap[0].source;
         const UnitView unit = current[source];
-        if (!before.empty()) {
+        if (!looseBefore.empty()) {
             const UnitPlace p = unit.place();
             emit_loose_before({p.entry, p.line});
         }
-        unit.lines(visit);
+        unit.lines([&](StoredLine &line, uint32_t k, bool apart) {
+            if (apart) {
+                const auto kept = noted_.find({unit.place(), k});
+                if (kept != noted_.end()) {
+                    line.place = kept->second.where;
+                    line.notes = kept->second.notes;
+                }
+            }
+            visit(line);
+        });
         if (advance(source)) {
             heap[0] = {current[source].prefix(), source};
         } else {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,11 +39,23 @@ struct StoredLine {
     bool cut;
 };
 
+// What the store keeps of its lines' notes. Every note is counted under its
+// kind (kind_of: 0 to kinds - 1; without it, all are of kind 0); a line with
+// a headword keeps its notes and place only while it is among the first
+// cases lines in the order that have a note of one of its kinds, which is
+// all that a log of the first cases of each kind needs. Lines without a
+// headword keep theirs.
+struct NoteKinds {
+    size_t kinds = 1;
+    size_t cases = SIZE_MAX;
+    std::function<size_t(std::string_view note)> kind_of;
+};
+
 class SortedRuns {
 public:
     // type: the dictionary's; folder: where the scratch file is made (it is
     // removed from the folder at once, and gone when the store is).
-    SortedRuns(int type, std::string folder);
+    SortedRuns(int type, std::string folder, NoteKinds kinds = {});
     ~SortedRuns();
     SortedRuns(const SortedRuns &) = delete;
     SortedRuns &operator=(const SortedRuns &) = delete;
@@ -56,13 +69,16 @@ public:
     void add(UnitPlace place, const LaidOut &laid, size_t first, size_t count);
 
     size_t lines() const { return lines_; }
+    // How many notes of each kind the lines added have.
+    const std::vector<size_t> &note_counts() const { return noteCounts_; }
 
     // Calls visit for every line in sort_order's order of the units in the
     // order of their places: by their headwords, equal ones by place; a
     // unit without a headword (sort_order's comments) just before the unit
     // with a headword that follows it by place, those after the last at the
-    // end. Once only; throws std::runtime_error when the scratch file cannot
-    // be read.
+    // end. A line's notes and place are there where they were kept
+    // (NoteKinds), else empty. Once only; throws std::runtime_error when
+    // the scratch file cannot be read.
     void each(const std::function<void(const StoredLine &)> &visit);
 
 private:
@@ -76,7 +92,20 @@ private:
     };
     class Reader;
 
+    // A line whose notes are kept apart from its unit, with its place in the order.
+    struct Noted {
+        KeyPrefix prefix;
+        std::string key;
+        UnitPlace place;
+        uint32_t line; // in its unit
+        std::string where, notes;
+        size_t heaps;  // the kinds of whose first lines it is one
+    };
+
     void add(UnitPlace place, const StoredLine *lines, size_t count);
+    void count_notes(std::string_view notes);
+    bool before(const Noted &a, const Noted &b) const;
+    void keep_if_first(const KeyPrefix &prefix, UnitPlace place, uint32_t line, const StoredLine &stored);
     char *room_for(size_t size);
     bool may_grow() const;
     void spill();
@@ -105,6 +134,13 @@ private:
     uint64_t scratchSize_ = 0;
     size_t lines_ = 0;
     uint64_t lineBytes_ = 0;         // the bytes of the lines added with their line ends, which the output holds
+    NoteKinds kinds_;
+    std::vector<size_t> noteCounts_;
+    std::map<std::pair<UnitPlace, uint32_t>, Noted> noted_; // the lines with a headword whose notes are kept
+    // For each kind, a heap of its first lines so far, the last of them on top.
+    std::vector<std::vector<Noted *>> firsts_;
+    std::vector<size_t> kindsOfLine_;
+    Noted candidate_ = {};
 };
 
 } // namespace yrconv

@@ -195,6 +195,64 @@ TEST_F(SortedRunsTest, GiveSortOrdersOrderOfUnitsThatCameInAnyOrder)
     }
 }
 
+// With kinds of notes, a line's notes come back only when it is among the
+// first lines in the order with a note of one of its kinds, and every note
+// is counted; lines without a headword keep theirs.
+TEST_F(SortedRunsTest, KeepTheNotesOfTheFirstLinesOfEachKind)
+{
+    std::mt19937 random(5);
+    std::vector<yrconv::OutLine> lines;
+    std::vector<size_t> counts(2);
+    for (int i = 0; i < 20000; i++) {
+        yrconv::OutLine line;
+        std::string word;
+        for (int k = 0; k < 3; k++)
+            word += (char)('a' + random() % 6);
+        const bool loose = i % 4000 == 11;
+        line.text = loose ? "* note " + std::to_string(i) : "\x81\xA1" + word + " : " + std::string(100, 'x');
+        line.place = "p" + std::to_string(i);
+        const unsigned which = random() % 8; // bit 0: a note of kind a, bit 1: of kind b (two of them)
+        if (which & 1)
+            line.notes.push_back("a" + std::to_string(i));
+        if (which & 2)
+            line.notes.insert(line.notes.end(), {"b" + std::to_string(i), "b again"});
+        counts[0] += which & 1;
+        counts[1] += which & 2 ? 2 : 0;
+        lines.push_back(std::move(line));
+    }
+    std::vector<std::string_view> views;
+    for (const yrconv::OutLine &l : lines)
+        views.push_back(l.text);
+    // The lines that keep their notes: the first three by the order of each kind, and the loose ones.
+    std::vector<std::string> want;
+    size_t firsts[2] = {0, 0};
+    for (size_t k : yrconv::sort_order(views, 'E')) {
+        const yrconv::OutLine &l = lines[k];
+        bool kept = l.text[0] == '*' && !l.notes.empty();
+        for (size_t kind = 0; kind < 2; kind++)
+            if (std::any_of(l.notes.begin(), l.notes.end(), [&](const std::string &n) { return n[0] == "ab"[kind]; }) &&
+                firsts[kind]++ < 3)
+                kept = true;
+        if (kept)
+            want.push_back(l.place);
+    }
+
+    std::vector<size_t> units(lines.size());
+    for (size_t k = 0; k < units.size(); k++)
+        units[k] = k;
+    std::shuffle(units.begin(), units.end(), random);
+    yrconv::SortedRuns store('E', dir, {2, 3, [](std::string_view note) { return note[0] == 'a' ? size_t(0) : size_t(1); }});
+    for (size_t k : units)
+        store.add({k, 0}, &lines[k], 1);
+    std::vector<std::string> got;
+    store.each([&](const yrconv::StoredLine &line) {
+        if (!line.notes.empty())
+            got.emplace_back(line.place);
+    });
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(store.note_counts(), counts);
+}
+
 class SortRealDictionaries : public ScratchDir {};
 
 TEST_F(SortRealDictionaries, ShuffledDictionariesSortIntoIndexesWithoutErrors)
