@@ -19,6 +19,21 @@ namespace {
 bool is_ascii_alnum(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 unsigned char ascii_lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? (unsigned char)(c + 32) : c; }
 
+// Kana and the ideographs of Unicode's first CJK block (as of Unicode 8),
+// which Japanese text is mostly written in: letters without case.
+bool is_caseless_japanese(UChar32 cp)
+{
+    return (cp >= 0x3041 && cp <= 0x3096) || (cp >= 0x30A1 && cp <= 0x30FA) || (cp >= 0x4E00 && cp <= 0x9FD5);
+}
+
+// u_isalnum(cp) and u_tolower(cp) for a code point (not negative), the
+// commonest without asking ICU.
+bool is_letter(UChar32 cp) { return cp < 0x80 ? is_ascii_alnum((unsigned char)cp) : is_caseless_japanese(cp) || u_isalnum(cp); }
+char32_t lower(UChar32 cp)
+{
+    return cp < 0x80 ? ascii_lower((unsigned char)cp) : is_caseless_japanese(cp) ? (char32_t)cp : (char32_t)u_tolower(cp);
+}
+
 // The letters and digits of UTF-8 text, lower-cased and without accents
 // where Shift-JIS has none, into out: what dictd's index keeps of a
 // headword, so that a written form and its key can be matched. The text
@@ -55,8 +70,8 @@ void letters(std::string_view utf8, std::u32string &out, std::string *transliter
         UChar32 cp = c & (0xFF >> (n + 1));
         for (size_t k = 1; k < n; k++)
             cp = cp << 6 | ((unsigned char)text[i + k] & 0x3F);
-        if (u_isalnum(cp))
-            out += (char32_t)u_tolower(cp);
+        if (is_letter(cp))
+            out += lower(cp);
         i += n;
     }
     if (transliterated)
@@ -94,12 +109,8 @@ void letters_untransliterated(std::string_view utf8, std::u32string &out)
     for (int32_t i = 0; i < (int32_t)utf8.size();) {
         UChar32 cp;
         U8_NEXT(utf8.data(), i, (int32_t)utf8.size(), cp);
-        if (cp >= 0 && cp < 0x80) {
-            if (is_ascii_alnum((unsigned char)cp))
-                out += (char32_t)ascii_lower((unsigned char)cp);
-        } else if (cp >= 0 && u_isalnum(cp)) {
-            out += (char32_t)u_tolower(cp);
-        }
+        if (cp >= 0 && is_letter(cp))
+            out += lower(cp);
     }
 }
 
@@ -197,8 +208,8 @@ private:
             UChar32 cp = c & (0xFF >> (n + 1));
             for (size_t m = 1; m < n; m++)
                 cp = cp << 6 | ((unsigned char)text[i + m] & 0x3F);
-            if (u_isalnum(cp))
-                take(a, (char32_t)u_tolower(cp));
+            if (is_letter(cp))
+                take(a, lower(cp));
             i += n;
         }
     }
@@ -226,10 +237,9 @@ public:
         for (int32_t i = 0; i < (int32_t)piece.size();) {
             UChar32 cp;
             U8_NEXT(piece.data(), i, (int32_t)piece.size(), cp);
-            if (cp < 0 || !(cp < 0x80 ? is_ascii_alnum((unsigned char)cp) : u_isalnum(cp)))
+            if (cp < 0 || !is_letter(cp))
                 continue;
-            const char32_t lower = cp < 0x80 ? ascii_lower((unsigned char)cp) : (char32_t)u_tolower(cp);
-            if (a.k == want_.size() || want_[a.k++] != lower) {
+            if (a.k == want_.size() || want_[a.k++] != lower(cp)) {
                 a.same = false;
                 return;
             }
