@@ -86,8 +86,15 @@ def main():
     for i, given in enumerate(a.yrdic or [os.path.join(here, "../build/linux/yrdic")]):
         label, _, path = given.rpartition("=")
         commands.append((label or f"#{i + 1}", path))
-    work = a.work or tempfile.mkdtemp(prefix="yrdic-speed-")
-    os.makedirs(work, exist_ok=True)
+    if a.work:
+        os.makedirs(a.work, exist_ok=True)
+        run(a, commands, a.work)
+    else:
+        with tempfile.TemporaryDirectory(prefix="yrdic-speed-") as work:
+            run(a, commands, work)
+
+
+def run(a, commands, work):
     heads = "".join(f" {label + ' MB/s':>14}" for label, _ in commands)
     print(f"{'dictionary':<24} {'input MB':>9}{heads}" + (f" {'ratio':>7}" if len(commands) > 1 else ""))
     for name, fmt, path in [one_entry(work)] + sources(a):
@@ -102,6 +109,10 @@ def main():
         except RuntimeError as e:
             print(f"{name:<24} not converted: {e}")
             continue
+        if not a.work:  # a temporary folder holds one dictionary's outputs at a time
+            for f in os.listdir(work):
+                if f.startswith(name + "."):
+                    os.remove(os.path.join(work, f))
         rates = [size / 1e6 / statistics.median(times[label]) for label, _ in commands]
         if name == "start":
             cells = "".join(f" {statistics.median(times[label]) * 1000:>11.1f} ms" for label, _ in commands)
