@@ -1,6 +1,7 @@
 // Code page 932 <-> UTF-8 over the generated tables.
 #include "cp932_utf8.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include "cp932_table.h"
@@ -188,4 +189,40 @@ extern "C" size_t utf8_to_cp932(const char *text, size_t length, char *out, size
         i += n;
     }
     return output.finish();
+}
+
+extern "C" size_t utf8_to_cp932_writable(const char *text, size_t length, char *out, size_t *written)
+{
+    const unsigned char *in = reinterpret_cast<const unsigned char *>(text);
+    char *o = out;
+    size_t i = 0;
+    while (i < length) {
+        // ASCII, eight bytes at a time.
+        uint64_t eight;
+        while (i + 8 <= length && (memcpy(&eight, in + i, 8), (eight & 0x8080808080808080ull) == 0)) {
+            memcpy(o, &eight, 8);
+            o += 8;
+            i += 8;
+        }
+        if (i == length)
+            break;
+        if (in[i] < 0x80) {
+            *o++ = (char)in[i++];
+            continue;
+        }
+        size_t n;
+        const long c = next_scalar(in + i, length - i, &n);
+        unsigned code = '?';
+        if (c >= 0) {
+            code = c <= 0xFFFF ? cp932_encode[cp932_encode_page[c >> 8]][c & 0xFF] : 0;
+            if (!code)
+                break;
+        }
+        if (code > 0xFF)
+            *o++ = (char)(code >> 8);
+        *o++ = (char)code;
+        i += n;
+    }
+    *written = (size_t)(o - out);
+    return i;
 }

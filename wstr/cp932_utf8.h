@@ -51,6 +51,16 @@ typedef struct Cp932Issues {
 size_t cp932_to_utf8(const char *in, size_t length, char *out, size_t size, Cp932Issues *issues);
 size_t utf8_to_cp932(const char *in, size_t length, char *out, size_t size, Cp932Issues *issues);
 
+/*
+ * Converts length bytes of in as utf8_to_cp932 does, up to the first
+ * character that code page 932 has no form for (an ill-formed sequence is
+ * written as '?' and converted past). out, which has room for length bytes
+ * (never more are written), receives the converted text without a NUL and
+ * *written its length. Returns how many bytes of in were converted: length
+ * when every character has a form.
+ */
+size_t utf8_to_cp932_writable(const char *in, size_t length, char *out, size_t *written);
+
 #ifdef __cplusplus
 }
 

@@ -7,9 +7,11 @@
 #include <algorithm>
 
 #include "cp932_table.h"
+#include "cp932_utf8.h"
 #include "translit_tables.h"
 
 #ifdef YRDIC_HAVE_ICU
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -31,7 +33,16 @@ inline long next_scalar(const unsigned char *in, size_t length, size_t *n)
     *n = 1;
     if (c < 0x80)
         return c;
-    size_t count = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    // Two bytes from 0xC2 on are never overlong nor a surrogate.
+    if (c >= 0xC2 && c < 0xE0 && length >= 2 && (in[1] & 0xC0) == 0x80) {
+        *n = 2;
+        return (long)(c & 0x1F) << 6 | (in[1] & 0x3F);
+    }
+    // The length that a lead byte from 0xC0 on announces; 0 for none.
+    static const unsigned char lengths[64] = {0, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+                                              2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+                                              3, 3, 3, 3, 4, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const size_t count = c < 0xC0 ? 0 : lengths[c - 0xC0];
     if (!count || count > length)
         return -1;
     long v = c & (0x7F >> count);
@@ -58,14 +69,25 @@ bool in_ipa_blocks(long c) { return (c >= 0x250 && c <= 0x2FF) || (c >= 0x1D00 &
 // separators written around one.
 inline bool ends_run(long c)
 {
-    switch (c) {
-    case ',': case ';': case '(': case ')': case '[': case ']': case '{': case '}':
-    case '<': case '>': case '/': case '|':
-        return true;
-    default:
-        return c <= ' ';
-    }
+    // The signs above the space, a bit each: ( ) , / ; < > [ ] { } |.
+    static const uint64_t low = 1ull << '(' | 1ull << ')' | 1ull << ',' | 1ull << '/' | 1ull << ';' | 1ull << '<' |
+                                1ull << '>',
+                          high = 1ull << ('[' - 64) | 1ull << (']' - 64) | 1ull << ('{' - 64) | 1ull << ('}' - 64) |
+                                 1ull << ('|' - 64);
+    return c <= ' ' || (c < 64 ? low >> c & 1 : c < 128 && high >> (c - 64) & 1);
 }
+
+// The form of a character that code page 932 cannot write where no
+// neighbour changes it, in UTF-8 and in code page 932, of at most
+// kPlanBytes (longer forms are written as any other).
+constexpr size_t kPlanBytes = 8;
+struct Plan {
+    const std::string *form; // UTF-8; null in a character's plan that it has none
+    std::string cp932;
+    char last[4] = {};      // the form's last character, for a mark to compose with
+    size_t lastLength = 0;  // 0 when the form is empty
+    size_t lastBytes = 0;   // the bytes it takes in cp932
+};
 
 #ifdef YRDIC_HAVE_ICU
 
@@ -114,6 +136,10 @@ struct Rules {
     std::unordered_map<std::string, Romanized> romanized; // by run
     std::unique_ptr<signed char[]> marks; // of the BMP's characters: 1 a combining mark, -1 not, 0 not asked yet
     std::unique_ptr<int16_t[]> scripts;   // romanized_script of the BMP's characters; -2 not asked yet
+    // The plans of the BMP's characters, by character and run (plan_of).
+    std::unique_ptr<const Plan *[]> plans;
+    std::deque<Plan> planned;
+    const Plan noPlan{nullptr, {}};
     // Which characters of the BMP a call has handed back: those whose mark is the call's.
     std::unique_ptr<uint32_t[]> handed;
     uint32_t call = 0;
@@ -254,6 +280,62 @@ struct Rules {
         return form;
     }
 
+    // The form of c in a run with (ipaRun) or without IPA when it is one
+    // that no neighbour changes, the character being neither of a script
+    // whose words are romanized whole nor a mark that may compose with the
+    // character before it; null otherwise. Each plan is made once.
+    const Plan *plan_of(long c, bool ipaRun)
+    {
+        if (c >= 0x10000)
+            return nullptr;
+        if (!plans)
+            plans.reset(new const Plan *[2 * 0x10000]());
+        const Plan *&slot = plans[(ipaRun ? 0x10000 : 0) + c];
+        if (!slot)
+            slot = make_plan(c, ipaRun);
+        return slot->form ? slot : nullptr;
+    }
+
+    const Plan *make_plan(long c, bool ipaRun)
+    {
+        static const std::string dropped;
+        const std::string *form = &dropped;
+        if (romanized_script_of(c) != USCRIPT_INVALID_CODE)
+            return &noPlan;
+        if (is_mark(c)) {
+            // A mark that normalization leaves as it is never composes with
+            // the character before it: it is dropped, or in a pronunciation
+            // written in its own form.
+            if (u_getIntPropertyValue((UChar32)c, UCHAR_NFC_QUICK_CHECK) != UNORM_YES)
+                return &noPlan;
+            if (ipaRun && form_of(c, true) != "\xFF")
+                form = &form_of(c, true);
+        } else {
+            form = &form_of(c, ipaRun || in_ipa_blocks(c));
+            if (*form == "\xFF")
+                return &noPlan;
+        }
+        if (form->size() > kPlanBytes)
+            return &noPlan;
+        Plan plan{form, {}};
+        plan.cp932.resize(form->size());
+        size_t written;
+        if (utf8_to_cp932_writable(form->data(), form->size(), &plan.cp932[0], &written) != form->size())
+            return &noPlan;
+        plan.cp932.resize(written);
+        if (!form->empty()) {
+            size_t n = 1;
+            while (n < form->size() && n < 4 && ((unsigned char)(*form)[form->size() - n] & 0xC0) == 0x80)
+                n++;
+            memcpy(plan.last, form->data() + form->size() - n, n);
+            plan.lastLength = n;
+            char bytes[4];
+            utf8_to_cp932_writable(plan.last, n, bytes, &plan.lastBytes);
+        }
+        planned.push_back(std::move(plan));
+        return &planned.back();
+    }
+
     // A run of letters that no rule gives a form (the rarer letters of the
     // scripts code page 932 has some of, Cyrillic ҧ or Latin ƛ) in Latin
     // letters, transliterated whole; "" when the result cannot be written
@@ -320,14 +402,14 @@ struct Rules {
         return i;
     }
 
-    // Appends run, characters of one script (romanized_script), to out as
-    // ICU's Any-Latin then Latin-ASCII write it: a word's letters are read
+    // Run, characters of one script (romanized_script), as ICU's Any-Latin
+    // then Latin-ASCII write it, with the counts it adds: a word's letters are read
     // together (Devanagari's vowel signs and virama, Hangul's syllables). A
     // character of the result that code page 932 cannot write gets its own
     // form; a combining mark without one (a diacritic of the romanization,
     // as in "anaḍ'̔uh") is dropped, and any other is kept and counted as
     // having no rule.
-    void romanize(std::string_view run, std::string &out, TranslitCounts &counts)
+    const Romanized &romanized_run(std::string_view run)
     {
         // Words come again and again (the headword, then its article): each
         // is romanized once, while the table stays small.
@@ -337,9 +419,7 @@ struct Rules {
         auto it = romanized.find(key);
         if (it == romanized.end())
             it = romanized.emplace(std::move(key), romanize(run)).first;
-        out += it->second.text;
-        counts.transliterated += it->second.transliterated;
-        counts.noRule += it->second.noRule;
+        return it->second;
     }
 
     Romanized romanize(std::string_view run)
@@ -409,15 +489,6 @@ struct Rules {
 // Whether form, from Rules::form_of, is one.
 bool has_form(const std::string &form) { return !(form.size() == 1 && form[0] == '\xFF'); }
 
-// The UTF-8 length of the last character of s.
-size_t last_char_length(const std::string &s)
-{
-    size_t n = 1;
-    while (n < s.size() && n < 4 && ((unsigned char)s[s.size() - n] & 0xC0) == 0x80)
-        n++;
-    return n;
-}
-
 Rules &rules()
 {
     static Rules instance;
@@ -467,24 +538,272 @@ inline size_t next_unwritable(const unsigned char *in, size_t length, size_t fro
     return length;
 }
 
-} // namespace
 
-std::string transliterated_for_cp932(std::string_view text, TranslitCounts *counts, std::vector<char32_t> *unwritable)
+// The transliterated text as UTF-8.
+struct Utf8Out {
+    std::string text;
+
+    // Appends the characters of in from from on up to the first that code
+    // page 932 cannot write; returns its offset (length when there is none)
+    // and its length in *n.
+    size_t copy_writable(const unsigned char *in, size_t length, size_t from, size_t *n)
+    {
+        const size_t to = next_unwritable(in, length, from, n);
+        text.append(reinterpret_cast<const char *>(in) + from, to - from);
+        return to;
+    }
+
+    void put(std::string_view utf8) { text += utf8; }
+
+    // Room for bytes written from the pointer it gives on, then a pointer
+    // past them given back to commit.
+    char *reserve(size_t bytes)
+    {
+        const size_t at = text.size();
+        text.resize(at + bytes);
+        return &text[at];
+    }
+
+    // A character that code page 932 writes: n bytes at in, its code there code.
+    static char *write(char *o, const unsigned char *in, size_t n, unsigned)
+    {
+        memcpy(o, in, n);
+        return o + n;
+    }
+
+    static char *write(char *o, const Plan &plan)
+    {
+        memcpy(o, plan.form->data(), plan.form->size());
+        return o + plan.form->size();
+    }
+
+    // Ends what was written from reserve on at o; the last character written
+    // is that of n bytes at lastAt, else lastPlan's form's last, else the one before.
+    void commit(char *o, const unsigned char *, size_t, const Plan *) { text.resize((size_t)(o - &text[0])); }
+
+    // The last character written, for a mark to compose with; empty when
+    // nothing is.
+    std::string_view last_char()
+    {
+        size_t n = text.empty() ? 0 : 1;
+        while (n && n < text.size() && n < 4 && ((unsigned char)text[text.size() - n] & 0xC0) == 0x80)
+            n++;
+        return std::string_view(text).substr(text.size() - n);
+    }
+
+    void replace_last(std::string_view one)
+    {
+        text.resize(text.size() - last_char().size());
+        text += one;
+    }
+};
+
+// The transliterated text written in code page 932 at once, as
+// utf8_to_cp932 would write Utf8Out's text: a character without a form
+// becomes '?' and is counted.
+struct Cp932Out {
+    std::string text; // used bytes of it hold the output; the rest is room
+    size_t used = 0;
+    size_t unmappable = 0;
+    std::vector<char32_t> unmapped; // each character written as '?', once, in the order they come
+    // The last character written: the end of a stretch of the input copied
+    // (found only when a mark asks for it), or as UTF-8 here with the bytes
+    // it took and whether it was a '?' that added its character to unmapped.
+    const unsigned char *stretch = nullptr, *stretchEnd = nullptr;
+    char last[4];
+    size_t lastLength = 0, lastBytes = 0;
+    bool lastUnmapped = false, lastListed = false;
+
+    explicit Cp932Out(size_t expected) : text(expected + 16, '\0') {}
+
+    void room(size_t bytes)
+    {
+        if (text.size() - used < bytes)
+            text.resize(std::max(2 * text.size(), used + bytes));
+    }
+
+    // Takes the last character of the length bytes of UTF-8 at in, just
+    // written.
+    void take_last(const unsigned char *in, size_t length)
+    {
+        size_t n = 1;
+        while (n < length && n < 4 && (in[length - n] & 0xC0) == 0x80)
+            n++;
+        memcpy(last, in + length - n, n);
+        lastLength = n;
+        // A mark composes only with a well-formed character: the bytes of
+        // anything else are never taken back.
+        char bytes[4];
+        if (utf8_to_cp932_writable(last, n, bytes, &lastBytes) != n || lastBytes > 2)
+            lastBytes = 1;
+        lastUnmapped = lastListed = false;
+        stretch = nullptr;
+    }
+
+    size_t copy_writable(const unsigned char *in, size_t length, size_t from, size_t *n)
+    {
+        room(length - from);
+        size_t written;
+        const size_t taken = utf8_to_cp932_writable(reinterpret_cast<const char *>(in) + from, length - from,
+                                                    &text[used], &written);
+        used += written;
+        if (taken) {
+            stretch = in + from;
+            stretchEnd = in + from + taken;
+        }
+        const size_t to = from + taken;
+        *n = 0;
+        if (to < length)
+            next_scalar(in + to, length - to, n);
+        return to;
+    }
+
+    void put(std::string_view utf8)
+    {
+        const unsigned char *in = reinterpret_cast<const unsigned char *>(utf8.data());
+        for (size_t i = 0, n; i < utf8.size(); i += n) {
+            room(utf8.size() - i + 1);
+            size_t written;
+            const size_t taken = utf8_to_cp932_writable(utf8.data() + i, utf8.size() - i, &text[used], &written);
+            used += written;
+            if (taken)
+                take_last(in + i, taken);
+            i += taken;
+            n = 0;
+            if (i == utf8.size())
+                break;
+            const long c = next_scalar(in + i, utf8.size() - i, &n);
+            text[used++] = '?';
+            unmappable++;
+            memcpy(last, in + i, n);
+            lastLength = n;
+            lastBytes = 1;
+            lastUnmapped = true;
+            lastListed = std::find(unmapped.begin(), unmapped.end(), (char32_t)c) == unmapped.end();
+            if (lastListed)
+                unmapped.push_back((char32_t)c);
+            stretch = nullptr;
+        }
+    }
+
+    char *reserve(size_t bytes)
+    {
+        room(bytes);
+        return &text[used];
+    }
+
+    static char *write(char *o, const unsigned char *, size_t, unsigned code)
+    {
+        if (code > 0xFF)
+            *o++ = (char)(code >> 8);
+        *o++ = (char)code;
+        return o;
+    }
+
+    static char *write(char *o, const Plan &plan)
+    {
+        memcpy(o, plan.cp932.data(), plan.cp932.size());
+        return o + plan.cp932.size();
+    }
+
+    void commit(char *o, const unsigned char *lastAt, size_t n, const Plan *lastPlan)
+    {
+        used = (size_t)(o - &text[0]);
+        if (lastAt) {
+            stretch = lastAt;
+            stretchEnd = lastAt + n;
+        } else if (lastPlan) {
+            memcpy(last, lastPlan->last, lastPlan->lastLength);
+            lastLength = lastPlan->lastLength;
+            lastBytes = lastPlan->lastBytes;
+            lastUnmapped = lastListed = false;
+            stretch = nullptr;
+        }
+    }
+
+    std::string_view last_char()
+    {
+        if (stretch)
+            take_last(stretch, (size_t)(stretchEnd - stretch));
+        return std::string_view(last, lastLength);
+    }
+
+    void replace_last(std::string_view one)
+    {
+        last_char();
+        used -= lastBytes;
+        if (lastUnmapped) {
+            unmappable--;
+            if (lastListed)
+                unmapped.pop_back();
+        }
+        lastLength = 0;
+        put(one);
+    }
+
+    std::string finish()
+    {
+        text.resize(used);
+        return std::move(text);
+    }
+};
+
+// Where the run of the length bytes at in around at ends (the first
+// character that ends a run, or length), and whether the run holds a
+// character of the IPA blocks.
+size_t run_end(const unsigned char *in, size_t length, size_t at, bool *ipaRun)
+{
+    // Back to the run's start; the characters passed, when each is
+    // well-formed and ends where the one after it begins, are those that
+    // the scan forward would meet, and it starts at at.
+    size_t start = at, m;
+    bool clean = true, ipa = false;
+    while (start > 0) {
+        if (in[start - 1] < 0x80) {
+            if (ends_run(in[start - 1]))
+                break;
+            start--;
+            continue;
+        }
+        size_t back = start - 1;
+        while (back > 0 && (in[back] & 0xC0) == 0x80)
+            back--;
+        const long x = next_scalar(in + back, length - back, &m);
+        if (ends_run(x))
+            break;
+        clean = clean && back + m == start;
+        ipa = ipa || in_ipa_blocks(x);
+        start = back;
+    }
+    size_t k = clean ? at : start;
+    ipa = clean && ipa;
+    for (; k < length; k += m) {
+        m = 1;
+        if (in[k] < 0x80 && !ends_run(in[k]))
+            continue;
+        const long x = next_scalar(in + k, length - k, &m);
+        if (ends_run(x))
+            break;
+        ipa = ipa || in_ipa_blocks(x);
+    }
+    *ipaRun = ipa;
+    return k;
+}
+
+// Writes text, transliterated, to out (Utf8Out or Cp932Out); c receives
+// the counts and unwritable, when not null, the characters that code page
+// 932 cannot write.
+template <class Out>
+void transliterate(std::string_view text, Out &out, TranslitCounts &c, std::vector<char32_t> *unwritable)
 {
     if (unwritable)
         unwritable->clear();
-    TranslitCounts c = {0, 0};
+    c = {0, 0};
     const unsigned char *in = reinterpret_cast<const unsigned char *>(text.data());
     size_t n;
-    size_t i = next_unwritable(in, text.size(), 0, &n);
-    // Nearly every text is written as it is: no copy is made until a character needs a rule.
-    if (i == text.size()) {
-        if (counts)
-            *counts = c;
-        return std::string(text);
-    }
-    std::string out;
-    out.reserve(text.size() + 16);
+    size_t i = out.copy_writable(in, text.size(), 0, &n);
+    if (i == text.size())
+        return;
 #ifdef YRDIC_HAVE_ICU
     Rules &r = rules();
     std::lock_guard<std::mutex> hold(r.lock);
@@ -498,6 +817,8 @@ std::string transliterated_for_cp932(std::string_view text, TranslitCounts *coun
     if (unwritable)
         r.start_call();
 #endif
+    if (unwritable)
+        unwritable->reserve(16);
     // A character that code page 932 cannot write, into unwritable once.
     auto hand_back = [&](long x) {
 #ifdef YRDIC_HAVE_ICU
@@ -518,60 +839,76 @@ std::string transliterated_for_cp932(std::string_view text, TranslitCounts *coun
         }
     };
 #endif
-    while (i < text.size()) {
-        out.append(text.data() + written, i - written);
+    for (; i < text.size(); i = out.copy_writable(in, text.size(), written, &n)) {
         const size_t at = i, length = n;
         const long ch = next_scalar(in + at, text.size() - at, &n);
-        if (at >= runEnd) {
-            size_t start = at, k, m;
-            while (start > 0) {
-                size_t back = start - 1;
-                while (back > 0 && (in[back] & 0xC0) == 0x80)
-                    back--;
-                if (ends_run(next_scalar(in + back, text.size() - back, &m)))
-                    break;
-                start = back;
-            }
-            ipaRun = false;
-            for (k = start; k < text.size(); k += m) {
-                long x = next_scalar(in + k, text.size() - k, &m);
-                if (ends_run(x))
-                    break;
-                ipaRun = ipaRun || in_ipa_blocks(x);
-            }
-            runEnd = k;
-        }
+        if (at >= runEnd)
+            runEnd = run_end(in, text.size(), at, &ipaRun);
         written = at + length;
-        i = next_unwritable(in, text.size(), written, &n);
         if (unwritable)
             hand_back(ch);
 #ifdef YRDIC_HAVE_ICU
+        if (r.plan_of(ch, ipaRun)) {
+            // This character and the rest of the run at once while its
+            // characters are written as they are or by a plan (a
+            // pronunciation's letters and signs).
+            char *o = out.reserve((runEnd - at) * (kPlanBytes / 2));
+            const unsigned char *lastAt = nullptr;
+            size_t lastLength = 0;
+            const Plan *lastPlan = nullptr;
+            for (written = at; written < runEnd; written += n) {
+                n = 1;
+                const long x = in[written] < 0x80 ? in[written] : next_scalar(in + written, text.size() - written, &n);
+                if (x < 0)
+                    break;
+                if (const unsigned code = x < 0x80 ? (unsigned)x : x <= 0xFFFF ? cp932_encode[cp932_encode_page[x >> 8]][x & 0xFF] : 0) {
+                    o = Out::write(o, in + written, n, code);
+                    lastAt = in + written;
+                    lastLength = n;
+                    continue;
+                }
+                const Plan *plan = r.plan_of(x, ipaRun);
+                if (!plan)
+                    break;
+                if (unwritable)
+                    hand_back(x);
+                o = Out::write(o, *plan);
+                if (plan->lastLength) {
+                    lastAt = nullptr;
+                    lastPlan = plan;
+                }
+                c.transliterated++;
+            }
+            out.commit(o, lastAt, lastLength, lastPlan);
+            continue;
+        }
         if (const UScriptCode script = r.romanized_script_of(ch); script != USCRIPT_INVALID_CODE) {
             written = Rules::run_end(in, text.size(), written, script);
             note_unwritable(at + length, written);
-            r.romanize(text.substr(at, written - at), out, c);
-            i = next_unwritable(in, text.size(), written, &n);
+            const Rules::Romanized &run = r.romanized_run(text.substr(at, written - at));
+            out.put(run.text);
+            c.transliterated += run.transliterated;
+            c.noRule += run.noRule;
             continue;
         }
         if (r.is_mark(ch)) {
-            const size_t last = out.empty() ? 0 : last_char_length(out);
-            const std::string &one = r.composed(std::string_view(out).substr(out.size() - last), ch);
+            const std::string &one = r.composed(out.last_char(), ch);
             if (!one.empty()) {
-                out.replace(out.size() - last, last, one);
+                out.replace_last(one);
                 c.transliterated++;
                 continue;
             }
             if (ipaRun) {
                 const std::string &form = r.form_of(ch, true);
                 if (has_form(form))
-                    out += form;
+                    out.put(form);
             }
             c.transliterated++;
             continue;
         }
         const std::string &form = r.form_of(ch, ipaRun || in_ipa_blocks(ch));
         if (has_form(form)) {
-            out += form;
+            out.put(form);
             c.transliterated++;
             continue;
         }
@@ -588,22 +925,41 @@ std::string transliterated_for_cp932(std::string_view text, TranslitCounts *coun
             }
             std::string latin = r.in_latin(text.substr(at, end - at));
             if (!latin.empty()) {
-                out += latin;
+                out.put(latin);
                 c.transliterated += count;
                 note_unwritable(at + length, end);
                 written = end;
-                i = next_unwritable(in, text.size(), written, &n);
                 continue;
             }
         }
 #endif
-        out.append(text.data() + at, length);
+        out.put(text.substr(at, length));
         c.noRule++;
     }
-    out.append(text.data() + written, text.size() - written);
+}
+
+} // namespace
+
+std::string transliterated_for_cp932(std::string_view text, TranslitCounts *counts, std::vector<char32_t> *unwritable)
+{
+    TranslitCounts c;
+    Utf8Out out;
+    // Nearly every text is written as it is: no room is made until a character needs a rule.
+    transliterate(text, out, c, unwritable);
     if (counts)
         *counts = c;
-    return out;
+    return std::move(out.text);
+}
+
+Cp932Text transliterated_to_cp932(std::string_view text)
+{
+    Cp932Text result;
+    Cp932Out out(text.size());
+    transliterate(text, out, result.counts, &result.unwritable);
+    result.unmappable = out.unmappable;
+    result.unmapped = std::move(out.unmapped);
+    result.text = out.finish();
+    return result;
 }
 
 extern "C" size_t translit_writable_span(const char *in, size_t length)

@@ -74,6 +74,20 @@ size_t translit_writable_span(const char *in, size_t length);
  * form or not) once, in the order they first come. */
 std::string transliterated_for_cp932(std::string_view text, TranslitCounts *counts = nullptr,
                                      std::vector<char32_t> *unwritable = nullptr);
+
+/* A text transliterated and written in code page 932 (transliterated_to_cp932). */
+struct Cp932Text {
+    std::string text;                 /* in code page 932 */
+    TranslitCounts counts;            /* as transliterated_for_cp932 counts them */
+    std::vector<char32_t> unwritable; /* as transliterated_for_cp932 hands them back */
+    size_t unmappable = 0;            /* characters without a form or a rule, written as '?' */
+    std::vector<char32_t> unmapped;   /* each of those once, in the order they are written */
+};
+
+/* text (valid UTF-8) transliterated and written in code page 932 in one
+ * pass: the same bytes and counts as utf8_to_sjis(transliterated_for_cp932(
+ * text)) gives. */
+Cp932Text transliterated_to_cp932(std::string_view text);
 #endif
 
 #endif

@@ -157,6 +157,54 @@ TEST(Translit, CharactersWithoutAShiftJisFormGetOneWhereARuleGivesIt)
     EXPECT_STREQ(out, "Stra");
 }
 
+TEST(Translit, WrittenInCodePage932AtOnceAsInTwoSteps)
+{
+    // The one pass to code page 932 against transliteration then
+    // conversion: its own paths are the stretches it writes at once, and the
+    // character a mark composes with, which may be one a rule wrote (ѵ -> и
+    // + ̆ -> й) or a '?'.
+    const char *texts[] = {
+        u8"Straße /ˈkæfeɪ/ Cæsar [ˈsɪŋ] ŋ",
+        u8"/ˌo̞häjˌo̞ɯᵝɡˌo̞zäimˈäsɯᵝ/ (en)tʃˈaɪniːz(ja)lˈe̞tə",
+        u8"е\u0308ж ѵ\u0306 /ѵ\u0306/ e\u0301 /e\u0301/ \u0301x",
+        u8"\u0301a /\u0303ə\u0303/",
+        u8"☃\u0308 ☃ x☃y /ʃ☃\u0301/ CO₂ [ᵊn]",
+        u8"a\u200Eb /a\u200E\u0308/ अग्नि /aअग्नि/ 한국 ϐ 佈 蜱 祈禱師",
+        "bad \xFF byte /\xC9/ \xE3\x81",
+    };
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        TranslitCounts counts;
+        std::vector<char32_t> unwritable;
+        const std::string utf8 = transliterated_for_cp932(text, &counts, &unwritable);
+        Cp932Issues issues;
+        const std::string sjis = utf8_to_sjis(utf8, &issues);
+        const Cp932Text once = transliterated_to_cp932(text);
+        EXPECT_EQ(once.text, sjis);
+        EXPECT_EQ(once.counts.transliterated, counts.transliterated);
+        EXPECT_EQ(once.counts.noRule, counts.noRule);
+        EXPECT_EQ(once.unwritable, unwritable);
+        EXPECT_EQ(once.unmappable, issues.unmappable);
+        // The characters written as '?', each once in the order they come.
+        std::vector<char32_t> unmapped;
+        for (size_t at = 0, n; at < utf8.size(); at += n) {
+            n = 1;
+            while (at + n < utf8.size() && ((unsigned char)utf8[at + n] & 0xC0) == 0x80)
+                n++;
+            Cp932Issues one;
+            utf8_to_sjis(utf8.substr(at, n), &one);
+            if (!one.unmappable)
+                continue;
+            char32_t c = (unsigned char)utf8[at] & (0x7F >> n);
+            for (size_t k = 1; k < n; k++)
+                c = c << 6 | ((unsigned char)utf8[at + k] & 0x3F);
+            if (std::find(unmapped.begin(), unmapped.end(), c) == unmapped.end())
+                unmapped.push_back(c);
+        }
+        EXPECT_EQ(once.unmapped, unmapped);
+    }
+}
+
 TEST(Translit, HanVariantsAndReadingsAreTextCodePage932Writes)
 {
     // The tables are made from KANJIDIC2 and Unihan with another program's

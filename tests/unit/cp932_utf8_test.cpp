@@ -87,6 +87,21 @@ TEST(Cp932Utf8, Encodes)
     }
 }
 
+// The conversion that stops at the first character without a form: what it
+// converts is what utf8_to_cp932 makes of that much, ill-formed parts included.
+TEST(Cp932Utf8, EncodesUpToTheFirstCharacterWithoutAForm)
+{
+    for (const Case &c : encode_cases) {
+        SCOPED_TRACE(c.name);
+        std::string out(c.in.size(), '\0');
+        size_t written = 0;
+        const size_t taken = utf8_to_cp932_writable(c.in.data(), c.in.size(), &out[0], &written);
+        EXPECT_EQ(taken, c.unmappable ? c.firstUnmappable : c.in.size());
+        out.resize(written);
+        EXPECT_EQ(out, utf8_to_sjis(c.in.substr(0, taken)));
+    }
+}
+
 // Output too small: whole characters only, always terminated, and the
 // length of the whole text returned.
 TEST(Cp932Utf8, CutOutputKeepsWholeCharacters)
