@@ -436,6 +436,19 @@ TEST_F(Readers, DictdWrittenHeadwordsKeysEncodingsAndMetadata)
     EXPECT_EQ(yrconv::read_dictd(file("l.index"), "ISO-8859-15").entries[0].lines[0].substr(0, iso.size()), iso);
 }
 
+// The data's order: by offset, those of the same offset in their own order,
+// offsets of five bytes and more among them.
+TEST(OffsetOrder, ByOffsetThenPosition)
+{
+    struct Item {
+        uint64_t offset;
+    };
+    const uint64_t big = 1ull << 40;
+    const std::vector<Item> items = {{5}, {big + 1}, {3}, {5}, {0}, {big}, {3}, {256}, {5}, {big + 1}};
+    EXPECT_EQ(yrconv::offset_order(items), (std::vector<uint32_t>{4, 2, 6, 0, 3, 8, 7, 5, 1, 9}));
+    EXPECT_TRUE(yrconv::offset_order(std::vector<Item>()).empty());
+}
+
 // A file's lines read a piece at a time are for_each_line's of the whole
 // text, lines longer than a piece and ends split between pieces included.
 TEST_F(Readers, FileLinesAreTheLinesOfTheText)
