@@ -326,7 +326,14 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
             const std::string number = std::to_string(lineNo);
             entry.place.reserve(index.size() + 6 + number.size());
             entry.place.append(index).append(" line ").append(number); // the index and line_place(lineNo)
-            entry.headword = headword.empty() ? key : std::move(headword);
+            // The searched key is the first of the other spellings, where it is one.
+            if (headword.empty()) {
+                entry.headword = std::move(key);
+            } else {
+                entry.headword = std::move(headword);
+                if (!key.empty() && key != entry.headword)
+                    entry.alsoUnder.push_back(std::move(key));
+            }
             if (shared) {
                 entry.lines.push_back(article);
             } else {
@@ -339,7 +346,6 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
                     std::find(entry.alsoUnder.begin(), entry.alsoUnder.end(), other) == entry.alsoUnder.end())
                     entry.alsoUnder.emplace_back(other);
             };
-            also(key);
             if (has_joiners(entry.headword))
                 also(without_joiners(entry.headword));
             also(without_ellipsis(entry.headword));
