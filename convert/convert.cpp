@@ -387,10 +387,10 @@ ConvertResult prepare_conversion(const ConvertOptions &options, std::vector<Repl
     };
     const size_t total = laid.comments.comments.size() + laid.lines->lines();
 
-    // The lines go to the file as the sort gives them, in pieces of a megabyte.
+    // The lines go to the file as the sort gives them, in pieces of 256 KB.
     std::string failure = prepare_file(options.output, [&](const PieceSink &write) {
         std::string piece, notes;
-        constexpr size_t kPiece = 1u << 20;
+        constexpr size_t kPiece = 256u << 10;
         piece.reserve(kPiece + 8192);
         bool ok = true;
         auto add = [&](std::string_view text) {

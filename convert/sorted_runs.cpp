@@ -16,13 +16,13 @@ namespace yrconv {
 
 namespace {
 
-// A run takes this many bytes, or a multiple that memory allows (may_grow);
-// its units are kept in blocks of this size.
+// A run is sorted once its units take this many bytes (a longer unit is a
+// run of its own).
 constexpr size_t kRunBytes = 1u << 20;
 // What each run's reader reads at a time in the merge.
 constexpr size_t kReadBytes = 32u << 10;
 // What a run is written out in, a piece at a time.
-constexpr size_t kWriteBytes = 256u << 10;
+constexpr size_t kWriteBytes = 64u << 10;
 // The memory that the merge and the output's writing take besides the runs.
 constexpr size_t kMergeBytes = 4u << 20;
 
@@ -139,7 +139,7 @@ private:
 };
 
 SortedRuns::SortedRuns(int type, std::string folder, NoteKinds kinds)
-    : folder_(std::move(folder)), order_(type), runLimit_(kRunBytes), kinds_(std::move(kinds)),
+    : folder_(std::move(folder)), order_(type), kinds_(std::move(kinds)),
       noteCounts_(kinds_.kinds), firsts_(kinds_.kinds)
 {
 }
@@ -227,13 +227,14 @@ void SortedRuns::add(UnitPlace place, const StoredLine *lines, size_t count)
         memcpy(to, fields.bytes, kLineHeader);
         to += kLineHeader;
         for (std::string_view part : {line.text, line.place.substr(0, placeSize), notes}) {
-            memcpy(to, part.data(), part.size());
+            if (!part.empty())
+                memcpy(to, part.data(), part.size());
             to += part.size();
         }
     }
     lines_ += count;
     if (keyed)
-        units_.push_back({prefix, unit});
+        run_.units.push_back({prefix, unit});
     else
         loose_.push_back(std::move(local));
 }
@@ -297,47 +298,57 @@ void SortedRuns::keep_if_first(const KeyPrefix &prefix, UnitPlace place, uint32_
     }
 }
 
-// Room for a unit of size bytes in the run, which is written out first
-// when it is full and memory does not allow it to grow.
+// Room for a unit of size bytes in the run being filled; a full run is
+// finished first.
 char *SortedRuns::room_for(size_t size)
 {
-    if (runBytes_ + size > runLimit_ && !units_.empty()) {
-        if (may_grow())
-            runLimit_ += kRunBytes;
-        else
-            spill();
-    }
-    while (block_ < blocks_.size() && blocks_[block_].used + size > blocks_[block_].size)
-        block_++;
-    if (block_ == blocks_.size()) {
+    if (run_.block.bytes && run_.block.used + size > run_.block.size)
+        finish_run();
+    if (!run_.block.bytes) {
         const size_t bytes = std::max(kRunBytes, size);
         // Not zeroed: its pages are memory only once units fill them.
-        blocks_.push_back({std::unique_ptr<char[]>(new char[bytes]), bytes, 0});
+        run_.block = {std::unique_ptr<char[]>(new char[bytes]), bytes, 0};
     }
-    Block &block = blocks_[block_];
-    char *at = block.bytes.get() + block.used;
-    block.used += size;
-    runBytes_ += size;
+    char *at = run_.block.bytes.get() + run_.block.used;
+    run_.block.used += size;
     return at;
 }
 
-// Whether the run may take kRunBytes more: the process's peak memory with
-// them, a doubling of the list of units and what the merge takes stays
-// within twice the lines added, which the output holds.
-bool SortedRuns::may_grow() const
+// A full run sorted, and kept in memory when may_keep says it may be, else
+// written out and its block used again (one for a long unit alone given back).
+void SortedRuns::finish_run()
+{
+    sort_units(run_.units);
+    if (may_keep()) {
+        kept_.push_back(std::move(run_));
+        run_ = MemoryRun();
+        return;
+    }
+    spill(run_.units);
+    run_.units.clear();
+    run_.block.used = 0;
+    if (run_.block.size > kRunBytes)
+        run_.block = Block();
+}
+
+// Whether memory allows another run: the process's peak memory with a run
+// more and what the merge takes stays within twice the lines added, which
+// the output holds.
+bool SortedRuns::may_keep() const
 {
     struct rusage usage;
     if (getrusage(RUSAGE_SELF, &usage) != 0)
         return false;
     const uint64_t peak = (uint64_t)usage.ru_maxrss * 1024; // kilobytes on Linux
-    return peak + kRunBytes + units_.capacity() * sizeof(Unit) + kMergeBytes <= 2 * lineBytes_;
+    // A run's block and, at most, as much again for its list of units.
+    return peak + 2 * kRunBytes + kMergeBytes <= 2 * lineBytes_;
 }
 
-void SortedRuns::sort_run()
+void SortedRuns::sort_units(std::vector<Unit> &units) const
 {
     // Most comparisons are decided by the prefixes beside the units'
     // places, touching no unit.
-    std::sort(units_.begin(), units_.end(), [&](const Unit &a, const Unit &b) {
+    std::sort(units.begin(), units.end(), [&](const Unit &a, const Unit &b) {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
         const UnitView x{a.bytes}, y{b.bytes};
@@ -367,13 +378,12 @@ void SortedRuns::write_scratch(const char *bytes, size_t size)
     scratchSize_ += size;
 }
 
-void SortedRuns::spill()
+void SortedRuns::spill(const std::vector<Unit> &units)
 {
-    sort_run();
     const uint64_t begin = scratchSize_;
     std::string piece;
     piece.reserve(kWriteBytes);
-    for (const Unit &unit : units_) {
+    for (const Unit &unit : units) {
         const uint32_t size = UnitView{unit.bytes}.size();
         if (piece.size() + size > kWriteBytes && !piece.empty()) {
             write_scratch(piece.data(), piece.size());
@@ -386,29 +396,30 @@ void SortedRuns::spill()
     }
     write_scratch(piece.data(), piece.size());
     runs_.push_back({begin, scratchSize_});
-    for (Block &block : blocks_)
-        block.used = 0;
-    block_ = 0;
-    runBytes_ = 0;
-    units_.clear();
 }
 
 void SortedRuns::each(const std::function<void(const StoredLine &)> &visit)
 {
-    sort_run();
-    // The sources of the merge: the runs written out, then the one in memory.
+    sort_units(run_.units);
+    // The sources of the merge: the runs written out, then those in memory.
     std::vector<Reader> readers;
     for (const Run &run : runs_)
         readers.emplace_back(scratch_, run);
+    std::vector<const std::vector<Unit> *> memory;
+    for (const MemoryRun &run : kept_)
+        memory.push_back(&run.units);
+    memory.push_back(&run_.units);
     const size_t inMemory = readers.size();
-    std::vector<UnitView> current(inMemory + 1);
-    size_t memoryAt = 0;
+    std::vector<UnitView> current(inMemory + memory.size());
+    std::vector<size_t> memoryAt(memory.size());
     auto advance = [&](size_t source) {
         if (source < inMemory)
             return readers[source].next(current[source]);
-        if (memoryAt == units_.size())
+        const std::vector<Unit> &units = *memory[source - inMemory];
+        size_t &at = memoryAt[source - inMemory];
+        if (at == units.size())
             return false;
-        current[source] = UnitView{units_[memoryAt++].bytes};
+        current[source] = UnitView{units[at++].bytes};
         return true;
     };
 
@@ -436,8 +447,9 @@ void SortedRuns::each(const std::function<void(const StoredLine &)> &visit)
             while (reader.next(unit))
                 note(unit.place());
         }
-        for (const Unit &unit : units_)
-            note(UnitView{unit.bytes}.place());
+        for (const std::vector<Unit> *units : memory)
+            for (const Unit &unit : *units)
+                note(UnitView{unit.bytes}.place());
         for (size_t k = loose_.size() - 1; k-- > 0;)
             if (found[k + 1] && (!found[k] || next[k + 1] < next[k]))
                 next[k] = next[k + 1], found[k] = true;
@@ -464,7 +476,7 @@ void SortedRuns::each(const std::function<void(const StoredLine &)> &visit)
     // A heap whose top is the source to take from next; the top, once
     // taken, is replaced by its source's next unit and moved down in one pass.
     std::vector<Top> heap;
-    for (size_t source = 0; source <= inMemory; source++)
+    for (size_t source = 0; source < current.size(); source++)
         if (advance(source))
             heap.push_back({current[source].prefix(), source});
     std::make_heap(heap.begin(), heap.end(), later);

@@ -1,9 +1,8 @@
 // The lines of a converted dictionary put in sort_order's order without
-// holding them all: they are kept in runs, each sorted and written to a
-// scratch file as it fills, and merged, the last run from memory, as they
-// are read back. A run holds a megabyte, and more while the process's
-// memory stays within twice the lines added, so that a dictionary that
-// allows it is sorted in memory.
+// holding them all: they are kept in runs of a megabyte, each sorted as it
+// fills and kept in memory while the process's memory stays within twice
+// the lines added, else written to a scratch file, and all merged as they
+// are read back; a dictionary that memory allows is sorted without the file.
 #ifndef YRDIC_CONVERT_SORTED_RUNS_H
 #define YRDIC_CONVERT_SORTED_RUNS_H
 
@@ -85,7 +84,7 @@ private:
     struct Run {
         uint64_t begin, end; // its bytes in the scratch file
     };
-    // A unit of the run in memory: its key's prefix and where it is.
+    // A unit of a run in memory: its key's prefix and where it is.
     struct Unit {
         KeyPrefix prefix;
         const char *bytes;
@@ -107,26 +106,27 @@ private:
     bool before(const Noted &a, const Noted &b) const;
     void keep_if_first(const KeyPrefix &prefix, UnitPlace place, uint32_t line, const StoredLine &stored);
     char *room_for(size_t size);
-    bool may_grow() const;
-    void spill();
-    void sort_run();
+    void finish_run();
+    bool may_keep() const;
+    void sort_units(std::vector<Unit> &units) const;
+    void spill(const std::vector<Unit> &units);
     void write_scratch(const char *bytes, size_t size);
 
     std::string folder_;
     LineOrder order_;
     std::string key_;
-    // The run being filled, its units one after another in blocks of a
-    // megabyte (a longer unit in a block of its own), which are kept for
-    // the runs after it.
     struct Block {
         std::unique_ptr<char[]> bytes;
         size_t size, used;
     };
-    std::vector<Block> blocks_;
-    size_t block_ = 0;               // the block being filled
-    size_t runBytes_ = 0;            // the bytes of the run's units
-    size_t runLimit_;                // the bytes a run may take before it is written out
-    std::vector<Unit> units_;
+    // A run in memory: its units one after another in a block, and a list
+    // of them, sorted once the run is full.
+    struct MemoryRun {
+        Block block;
+        std::vector<Unit> units;
+    };
+    MemoryRun run_;                  // the run being filled
+    std::vector<MemoryRun> kept_;    // the full runs that memory holds
     std::vector<std::string> loose_; // units without a headword
     std::vector<Run> runs_;
     std::vector<StoredLine> stored_; // the lines of the unit being added
