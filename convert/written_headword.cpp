@@ -154,7 +154,7 @@ public:
 class TransliteratedLetters final : public LetterComparison {
 public:
     // key: the text whose letters want are, transliterated as keyTransliterated.
-    TransliteratedLetters(const std::u32string &want, std::string_view key, std::string_view keyTransliterated)
+    TransliteratedLetters(const std::u32string &want, std::string_view key, const std::string &keyTransliterated)
         : want_(want), key_(key), keyTransliterated_(keyTransliterated)
     {
     }
@@ -183,7 +183,7 @@ public:
         if (!a.same)
             return;
         if (piece == key_) // the key as it is written: transliterated once
-            add(a, keyTransliterated_.substr(plain));
+            add(a, std::string_view(keyTransliterated_).substr(plain));
         else
             add(a, std::string_view(transliterated_for_cp932(piece)).substr(plain));
     }
@@ -221,7 +221,8 @@ private:
     }
 
     const std::u32string &want_;
-    std::string_view key_, keyTransliterated_;
+    std::string_view key_;
+    const std::string &keyTransliterated_;
 };
 
 // letters_untransliterated(text) == want.
@@ -335,20 +336,32 @@ WrittenHeadwordSearch::~WrittenHeadwordSearch() = default;
 std::string WrittenHeadwordSearch::find(std::string_view key, std::string_view body)
 {
     Buffers &b = *buffers_;
-    const std::u32string &want = b.want;
-    b.keyTransliterated.clear();
-    letters(key, b.want, &b.keyTransliterated);
-    if (want.empty()) {
+    const std::u32string &want = b.want, &untransliterated = b.untransliterated;
+    // The key's letters both ways, made when a candidate is first compared
+    // with them: most articles write the key as it is, which needs neither.
+    bool made = false;
+    auto make_letters = [&] {
+        if (made)
+            return;
+        made = true;
+        b.keyTransliterated.clear();
+        letters(key, b.want, &b.keyTransliterated);
+        if (is_ascii_text(key))
+            b.untransliterated.clear();
+        else
+            letters_untransliterated(key, b.untransliterated);
+    };
+    // A key that begins with a letter or digit that it writes as it is has
+    // letters whatever the rest becomes; of any other they are made now.
+    const size_t written = translit_writable_span(key.data(), key.size());
+    if (key.empty() || !is_ascii_alnum((unsigned char)key[0]) || (written < 2 && written < key.size()))
+        make_letters();
+    if (made && want.empty()) {
         // A key without letters is empty where the headword is symbols alone
         // ("..."): the first line is it when it has no letters either.
         const std::string_view first = trimmed_view(body.substr(0, body.find('\n')));
         return first.size() <= 32 && letters(first).empty() ? std::string(first) : "";
     }
-    const std::u32string &untransliterated = b.untransliterated;
-    if (is_ascii_text(key))
-        b.untransliterated.clear();
-    else
-        letters_untransliterated(key, b.untransliterated);
     // One far longer than the key is not its written form (and not worth a
     // transliteration); gcide's pronunciations (Ab*bre"vi*ate between
     // backslashes) and cross references ({Abased}) are never headwords.
@@ -359,6 +372,9 @@ std::string WrittenHeadwordSearch::find(std::string_view key, std::string_view b
     CandidateLetters byTransliteration(transliterated, b.transliterated), byLetters(asWritten, b.asWritten);
     std::string_view line; // the line the candidates are taken from
     auto same_letters = [&](std::string_view candidate) {
+        if (candidate == key)
+            return true;
+        make_letters();
         return byTransliteration.same(candidate, line) ||
                (!untransliterated.empty() && !is_ascii_text(candidate) && byLetters.same(candidate, line));
     };

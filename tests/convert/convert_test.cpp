@@ -372,6 +372,9 @@ TEST_F(Readers, DictdWrittenHeadwordsKeysEncodingsAndMetadata)
         {"tshirt", "T-shirt /\xCB\x88ti\xCB\x90\xCA\x83\xC9\x9C\xCB\x90t/ <n>\nshirt\n", "T-shirt", {"tshirt", "Tshirt"}},
         {"dont", "don't\n  do not\n", "don't", {"dont"}},
         {"strasse", u8"Straße /ˈʃtʁaːsə/\nstreet\n", u8"Straße", {"strasse"}},
+        // A key with a letter that Shift-JIS lacks, written as it is and with a capital.
+        {u8"café", u8"café /kafe/\ncoffee\n", u8"café", {}},
+        {u8"aknavető", u8"Aknavető /ˈɑknɑvɛtøː/\nmortar\n", u8"Aknavető", {u8"aknavető"}},
         {"to boot", "to boot\n  besides\n", "to boot", {}},
         // A line of forms: the one whose letters are the key's.
         {u8"あしぶね", u8"葦船 /x/, あしぶね /y/\npapyrus boat\n", u8"あしぶね", {}},
