@@ -412,14 +412,23 @@ void SortedRuns::each(const std::function<void(const StoredLine &)> &visit)
     const size_t inMemory = readers.size();
     std::vector<UnitView> current(inMemory + memory.size());
     std::vector<size_t> memoryAt(memory.size());
-    auto advance = [&](size_t source) {
-        if (source < inMemory)
-            return readers[source].next(current[source]);
+    // A source's next unit, and its prefix: from a run in memory, from the
+    // list of its units, while the unit itself, apart in the block, is
+    // fetched ahead of its turn.
+    auto advance = [&](size_t source, KeyPrefix &prefix) {
+        if (source < inMemory) {
+            if (!readers[source].next(current[source]))
+                return false;
+            prefix = current[source].prefix();
+            return true;
+        }
         const std::vector<Unit> &units = *memory[source - inMemory];
         size_t &at = memoryAt[source - inMemory];
         if (at == units.size())
             return false;
-        current[source] = UnitView{units[at++].bytes};
+        __builtin_prefetch(units[at].bytes);
+        current[source] = UnitView{units[at].bytes};
+        prefix = units[at++].prefix;
         return true;
     };
 
@@ -477,8 +486,8 @@ void SortedRuns::each(const std::function<void(const StoredLine &)> &visit)
     // taken, is replaced by its source's next unit and moved down in one pass.
     std::vector<Top> heap;
     for (size_t source = 0; source < current.size(); source++)
-        if (advance(source))
-            heap.push_back({current[source].prefix(), source});
+        if (KeyPrefix prefix; advance(source, prefix))
+            heap.push_back({prefix, source});
     std::make_heap(heap.begin(), heap.end(), later);
     auto sift_down = [&]() {
         const Top moving = heap[0];
@@ -518,8 +527,8 @@ void SortedRuns::each(const std::function<void(const StoredLine &)> &visit)
             }
             visit(line);
         });
-        if (advance(source)) {
-            heap[0] = {current[source].prefix(), source};
+        if (KeyPrefix prefix; advance(source, prefix)) {
+            heap[0] = {prefix, source};
         } else {
             heap[0] = heap.back();
             heap.pop_back();
