@@ -1,8 +1,8 @@
 // Converting UTF-8 text to Shift-JIS, and the notes of what it changed.
 #include "sjis_text.h"
 
-#include "cp932_utf8.h"
-#include "markup.h"
+#include <algorithm>
+
 #include "translit.h"
 
 namespace yrconv {
@@ -17,33 +17,56 @@ bool is_ascii(std::string_view s)
 
 namespace {
 
-// The note of count characters, listed: "3 characters without a Shift-JIS
-// form transliterated (U+02C8 ˈ, U+0251 ɑ)".
-std::string character_note(size_t count, const char *what, const std::vector<char32_t> &characters)
+size_t utf8_length(char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+
+// cp in UTF-8 at o; returns the end.
+char *write_utf8(char *o, char32_t cp)
 {
-    std::string note;
-    note.reserve(64 + 14 * characters.size());
-    note += std::to_string(count);
-    note += count == 1 ? " character" : " characters";
-    note += what;
-    note += " (";
+    const size_t n = utf8_length(cp);
+    static const unsigned char leads[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    for (size_t k = n; k-- > 1; cp >>= 6)
+        o[k] = (char)(0x80 | (cp & 0x3F));
+    o[0] = (char)(n == 1 ? cp : leads[n] | cp);
+    return o + n;
+}
+
+// The note of count characters, listed: "3 characters without a Shift-JIS
+// form transliterated (U+02C8 ˈ, U+0251 ɑ)"; written in one piece, as
+// nearly every line of some dictionaries has one.
+std::string character_note(size_t count, std::string_view what, const std::vector<char32_t> &characters)
+{
+    char number[24];
+    size_t digits = 0;
+    for (size_t n = count; digits == 0 || n; n /= 10)
+        number[digits++] = (char)('0' + n % 10);
+    const std::string_view noun = count == 1 ? " character" : " characters";
+    // ", " but before the first, "U+", four to six digits, a space and the
+    // character in UTF-8.
+    size_t length = digits + noun.size() + what.size() + 3;
+    for (const char32_t cp : characters)
+        length += 2 + 2 + (cp > 0xFFFFF ? 6 : cp > 0xFFFF ? 5 : 4) + 1 + utf8_length(cp);
+    length -= characters.empty() ? 0 : 2;
+    std::string note(length, '\0');
+    char *o = &note[0];
+    while (digits)
+        *o++ = number[--digits];
+    o = std::copy(noun.begin(), noun.end(), o);
+    o = std::copy(what.begin(), what.end(), o);
+    *o++ = ' ';
+    *o++ = '(';
     for (const char32_t cp : characters) {
-        // ", U+" and up to six digits, a space and up to four bytes of UTF-8.
-        char one[16];
-        size_t n = 0;
-        if (note.back() != '(') {
-            one[n++] = ',';
-            one[n++] = ' ';
+        if (cp != characters.front()) {
+            *o++ = ',';
+            *o++ = ' ';
         }
-        one[n++] = 'U';
-        one[n++] = '+';
+        *o++ = 'U';
+        *o++ = '+';
         for (size_t d = cp > 0xFFFFF ? 6 : cp > 0xFFFF ? 5 : 4; d-- > 0;)
-            one[n++] = "0123456789ABCDEF"[cp >> (4 * d) & 0xF];
-        one[n++] = ' ';
-        note.append(one, n);
-        append_utf8(note, cp);
+            *o++ = "0123456789ABCDEF"[cp >> (4 * d) & 0xF];
+        *o++ = ' ';
+        o = write_utf8(o, cp);
     }
-    note += ')';
+    *o = ')';
     return note;
 }
 

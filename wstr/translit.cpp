@@ -66,16 +66,28 @@ inline bool writable(long c)
 bool in_ipa_blocks(long c) { return (c >= 0x250 && c <= 0x2FF) || (c >= 0x1D00 && c <= 0x1DBF); }
 
 // What ends a run of a pronunciation: ASCII spaces and the brackets and
-// separators written around one.
-inline bool ends_run(long c)
+// separators written around one (a bit each above the space: ( ) , / ; < >
+// [ ] { } |), and ill-formed bytes.
+constexpr uint64_t kEndsRunLow = 1ull << '(' | 1ull << ')' | 1ull << ',' | 1ull << '/' | 1ull << ';' | 1ull << '<' |
+                                 1ull << '>';
+constexpr uint64_t kEndsRunHigh = 1ull << ('[' - 64) | 1ull << (']' - 64) | 1ull << ('{' - 64) | 1ull << ('}' - 64) |
+                                  1ull << ('|' - 64);
+constexpr bool ends_run(long c)
 {
-    // The signs above the space, a bit each: ( ) , / ; < > [ ] { } |.
-    static const uint64_t low = 1ull << '(' | 1ull << ')' | 1ull << ',' | 1ull << '/' | 1ull << ';' | 1ull << '<' |
-                                1ull << '>',
-                          high = 1ull << ('[' - 64) | 1ull << (']' - 64) | 1ull << ('{' - 64) | 1ull << ('}' - 64) |
-                                 1ull << ('|' - 64);
-    return c <= ' ' || (c < 64 ? low >> c & 1 : c < 128 && high >> (c - 64) & 1);
+    return c <= ' ' || (c < 64 ? kEndsRunLow >> c & 1 : c < 128 && kEndsRunHigh >> (c - 64) & 1);
 }
+
+// Of each byte, for the scans of a run: 0 an ASCII character within a run,
+// 1 one that ends it, 2 the first byte of another character.
+struct ByteKinds {
+    unsigned char of[256];
+    constexpr ByteKinds() : of()
+    {
+        for (int b = 0; b < 256; b++)
+            of[b] = b >= 0x80 ? 2 : ends_run(b) ? 1 : 0;
+    }
+};
+constexpr ByteKinds kByteKinds;
 
 // The form of a character that code page 932 cannot write where no
 // neighbour changes it, in UTF-8 and in code page 932, of at most
@@ -756,15 +768,16 @@ size_t run_end(const unsigned char *in, size_t length, size_t at, bool *ipaRun)
     // Back to the run's start; the characters passed, when each is
     // well-formed and ends where the one after it begins, are those that
     // the scan forward would meet, and it starts at at.
+    const unsigned char *kind = kByteKinds.of;
     size_t start = at, m;
     bool clean = true, ipa = false;
     while (start > 0) {
-        if (in[start - 1] < 0x80) {
-            if (ends_run(in[start - 1]))
-                break;
+        if (kind[in[start - 1]] == 0) {
             start--;
             continue;
         }
+        if (kind[in[start - 1]] == 1)
+            break;
         size_t back = start - 1;
         while (back > 0 && (in[back] & 0xC0) == 0x80)
             back--;
@@ -777,14 +790,18 @@ size_t run_end(const unsigned char *in, size_t length, size_t at, bool *ipaRun)
     }
     size_t k = clean ? at : start;
     ipa = clean && ipa;
-    for (; k < length; k += m) {
-        m = 1;
-        if (in[k] < 0x80 && !ends_run(in[k]))
+    while (k < length) {
+        if (kind[in[k]] == 0) {
+            k++;
             continue;
+        }
+        if (kind[in[k]] == 1)
+            break;
         const long x = next_scalar(in + k, length - k, &m);
-        if (ends_run(x))
+        if (x < 0)
             break;
         ipa = ipa || in_ipa_blocks(x);
+        k += m;
     }
     *ipaRun = ipa;
     return k;
@@ -944,7 +961,7 @@ std::string transliterated_for_cp932(std::string_view text, TranslitCounts *coun
 {
     TranslitCounts c;
     Utf8Out out;
-    // Nearly every text is written as it is: no room is made until a character needs a rule.
+    out.text.reserve(text.size() + 16);
     transliterate(text, out, c, unwritable);
     if (counts)
         *counts = c;
