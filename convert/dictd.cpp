@@ -274,6 +274,9 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
     std::string article;
     WrittenHeadwordSearch writtenHeadwords;
     const IndexLine *decoded = nullptr; // the entry whose data article holds
+    // One entry given to the sink each time, its strings' room kept where
+    // the sink leaves them; each of its fields is set anew.
+    Entry entry{{}, {""}, {}};
     for (size_t n = 0; n < byOffset.size(); n++) {
         const uint32_t k = byOffset[n];
         const IndexLine &at = ordered[n];
@@ -322,10 +325,9 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
                 headword = encoding.decode(parts[1], index, line_place(lineNo));
             else
                 headword = writtenHeadwords.find(key, article);
-            Entry entry{{}, {}, {}};
-            const std::string number = std::to_string(lineNo);
-            entry.place.reserve(index.size() + 6 + number.size());
-            entry.place.append(index).append(" line ").append(number); // the index and line_place(lineNo)
+            entry.place.assign(index).append(" line ").append(std::to_string(lineNo)); // the index and line_place(lineNo)
+            entry.notes.clear();
+            entry.alsoUnder.clear();
             // The searched key is the first of the other spellings, where it is one.
             if (headword.empty()) {
                 entry.headword = std::move(key);
@@ -334,10 +336,11 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
                 if (!key.empty() && key != entry.headword)
                     entry.alsoUnder.push_back(std::move(key));
             }
+            entry.lines.resize(1);
             if (shared) {
-                entry.lines.push_back(article);
+                entry.lines[0].assign(article);
             } else {
-                entry.lines.push_back(std::move(article));
+                entry.lines[0].swap(article); // article keeps the room of the text before
                 decoded = nullptr;
             }
             // The other spellings that are typed, each once.
