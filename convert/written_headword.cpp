@@ -2,7 +2,6 @@
 // are its index key's.
 #include "written_headword.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
