@@ -1,6 +1,9 @@
 // Converting UTF-8 text to Shift-JIS, and the notes of what it changed.
 #include "sjis_text.h"
 
+#include <stdint.h>
+#include <string.h>
+
 #include <algorithm>
 
 #include "translit.h"
@@ -9,8 +12,14 @@ namespace yrconv {
 
 bool is_ascii(std::string_view s)
 {
-    for (unsigned char c : s)
-        if (c >= 0x80)
+    size_t i = 0;
+    for (uint64_t eight; i + 8 <= s.size(); i += 8) {
+        memcpy(&eight, s.data() + i, 8);
+        if (eight & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < s.size(); i++)
+        if ((unsigned char)s[i] >= 0x80)
             return false;
     return true;
 }
@@ -74,6 +83,9 @@ std::string character_note(size_t count, std::string_view what, const std::vecto
 
 Sjis to_sjis(const std::string &utf8, std::vector<std::string> &notes)
 {
+    // Many texts are ASCII alone (headwords, whole English articles).
+    if (is_ascii(utf8))
+        return {utf8, 0, 0};
     Cp932Text written = transliterated_to_cp932(utf8);
     if (written.counts.transliterated)
         notes.push_back(character_note(written.counts.transliterated, " without a Shift-JIS form transliterated",

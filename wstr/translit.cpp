@@ -688,11 +688,9 @@ std::string transliterated_for_cp932(std::string_view text, TranslitCounts *coun
 Cp932Text transliterated_to_cp932(std::string_view text)
 {
     Cp932Text result;
-    Cp932Out out(text.size());
+    Cp932Out out(result.text, result.unmappable, result.unmapped, text.size());
     transliterate(text, out, result.counts, &result.unwritable);
-    result.unmappable = out.unmappable;
-    result.unmapped = std::move(out.unmapped);
-    result.text = out.finish();
+    out.finish();
     return result;
 }
 

@@ -159,10 +159,10 @@ struct Utf8Out {
 // utf8_to_cp932 would write Utf8Out's text: a character without a form
 // becomes '?' and is counted.
 struct Cp932Out {
-    std::string text; // used bytes of it hold the output; the rest is room
+    std::string &text; // used bytes of it hold the output; the rest is room
     size_t used = 0;
-    size_t unmappable = 0;
-    std::vector<char32_t> unmapped; // each character written as '?', once, in the order they come
+    size_t &unmappable;
+    std::vector<char32_t> &unmapped; // each character written as '?', once, in the order they come
     // The last character written: the end of a stretch of the input copied
     // (found only when a mark asks for it), or as UTF-8 here with the bytes
     // it took and whether it was a '?' that added its character to unmapped.
@@ -171,7 +171,13 @@ struct Cp932Out {
     size_t lastLength = 0, lastBytes = 0;
     bool lastUnmapped = false, lastListed = false;
 
-    explicit Cp932Out(size_t expected) : text(expected + 16, '\0') {}
+    // Writes to the three (empty) with room for expected bytes, what a text
+    // written as it is takes.
+    Cp932Out(std::string &to, size_t &unmappableTo, std::vector<char32_t> &unmappedTo, size_t expected)
+        : text(to), unmappable(unmappableTo), unmapped(unmappedTo)
+    {
+        text.resize(expected);
+    }
 
     void room(size_t bytes)
     {
@@ -298,11 +304,7 @@ struct Cp932Out {
         put(one);
     }
 
-    std::string finish()
-    {
-        text.resize(used);
-        return std::move(text);
-    }
+    void finish() { text.resize(used); }
 };
 
 } // namespace translit
