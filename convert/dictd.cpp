@@ -259,13 +259,28 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
 
     // The entries in the order of their data, each once the data holds it.
     const std::vector<uint32_t> byOffset = offset_order(lines);
-    // Their index lines in that order, gone through from the first to the
-    // last where they were read all over.
-    std::vector<IndexLine> ordered;
-    ordered.reserve(lines.size());
-    for (uint32_t k : byOffset)
-        ordered.push_back(lines[k]);
-    std::vector<IndexLine>().swap(lines);
+    // Their index lines put in that order, gone through from the first to
+    // the last where they were read all over: in place, a cycle of the
+    // order at a time (position n takes the line byOffset[n]).
+    std::vector<IndexLine> &ordered = lines;
+    {
+        std::vector<bool> placed(ordered.size());
+        for (size_t n = 0; n < ordered.size(); n++) {
+            if (placed[n])
+                continue;
+            const IndexLine first = ordered[n];
+            for (size_t to = n;;) {
+                placed[to] = true;
+                const size_t from = byOffset[to];
+                if (from == n) {
+                    ordered[to] = first;
+                    break;
+                }
+                ordered[to] = ordered[from];
+                to = from;
+            }
+        }
+    }
     std::vector<DatabaseEntry> own;
     std::vector<size_t> pastTheEnd; // the positions in ordered of entries past the data's end
     // The keys of an article share its text (the Japanese FreeDicts index
