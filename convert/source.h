@@ -139,28 +139,11 @@ inline std::string trimmed(std::string_view s) { return std::string(trimmed_view
  * which a reader streaming the data meets them. */
 template <class Item> std::vector<uint32_t> offset_order(const std::vector<Item> &items)
 {
-    // Each offset beside its position, sorted a byte at a time from the
-    // lowest (each pass keeps the order of equal bytes) for as many bytes
-    // as the largest offset has.
-    std::vector<std::pair<uint64_t, uint32_t>> keyed(items.size()), sorted(items.size());
-    uint64_t bits = 0;
-    for (uint32_t k = 0; k < keyed.size(); k++) {
-        keyed[k] = {items[k].offset, k};
-        bits |= items[k].offset;
-    }
-    for (unsigned shift = 0; shift < 64 && bits >> shift != 0; shift += 8) {
-        size_t starts[257] = {};
-        for (const auto &e : keyed)
-            starts[(e.first >> shift & 0xFF) + 1]++;
-        for (size_t b = 1; b < 257; b++)
-            starts[b] += starts[b - 1];
-        for (const auto &e : keyed)
-            sorted[starts[e.first >> shift & 0xFF]++] = e;
-        keyed.swap(sorted);
-    }
     std::vector<uint32_t> order(items.size());
-    for (size_t n = 0; n < keyed.size(); n++)
-        order[n] = keyed[n].second;
+    for (uint32_t k = 0; k < order.size(); k++)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return items[a].offset < items[b].offset; });
     return order;
 }
 
