@@ -182,12 +182,12 @@ void SortedRuns::add(UnitPlace place, const StoredLine *lines, size_t count)
     size_t size = kHeader + key_.size() + 1;
     for (size_t k = 0; k < count; k++) {
         const StoredLine &line = lines[k];
-        if (!line.notes.empty())
+        if (!line.notes.empty() && keyed) {
+            keep_if_first(prefix, place, (uint32_t)k, line); // which counts them too
+        } else if (!line.notes.empty()) {
             count_notes(line.notes);
-        if (!keyed || line.notes.empty())
-            size += (line.notes.empty() ? 0 : line.place.size()) + line.notes.size();
-        else
-            keep_if_first(prefix, place, (uint32_t)k, line);
+            size += line.place.size() + line.notes.size();
+        }
         size += kLineHeader + line.text.size();
         lineBytes_ += line.text.size() + 2;
     }
@@ -260,11 +260,12 @@ bool SortedRuns::before(const Noted &a, const Noted &b) const
 
 void SortedRuns::keep_if_first(const KeyPrefix &prefix, UnitPlace place, uint32_t line, const StoredLine &stored)
 {
-    // The kinds of the line's notes, each once.
+    // The line's notes counted, and their kinds, each once.
     kindsOfLine_.clear();
     for (size_t at = 0; at < stored.notes.size();) {
         const size_t end = stored.notes.find('\0', at);
         const size_t kind = kinds_.kind_of ? kinds_.kind_of(stored.notes.substr(at, end - at)) : 0;
+        noteCounts_[kind]++;
         if (std::find(kindsOfLine_.begin(), kindsOfLine_.end(), kind) == kindsOfLine_.end())
             kindsOfLine_.push_back(kind);
         at = end + 1;
