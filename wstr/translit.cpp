@@ -591,11 +591,19 @@ void transliterate(std::string_view text, Out &out, TranslitCounts &c, std::vect
             size_t lastLength = 0;
             const Plan *lastPlan = nullptr;
             for (written = at; written < runEnd; written += n) {
-                n = 1;
-                const long x = in[written] < 0x80 ? in[written] : next_scalar(in + written, text.size() - written, &n);
+                // ASCII is the same in both outputs.
+                if (in[written] < 0x80) {
+                    for (; written < runEnd && in[written] < 0x80; written++)
+                        *o++ = (char)in[written];
+                    lastAt = in + written - 1;
+                    lastLength = 1;
+                    n = 0;
+                    continue;
+                }
+                const long x = next_scalar(in + written, text.size() - written, &n);
                 if (x < 0)
                     break;
-                if (const unsigned code = x < 0x80 ? (unsigned)x : x <= 0xFFFF ? cp932_encode[cp932_encode_page[x >> 8]][x & 0xFF] : 0) {
+                if (const unsigned code = x <= 0xFFFF ? cp932_encode[cp932_encode_page[x >> 8]][x & 0xFF] : 0) {
                     o = Out::write(o, in + written, n, code);
                     lastAt = in + written;
                     lastLength = n;
