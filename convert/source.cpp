@@ -224,14 +224,14 @@ constexpr size_t kPiece = 256u << 10;
 
 bool DataStream::bytes(uint64_t offset, uint64_t length, std::string_view &out)
 {
-    if (offset > windowStart_) {
-        const uint64_t drop = std::min<uint64_t>(offset - windowStart_, window_.size());
-        if (drop >= kPiece || drop == window_.size()) {
+    while (windowStart_ + window_.size() < offset + length) {
+        // What lies before offset is let go of before the window grows, so
+        // that it holds no more than the bytes asked for and a piece.
+        if (offset > windowStart_) {
+            const uint64_t drop = std::min<uint64_t>(offset - windowStart_, window_.size());
             window_.erase(0, (size_t)drop);
             windowStart_ += drop;
         }
-    }
-    while (windowStart_ + window_.size() < offset + length) {
         if (!more(window_))
             return false;
         if (offset > windowStart_ + window_.size()) { // bytes that nothing asks for
