@@ -18,7 +18,7 @@ namespace {
 
 // A run is sorted once its units take this many bytes (a longer unit is a
 // run of its own).
-constexpr size_t kRunBytes = 1u << 20;
+constexpr size_t kRunBytes = 512u << 10;
 // What each run's reader reads at a time in the merge.
 constexpr size_t kReadBytes = 32u << 10;
 // What a run is written out in, a piece at a time.
