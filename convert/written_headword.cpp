@@ -304,6 +304,68 @@ bool is_ascii_text(std::string_view s)
     return true;
 }
 
+// Whether the letters of ASCII text, which a transliteration leaves as they
+// are, are want (letters()); the first that differs ends the reading.
+bool ascii_letters_are(std::string_view text, const std::u32string &want)
+{
+    size_t k = 0;
+    for (char c : text) {
+        if (!is_ascii_alnum((unsigned char)c))
+            continue;
+        if (k == want.size() || want[k] != (char32_t)ascii_lower((unsigned char)c))
+            return false;
+        k++;
+    }
+    return k == want.size();
+}
+
+// Whether two ASCII texts have the same letters, read side by side without
+// being made.
+bool same_ascii_letters(std::string_view a, std::string_view b)
+{
+    size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && !is_ascii_alnum((unsigned char)a[i]))
+            i++;
+        while (j < b.size() && !is_ascii_alnum((unsigned char)b[j]))
+            j++;
+        if (i == a.size() || j == b.size())
+            return i == a.size() && j == b.size();
+        if (ascii_lower((unsigned char)a[i++]) != ascii_lower((unsigned char)b[j++]))
+            return false;
+    }
+}
+
+// The transliteration writes an ASCII character as it is and reads no
+// neighbour's case, but for a combining mark after it, with which it may be
+// composed: these two see only ASCII characters that no mark follows.
+
+// Whether text has a letter or digit that its transliteration writes as it
+// is, so that it has letters whatever the rest becomes.
+bool has_plain_letter(std::string_view text)
+{
+    for (size_t i = 0; i < text.size(); i++)
+        if (is_ascii_alnum((unsigned char)text[i]) && (i + 1 == text.size() || (unsigned char)text[i + 1] < 0x80))
+            return true;
+    return false;
+}
+
+// Whether a and b are the same text but for the case of ASCII letters that
+// no mark follows, and so have the same letters.
+bool same_but_ascii_case(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++) {
+        if (a[i] == b[i])
+            continue;
+        if (ascii_lower((unsigned char)a[i]) != ascii_lower((unsigned char)b[i]) ||
+            (i + 1 < a.size() && (unsigned char)a[i + 1] >= 0x80))
+            return false;
+    }
+    return true;
+}
+
 // A first word or words as a headword: without the ',' or ';' that ends
 // it in the line ("Akjakor, better: Ekjakor").
 std::string_view without_separator(std::string_view s)
@@ -350,10 +412,11 @@ std::string WrittenHeadwordSearch::find(std::string_view key, std::string_view b
         else
             letters_untransliterated(key, b.untransliterated);
     };
-    // A key that begins with a letter or digit that it writes as it is has
-    // letters whatever the rest becomes; of any other they are made now.
+    // A key that begins with a letter or digit that it writes as it is, or
+    // has one anywhere that no mark follows, has letters whatever the rest
+    // becomes; of any other they are made now.
     const size_t written = translit_writable_span(key.data(), key.size());
-    if (key.empty() || !is_ascii_alnum((unsigned char)key[0]) || (written < 2 && written < key.size()))
+    if ((key.empty() || !is_ascii_alnum((unsigned char)key[0]) || (written < 2 && written < key.size())) && !has_plain_letter(key))
         make_letters();
     if (made && want.empty()) {
         // A key without letters is empty where the headword is symbols alone
@@ -369,11 +432,20 @@ std::string WrittenHeadwordSearch::find(std::string_view key, std::string_view b
     const TransliteratedLetters transliterated(want, key, b.keyTransliterated);
     const UntransliteratedLetters asWritten(untransliterated);
     CandidateLetters byTransliteration(transliterated, b.transliterated), byLetters(asWritten, b.asWritten);
+    const bool keyAscii = is_ascii_text(key);
     std::string_view line; // the line the candidates are taken from
+    bool lineAscii = false;
+    // An ASCII candidate's letters are its own, compared as they are read.
     auto same_letters = [&](std::string_view candidate) {
         if (candidate == key)
             return true;
+        if (lineAscii && keyAscii)
+            return same_ascii_letters(candidate, key);
+        if (same_but_ascii_case(candidate, key))
+            return true;
         make_letters();
+        if (lineAscii)
+            return ascii_letters_are(candidate, want);
         return byTransliteration.same(candidate, line) ||
                (!untransliterated.empty() && !is_ascii_text(candidate) && byLetters.same(candidate, line));
     };
@@ -424,6 +496,7 @@ std::string WrittenHeadwordSearch::find(std::string_view key, std::string_view b
         if (text.empty())
             continue;
         line = text;
+        lineAscii = is_ascii_text(text);
         lines++;
         std::string_view found = written_in(text);
         // The forms it lists: each before a ", " and all after it.
