@@ -319,33 +319,47 @@ bool ascii_letters_are(std::string_view text, const std::u32string &want)
     return k == want.size();
 }
 
-// Whether two ASCII texts have the same letters, read side by side without
-// being made.
-bool same_ascii_letters(std::string_view a, std::string_view b)
+// The transliteration writes an ASCII character as it is and reads no
+// neighbour's case, but for a combining mark after it, with which it may be
+// composed: what follows reads letters without it only where they are plain.
+
+// Whether the character at i of text is plain: ASCII that no mark follows.
+bool is_plain(std::string_view text, size_t i)
+{
+    return (unsigned char)text[i] < 0x80 && (i + 1 == text.size() || (unsigned char)text[i + 1] < 0x80);
+}
+
+enum class PlainLetters { same, differ, unknown };
+
+// The letters of a and b compared from their starts while both are plain
+// (so all of two ASCII texts): same or differ when that tells, unknown when
+// one reaches a character that its transliteration may change first.
+PlainLetters compare_plain_letters(std::string_view a, std::string_view b)
 {
     size_t i = 0, j = 0;
     for (;;) {
-        while (i < a.size() && !is_ascii_alnum((unsigned char)a[i]))
+        while (i < a.size() && is_plain(a, i) && !is_ascii_alnum((unsigned char)a[i]))
             i++;
-        while (j < b.size() && !is_ascii_alnum((unsigned char)b[j]))
+        while (j < b.size() && is_plain(b, j) && !is_ascii_alnum((unsigned char)b[j]))
             j++;
-        if (i == a.size() || j == b.size())
-            return i == a.size() && j == b.size();
+        const bool aLetter = i < a.size() && is_plain(a, i), bLetter = j < b.size() && is_plain(b, j);
+        if (i == a.size() && j == b.size())
+            return PlainLetters::same;
+        if ((i == a.size() && bLetter) || (j == b.size() && aLetter))
+            return PlainLetters::differ; // the letters of one are all read, the other has more
+        if (!aLetter || !bLetter)
+            return PlainLetters::unknown;
         if (ascii_lower((unsigned char)a[i++]) != ascii_lower((unsigned char)b[j++]))
-            return false;
+            return PlainLetters::differ;
     }
 }
-
-// The transliteration writes an ASCII character as it is and reads no
-// neighbour's case, but for a combining mark after it, with which it may be
-// composed: these two see only ASCII characters that no mark follows.
 
 // Whether text has a letter or digit that its transliteration writes as it
 // is, so that it has letters whatever the rest becomes.
 bool has_plain_letter(std::string_view text)
 {
     for (size_t i = 0; i < text.size(); i++)
-        if (is_ascii_alnum((unsigned char)text[i]) && (i + 1 == text.size() || (unsigned char)text[i + 1] < 0x80))
+        if (is_ascii_alnum((unsigned char)text[i]) && is_plain(text, i))
             return true;
     return false;
 }
@@ -359,11 +373,20 @@ bool same_but_ascii_case(std::string_view a, std::string_view b)
     for (size_t i = 0; i < a.size(); i++) {
         if (a[i] == b[i])
             continue;
-        if (ascii_lower((unsigned char)a[i]) != ascii_lower((unsigned char)b[i]) ||
-            (i + 1 < a.size() && (unsigned char)a[i + 1] >= 0x80))
+        if (ascii_lower((unsigned char)a[i]) != ascii_lower((unsigned char)b[i]) || !is_plain(a, i))
             return false;
     }
     return true;
+}
+
+// Whether s holds a character of gcide's pronunciations or cross references
+// ('\\', '*', '{', '}'), looked for in one pass.
+bool has_markup(std::string_view s)
+{
+    for (char c : s)
+        if (c == '\\' || c == '*' || c == '{' || c == '}')
+            return true;
+    return false;
 }
 
 // A first word or words as a headword: without the ',' or ';' that ends
@@ -432,15 +455,15 @@ std::string WrittenHeadwordSearch::find(std::string_view key, std::string_view b
     const TransliteratedLetters transliterated(want, key, b.keyTransliterated);
     const UntransliteratedLetters asWritten(untransliterated);
     CandidateLetters byTransliteration(transliterated, b.transliterated), byLetters(asWritten, b.asWritten);
-    const bool keyAscii = is_ascii_text(key);
     std::string_view line; // the line the candidates are taken from
     bool lineAscii = false;
-    // An ASCII candidate's letters are its own, compared as they are read.
+    // A candidate's letters are compared as they are read while they are
+    // plain, an ASCII candidate's all without a transliteration.
     auto same_letters = [&](std::string_view candidate) {
         if (candidate == key)
             return true;
-        if (lineAscii && keyAscii)
-            return same_ascii_letters(candidate, key);
+        if (const PlainLetters plain = compare_plain_letters(candidate, key); plain != PlainLetters::unknown)
+            return plain == PlainLetters::same;
         if (same_but_ascii_case(candidate, key))
             return true;
         make_letters();
@@ -452,7 +475,7 @@ std::string WrittenHeadwordSearch::find(std::string_view key, std::string_view b
     auto is_written = [&](std::string_view candidate) {
         if (candidate.empty() || candidate.size() > longest || !same_letters(candidate))
             return false;
-        return candidate.find_first_of("\\*{}") == std::string_view::npos && (keyInParentheses || !in_parentheses(candidate));
+        return !has_markup(candidate) && (keyInParentheses || !in_parentheses(candidate));
     };
     // The piece itself, its start before a mark, its first words: "café
     // \"quoted\" ..." writes café. A pronunciation without letters is no
