@@ -86,7 +86,9 @@ Sjis to_sjis(const std::string &utf8, std::vector<std::string> &notes)
     // Many texts are ASCII alone (headwords, whole English articles).
     if (is_ascii(utf8))
         return {utf8, 0, 0};
-    Cp932Text written = transliterated_to_cp932(utf8);
+    // Its lists' room kept from text to text.
+    thread_local Cp932Text written;
+    transliterated_to_cp932(utf8, written);
     if (written.counts.transliterated)
         notes.push_back(character_note(written.counts.transliterated, " without a Shift-JIS form transliterated",
                                        written.unwritable));

@@ -479,8 +479,11 @@ namespace {
 
 // Where the run of the length bytes at in around at ends (the first
 // character that ends a run, or length), and whether the run holds a
-// character of the IPA blocks.
-size_t run_end(const unsigned char *in, size_t length, size_t at, bool *ipaRun)
+// character of the IPA blocks. When it holds one at or before at, the end
+// given is the next ASCII character that ends a run, and *checked is false:
+// an ill-formed byte before it, which ends the run sooner, is left to the
+// caller to meet (first_ill_formed).
+size_t run_end(const unsigned char *in, size_t length, size_t at, bool *ipaRun, bool *checked)
 {
     // Back to the run's start; the characters passed, when each is
     // well-formed and ends where the one after it begins, are those that
@@ -505,6 +508,15 @@ size_t run_end(const unsigned char *in, size_t length, size_t at, bool *ipaRun)
         ipa = ipa || in_ipa_blocks(x);
         start = back;
     }
+    *checked = true;
+    if (clean && (ipa || in_ipa_blocks(next_scalar(in + at, length - at, &m)))) {
+        size_t k = at;
+        while (k < length && kind[in[k]] != 1)
+            k++;
+        *ipaRun = true;
+        *checked = false;
+        return k;
+    }
     size_t k = clean ? at : start;
     ipa = clean && ipa;
     while (k < length) {
@@ -522,6 +534,18 @@ size_t run_end(const unsigned char *in, size_t length, size_t at, bool *ipaRun)
     }
     *ipaRun = ipa;
     return k;
+}
+
+// The offset of the first ill-formed sequence of in (length bytes) from
+// from, a character's start, to to; to when there is none.
+size_t first_ill_formed(const unsigned char *in, size_t length, size_t from, size_t to)
+{
+    for (size_t m; from < to; from += m) {
+        m = 1;
+        if (in[from] >= 0x80 && next_scalar(in + from, length - from, &m) < 0)
+            return from;
+    }
+    return to;
 }
 
 // Writes text, transliterated, to out (Utf8Out or Cp932Out); c receives
@@ -546,7 +570,7 @@ void transliterate(std::string_view text, Out &out, TranslitCounts &c, std::vect
     // once per run, at its first character that needs a rule (one never ends
     // a run: those are ASCII).
     size_t runEnd = 0, written = 0;
-    bool ipaRun = false;
+    bool ipaRun = false, runChecked = true;
 #ifdef YRDIC_HAVE_ICU
     if (unwritable)
         r.start_call();
@@ -577,7 +601,7 @@ void transliterate(std::string_view text, Out &out, TranslitCounts &c, std::vect
         const size_t at = i, length = n;
         const long ch = next_scalar(in + at, text.size() - at, &n);
         if (at >= runEnd)
-            runEnd = run_end(in, text.size(), at, &ipaRun);
+            runEnd = run_end(in, text.size(), at, &ipaRun, &runChecked);
         written = at + length;
         if (unwritable)
             hand_back(ch);
@@ -586,14 +610,17 @@ void transliterate(std::string_view text, Out &out, TranslitCounts &c, std::vect
             // This character and the rest of the run at once while its
             // characters are written as they are or by a plan (a
             // pronunciation's letters and signs).
-            char *o = out.reserve((runEnd - at) * (kPlanBytes / 2));
+            // (A run cut short by an ill-formed byte before it may end
+            // before the character.)
+            const size_t end = std::max(runEnd, at + length);
+            char *o = out.reserve((end - at) * (kPlanBytes / 2));
             const unsigned char *lastAt = nullptr;
             size_t lastLength = 0;
             const Plan *lastPlan = nullptr;
-            for (written = at; written < runEnd; written += n) {
+            for (written = at; written < end; written += n) {
                 // ASCII is the same in both outputs.
                 if (in[written] < 0x80) {
-                    for (; written < runEnd && in[written] < 0x80; written++)
+                    for (; written < end && in[written] < 0x80; written++)
                         *o++ = (char)in[written];
                     lastAt = in + written - 1;
                     lastLength = 1;
@@ -601,8 +628,10 @@ void transliterate(std::string_view text, Out &out, TranslitCounts &c, std::vect
                     continue;
                 }
                 const long x = next_scalar(in + written, text.size() - written, &n);
-                if (x < 0)
+                if (x < 0) {
+                    runEnd = written;
                     break;
+                }
                 if (const unsigned code = x <= 0xFFFF ? cp932_encode[cp932_encode_page[x >> 8]][x & 0xFF] : 0) {
                     o = Out::write(o, in + written, n, code);
                     lastAt = in + written;
@@ -622,8 +651,14 @@ void transliterate(std::string_view text, Out &out, TranslitCounts &c, std::vect
                 c.transliterated++;
             }
             out.commit(o, lastAt, lastLength, lastPlan);
+            if (!runChecked)
+                runEnd = first_ill_formed(in, text.size(), written, runEnd);
+            runChecked = true;
             continue;
         }
+        if (!runChecked)
+            runEnd = first_ill_formed(in, text.size(), at, runEnd);
+        runChecked = true;
         if (const UScriptCode script = r.romanized_script_of(ch); script != USCRIPT_INVALID_CODE) {
             written = Rules::run_end(in, text.size(), written, script);
             note_unwritable(at + length, written);
@@ -693,13 +728,14 @@ std::string transliterated_for_cp932(std::string_view text, TranslitCounts *coun
     return std::move(out.text);
 }
 
-Cp932Text transliterated_to_cp932(std::string_view text)
+void transliterated_to_cp932(std::string_view text, Cp932Text &result)
 {
-    Cp932Text result;
+    result.text.clear();
+    result.unmappable = 0;
+    result.unmapped.clear();
     Cp932Out out(result.text, result.unmappable, result.unmapped, text.size());
     transliterate(text, out, result.counts, &result.unwritable);
     out.finish();
-    return result;
 }
 
 extern "C" size_t translit_writable_span(const char *in, size_t length)

@@ -86,8 +86,9 @@ struct Cp932Text {
 
 /* text (valid UTF-8) transliterated and written in code page 932 in one
  * pass: the same bytes and counts as utf8_to_sjis(transliterated_for_cp932(
- * text)) gives. */
-Cp932Text transliterated_to_cp932(std::string_view text);
+ * text)) gives, into result, all of which is replaced (its lists keep their
+ * room, for a caller that converts text after text with one). */
+void transliterated_to_cp932(std::string_view text, Cp932Text &result);
 #endif
 
 #endif

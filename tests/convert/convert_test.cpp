@@ -142,6 +142,9 @@ TEST(Translit, CharactersWithoutAShiftJisFormGetOneWhereARuleGivesIt)
         {u8"अनडुह् अ॰", "anad'uh a.", 8, 0},
         {u8"☃ x", u8"☃ x", 0, 1},
         {"bad \xFF byte", "bad \xFF byte", 0, 0},
+        // An ill-formed byte ends a pronunciation's run, even before the
+        // character that needs a rule.
+        {"/\xCA\x83\x80\xCB\x88t/ a\xC3\xA4\xFF\xC9\x90", "/S\x80\"t/ aa\xFF" "6", 4, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.out);
@@ -172,6 +175,7 @@ TEST(Translit, WrittenInCodePage932AtOnceAsInTwoSteps)
         u8"a\u200Eb /a\u200E\u0308/ अग्नि /aअग्नि/ 한국 ϐ 佈 蜱 祈禱師",
         "bad \xFF byte /\xC9/ \xE3\x81",
     };
+    Cp932Text once; // one for all the texts, as a caller that converts many keeps it
     for (const char *text : texts) {
         SCOPED_TRACE(text);
         TranslitCounts counts;
@@ -179,7 +183,7 @@ TEST(Translit, WrittenInCodePage932AtOnceAsInTwoSteps)
         const std::string utf8 = transliterated_for_cp932(text, &counts, &unwritable);
         Cp932Issues issues;
         const std::string sjis = utf8_to_sjis(utf8, &issues);
-        const Cp932Text once = transliterated_to_cp932(text);
+        transliterated_to_cp932(text, once);
         EXPECT_EQ(once.text, sjis);
         EXPECT_EQ(once.counts.transliterated, counts.transliterated);
         EXPECT_EQ(once.counts.noRule, counts.noRule);
