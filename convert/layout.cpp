@@ -296,7 +296,7 @@ const LaidOut &EntryLayout::lay_out(const Entry &entry)
     out_.clear();
     out_.place = entry.place;
     notes_ = entry.notes;
-    const std::string headword = clean_field(entry.headword, notes_, false);
+    std::string headword = clean_field(entry.headword, notes_, false);
     if (headword.empty()) {
         out_.leftOut.push_back(entry.place + ": an entry without a headword, left out");
         return out_;
@@ -313,10 +313,10 @@ const LaidOut &EntryLayout::lay_out(const Entry &entry)
         if (std::find(notes_.begin(), notes_.end(), note) == notes_.end())
             notes_.push_back(note);
     headwords_.clear();
-    headwords_.push_back(headword);
+    headwords_.push_back(std::move(headword));
     if (!entry.alsoUnder.empty()) {
         forms_.resize(1);
-        compared_form(type_, headword, forms_[0]);
+        compared_form(type_, headwords_[0], forms_[0]);
     }
     for (const std::string &other : entry.alsoUnder) {
         ignored_.clear();
