@@ -60,7 +60,7 @@ int cmd_convert(int argc, char **argv)
     app.add_option("--from", options.from, "the inputs' format: utf8, tab, dictd, stardict or edict")
         ->type_name("FORMAT")
         ->required()
-        ->check(CLI::IsMember({"utf8", "tab", "dictd", "stardict", "edict"}).description(""));
+        ->check(CLI::IsMember(std::vector<std::string>(std::begin(yrconv::kInputFormats), std::end(yrconv::kInputFormats))).description(""));
     app.add_option("--type", type, "the output's layout, E F P S or T (default E; P for Japanese headwords)")
         ->type_name("T")
         ->check(CLI::IsMember({"E", "F", "P", "S", "T"}, CLI::ignore_case).description(""));
@@ -94,17 +94,9 @@ int cmd_convert(int argc, char **argv)
     const auto started = std::chrono::steady_clock::now();
     auto shown = started - std::chrono::seconds(1);
     uint64_t inputBytes = 0;
-    std::set<std::string> files;
-    for (const std::string &input : options.inputs) {
-        // The input and the companions of a dictd or StarDict dictionary.
-        std::string stem = input.substr(0, input.rfind('.'));
-        if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, ".dict") == 0)
-            stem.resize(stem.size() - 5);
-        files.insert(input);
-        if (options.from == "dictd" || options.from == "stardict")
-            for (const char *ext : {".index", ".dict.dz", ".dict", ".idx", ".syn"})
-                files.insert(stem + ext);
-    }
+    // The inputs and their companions, each once.
+    const std::vector<std::string> companions = yrconv::input_files(options);
+    const std::set<std::string> files(companions.begin(), companions.end());
     for (const std::string &name : files) {
         struct stat st;
         if (stat(name.c_str(), &st) == 0)

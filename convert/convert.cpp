@@ -44,22 +44,6 @@ HeadwordGuess guess_source(const std::string &from, const std::string &path, con
     return guess_tab(path, encoding);
 }
 
-// The files a conversion reads for input: each named one and its companions.
-std::vector<std::string> input_files(const ConvertOptions &options)
-{
-    std::vector<std::string> files;
-    for (const std::string &input : options.inputs) {
-        files.push_back(input);
-        if (options.from == "dictd" || options.from == "stardict") {
-            const std::string stem =
-                strip_suffix(input, {".index", ".dict.dz", ".dict", ".ifo", ".idx.gz", ".idx", ".syn"});
-            for (const char *ext : {".index", ".dict", ".dict.dz", ".ifo", ".idx", ".idx.gz", ".syn"})
-                files.push_back(stem + ext);
-        }
-    }
-    return files;
-}
-
 // Throws when path is one of the inputs (or their companions): writing it
 // would destroy what is read.
 void refuse_overwriting_input(const ConvertOptions &options)
@@ -182,6 +166,21 @@ std::string output_stem(const std::string &output)
 }
 
 } // namespace
+
+std::vector<std::string> input_files(const ConvertOptions &options)
+{
+    std::vector<std::string> files;
+    for (const std::string &input : options.inputs) {
+        files.push_back(input);
+        if (options.from == "dictd" || options.from == "stardict") {
+            const std::string stem =
+                strip_suffix(input, {".index", ".dict.dz", ".dict", ".ifo", ".idx.gz", ".idx", ".syn"});
+            for (const char *ext : {".index", ".dict", ".dict.dz", ".ifo", ".idx", ".idx.gz", ".syn"})
+                files.push_back(stem + ext);
+        }
+    }
+    return files;
+}
 
 std::string log_path_for(const std::string &output) { return output_stem(output) + ".convert.log"; }
 

@@ -39,6 +39,13 @@ struct ConvertResult {
     std::string meta;                // the metadata file's path
 };
 
+// The input formats, as --from names them.
+inline constexpr const char *kInputFormats[] = {"utf8", "tab", "dictd", "stardict", "edict"};
+
+// The files a conversion reads: each input and, for dictd and StarDict,
+// the companions beside it that it may read (whether they are there or not).
+std::vector<std::string> input_files(const ConvertOptions &options);
+
 // The log that goes with a converted dictionary: OUT with the extension
 // .convert.log.
 std::string log_path_for(const std::string &output);
