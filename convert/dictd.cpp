@@ -411,16 +411,6 @@ void stream_dictd(const std::string &indexPath, const std::string &encodingName,
     }
 }
 
-Source read_dictd(const std::string &indexPath, const std::string &encoding)
-{
-    try {
-        return collect_entries([&](Source &about, const EntrySink &sink) { stream_dictd(indexPath, encoding, about, sink); });
-    } catch (const ReadAgain &again) {
-        return collect_entries(
-            [&](Source &about, const EntrySink &sink) { stream_dictd(indexPath, again.encoding, about, sink); });
-    }
-}
-
 HeadwordGuess guess_dictd(const std::string &indexPath, const std::string &encodingName)
 {
     const std::string text = read_file(strip_suffix(indexPath, {".index", ".dict.dz", ".dict"}) + ".index");

@@ -150,11 +150,6 @@ void stream_edict(const std::string &path, Source &source, const EntrySink &sink
     });
 }
 
-Source read_edict(const std::string &path)
-{
-    return collect_entries([&](Source &about, const EntrySink &sink) { stream_edict(path, about, sink); });
-}
-
 HeadwordGuess guess_edict(const std::string &path)
 {
     // EDICT's headwords are Japanese, its lines one entry or more each.

@@ -346,47 +346,6 @@ const LaidOut &EntryLayout::lay_out(const Entry &entry)
     return out_;
 }
 
-namespace {
-
-// laid's lines added to out as OutLines.
-void add_laid_out(const LaidOut &laid, Converted &out)
-{
-    for (const LaidLine &l : laid.lines) {
-        OutLine line{std::string(laid.text(l)), laid.place, {}, l.unmappable, l.transliterated, l.cut};
-        const std::string_view notes = laid.notes_of(l);
-        for (size_t at = 0; at < notes.size();) {
-            const size_t end = notes.find('\0', at);
-            line.notes.emplace_back(notes.substr(at, end - at));
-            at = end + 1;
-        }
-        out.lines.push_back(std::move(line));
-    }
-    out.entries += laid.entries;
-    out.leftOut.insert(out.leftOut.end(), laid.leftOut.begin(), laid.leftOut.end());
-}
-
-} // namespace
-
-void lay_out_entry(const Entry &entry, int type, Converted &out)
-{
-    EntryLayout layout(type);
-    add_laid_out(layout.lay_out(entry), out);
-}
-
-Converted lay_out(const Source &source, int type, const std::function<void(double)> &progress)
-{
-    Converted out;
-    lay_out_description(source.description, type, out);
-    EntryLayout layout(type);
-    size_t done = 0;
-    for (const Entry &entry : source.entries) {
-        if (progress && ++done % 4096 == 0)
-            progress((double)done / (double)source.entries.size());
-        add_laid_out(layout.lay_out(entry), out);
-    }
-    return out;
-}
-
 size_t transcode_lines(const std::string &path, int type, const std::string &encodingName,
                        const std::function<void(OutLine &&line)> &take)
 {
@@ -410,13 +369,6 @@ size_t transcode_lines(const std::string &path, int type, const std::string &enc
         take(make_line(s.text, place, std::move(notes), s));
     }
     return type == 'P' ? lineNo / 2 : lineNo;
-}
-
-Converted transcode(const std::string &path, int type, const std::string &encodingName)
-{
-    Converted out;
-    out.entries = transcode_lines(path, type, encodingName, [&](OutLine &&line) { out.lines.push_back(std::move(line)); });
-    return out;
 }
 
 } // namespace yrconv

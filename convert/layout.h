@@ -60,15 +60,19 @@ struct LaidOut {
     void clear();
 };
 
-// lay_out_entry for entries one after another: each laid out into the same
-// LaidOut, and the Shift-JIS of a definition kept for the entries after it
-// that have the same (a dictionary's article under each of its keys).
+// Entries laid out one after another, each into the same LaidOut, the
+// Shift-JIS of a definition kept for the entries after it that have the
+// same (a dictionary's article under each of its keys).
 class EntryLayout {
 public:
     explicit EntryLayout(int type) : type_(type) {}
 
-    // The entry's lines, as lay_out_entry lays them out; they last until the
-    // next call.
+    // The entry's lines in the type (one a line, definition lines joined
+    // with " / "; P: a headword line and a definition line; an entry longer
+    // than a line holds continues on further lines of the same headword, so
+    // that the engine joins their definitions back into one; each of its
+    // alsoUnder headwords that differs from the others under the type's
+    // comparison repeats the entry); they last until the next call.
     const LaidOut &lay_out(const Entry &entry);
 
 private:
@@ -97,28 +101,14 @@ private:
 // hold Japanese (holds_japanese): P when they are most, else E.
 int default_type(size_t japanese, size_t entries);
 
-// source's entries as lines of type (one a line, definition lines joined
-// with " / "; P: a headword line and a definition line; an entry longer
-// than a line holds continues on further lines of the same headword, so
-// that the engine joins their definitions back into one; each of its
-// alsoUnder headwords that differs from the others under the type's
-// comparison repeats the entry), and its description as comment lines
-// where the type has them.
-// progress, when set, is called with the share of the entries laid out (0 to 1).
-Converted lay_out(const Source &source, int type, const std::function<void(double)> &progress = {});
-
-// lay_out's two steps, for entries that come one at a time: the
-// description's comment lines (types E and F), and one entry's lines, added
-// to out.
+// The description's comment lines (types E and F; none in the others),
+// added to out.
 void lay_out_description(const std::vector<std::string> &description, int type, Converted &out);
-void lay_out_entry(const Entry &entry, int type, Converted &out);
 
 // A dictionary already in one of the types, in UTF-8 (or encoding, as
-// encoding.h names them): each line converted as it is. Throws InputError at
-// the first line that is not in the encoding.
-Converted transcode(const std::string &path, int type, const std::string &encoding = "");
-// transcode's lines given to take one at a time rather than held; returns
-// the entries (type P: half the lines).
+// encoding.h names them): each line converted as it is and given to take;
+// returns the entries (type P: half the lines). Throws InputError at the
+// first line that is not in the encoding.
 size_t transcode_lines(const std::string &path, int type, const std::string &encoding,
                        const std::function<void(OutLine &&line)> &take);
 

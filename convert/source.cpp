@@ -63,18 +63,6 @@ void for_each_file_line(const std::string &path, const std::function<void(std::s
         line(pending);
 }
 
-Source collect_entries(const std::function<void(Source &about, const EntrySink &sink)> &stream)
-{
-    Source source;
-    std::vector<std::pair<uint64_t, Entry>> entries;
-    stream(source, [&](Entry &&entry, uint64_t order) { entries.emplace_back(order, std::move(entry)); });
-    std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    source.entries.reserve(entries.size());
-    for (auto &e : entries)
-        source.entries.push_back(std::move(e.second));
-    return source;
-}
-
 bool holds_japanese(std::string_view text)
 {
     for (unsigned char c : text)

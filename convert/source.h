@@ -196,8 +196,8 @@ void for_each_file_line(const std::string &path, const std::function<void(std::s
 // encoding.h).
 // stream_*: each entry to sink as it is read, and what the dictionary says
 // of itself (description, meta) to about, whose entries stay empty; may be
-// called again for the same files. read_*: the whole Source, its entries in
-// their order. guess_*: the HeadwordGuess. All throw InputError.
+// called again for the same files. guess_*: the HeadwordGuess. All throw
+// InputError.
 void stream_dictd(const std::string &indexPath, const std::string &encoding, Source &about, const EntrySink &sink);
 void stream_stardict(const std::string &ifoPath, const std::string &encoding, Source &about, const EntrySink &sink);
 void stream_edict(const std::string &path, Source &about, const EntrySink &sink);
@@ -206,13 +206,6 @@ HeadwordGuess guess_dictd(const std::string &indexPath, const std::string &encod
 HeadwordGuess guess_stardict(const std::string &ifoPath, const std::string &encoding);
 HeadwordGuess guess_edict(const std::string &path);
 HeadwordGuess guess_tab(const std::string &path, const std::string &encoding);
-Source read_dictd(const std::string &indexPath, const std::string &encoding = "");
-Source read_stardict(const std::string &ifoPath, const std::string &encoding = "");
-Source read_edict(const std::string &path);
-Source read_tab(const std::string &path, const std::string &encoding = "");
-
-// A Source of the entries that stream gives to its sink, in their order.
-Source collect_entries(const std::function<void(Source &about, const EntrySink &sink)> &stream);
 
 // Whether text holds a character from U+3000 up in UTF-8 (a byte from 0xE3).
 bool holds_japanese(std::string_view text);

@@ -334,11 +334,6 @@ void stream_stardict(const std::string &ifoPath, const std::string &encodingName
         about.description.push_back(ifo.get("description"));
 }
 
-Source read_stardict(const std::string &ifoPath, const std::string &encoding)
-{
-    return collect_entries([&](Source &about, const EntrySink &sink) { stream_stardict(ifoPath, encoding, about, sink); });
-}
-
 HeadwordGuess guess_stardict(const std::string &ifoPath, const std::string &)
 {
     // The .idx's headwords: a NUL after each, then its offset and size.

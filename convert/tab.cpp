@@ -45,11 +45,6 @@ void stream_tab(const std::string &path, const std::string &encodingName, Source
     });
 }
 
-Source read_tab(const std::string &path, const std::string &encoding)
-{
-    return collect_entries([&](Source &about, const EntrySink &sink) { stream_tab(path, encoding, about, sink); });
-}
-
 HeadwordGuess guess_tab(const std::string &path, const std::string &)
 {
     // The bytes before each line's tab, as UTF-8 writes them.

@@ -20,6 +20,7 @@
 #include "index/sort_rules.h"
 #include "layout.h"
 #include "source.h"
+#include "whole_source.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ std::vector<std::string> parts_of(const uint8_t *data, size_t size)
 void check_layouts(const yrconv::Source &source)
 {
     for (int type : {'E', 'F', 'P', 'S', 'T'}) {
-        yrconv::Converted out = yrconv::lay_out(source, type);
+        yrconv::Converted out = whole::lay_out(source, type);
         std::vector<std::string_view> lines;
         for (const yrconv::OutLine &line : out.lines) {
             FUZZ_CHECK(line.text.size() <= yrconv::kMaxLineBytes);
@@ -99,16 +100,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         switch (data[0] % 5) {
         case 0:
             put("d.txt", part(0));
-            source = yrconv::read_tab(file("d.txt"));
+            source = whole::read_tab(file("d.txt"));
             break;
         case 1:
             put("d.txt", part(0));
-            source = yrconv::read_edict(file("d.txt"));
+            source = whole::read_edict(file("d.txt"));
             break;
         case 2:
             put("d.index", part(0));
             put(parts.size() > 2 ? "d.dict.dz" : "d.dict", parts.size() > 2 ? part(2) : part(1));
-            source = yrconv::read_dictd(file("d.index"));
+            source = whole::read_dictd(file("d.index"));
             break;
         case 3:
             put("d.ifo", part(0));
@@ -116,11 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             put("d.dict", part(2));
             if (parts.size() > 3)
                 put("d.syn", part(3));
-            source = yrconv::read_stardict(file("d.ifo"));
+            source = whole::read_stardict(file("d.ifo"));
             break;
         default: {
             put("d.txt", part(0));
-            yrconv::Converted out = yrconv::transcode(file("d.txt"), 'E');
+            yrconv::Converted out = whole::transcode(file("d.txt"), 'E');
             for (const yrconv::OutLine &line : out.lines)
                 FUZZ_CHECK(line.text.size() <= yrconv::kMaxLineBytes);
             return 0;

@@ -15,6 +15,7 @@
 #include "support.h"
 #include "translit.h"
 #include "translit_tables.h"
+#include "whole_source.h"
 #include "yrdic_engine.h"
 
 using namespace testsupport;
@@ -85,7 +86,7 @@ TEST(Layout, EntriesBecomeLinesOfEachType)
         SCOPED_TRACE(c.headword);
         yrconv::Source source;
         source.entries.push_back({c.headword, c.definition, "in line 1"});
-        yrconv::Converted out = yrconv::lay_out(source, c.type);
+        yrconv::Converted out = whole::lay_out(source, c.type);
         ASSERT_EQ(out.lines.size(), c.lines.size());
         for (size_t i = 0; i < c.lines.size(); i++)
             EXPECT_EQ(out.lines[i].text, c.lines[i]);
@@ -261,7 +262,7 @@ TEST(Layout, LongEntriesContinueOnFullLinesOfTheSameHeadword)
             SCOPED_TRACE(std::string(1, (char)type) + std::to_string(definition.size()));
             yrconv::Source source;
             source.entries.push_back({"a", {definition}, "in line 1"});
-            yrconv::Converted out = yrconv::lay_out(source, type);
+            yrconv::Converted out = whole::lay_out(source, type);
             const size_t step = type == 'P' ? 2 : 1;
             ASSERT_GE(out.lines.size(), 2 * step);
             std::string joined;
@@ -289,7 +290,7 @@ TEST(Layout, LongEntriesContinueOnFullLinesOfTheSameHeadword)
     }
     yrconv::Source empty;
     empty.entries.push_back({"", {"lost"}, "in line 2"});
-    EXPECT_EQ(yrconv::lay_out(empty, 'E').leftOut, (std::vector<std::string>{"in line 2: an entry without a headword, left out"}));
+    EXPECT_EQ(whole::lay_out(empty, 'E').leftOut, (std::vector<std::string>{"in line 2: an entry without a headword, left out"}));
 }
 
 TEST(Markup, TagsOutLineBreaksAndReferencesIn)
@@ -338,7 +339,7 @@ TEST_F(Readers, StardictFieldsSynonymsAndCompressedIndex)
     spit(file("d.dict"), item);
     spit(file("d.syn"), std::string("kitty\0", 6) + be32(0));
     // Any of its files names the dictionary.
-    yrconv::Converted out = yrconv::lay_out(yrconv::read_stardict(file("d.dict")), 'E');
+    yrconv::Converted out = whole::lay_out(whole::read_stardict(file("d.dict")), 'E');
     EXPECT_EQ(texts(out.comments), (std::vector<std::string>{"* Pets"}));
     // A synonym is a headword of its entry.
     EXPECT_EQ(texts(out.lines), (std::vector<std::string>{"\x81\xA1" "cat : kaet / cat / \x94\x4C", "\x81\xA1kitty : kaet / cat / \x94\x4C"})); // "■cat : kaet / cat / 猫", "■kitty : kaet / cat / 猫"
@@ -353,12 +354,12 @@ TEST_F(Readers, DictdHeadwordsAsWrittenAndTheDatabaseDescription)
     spit(file("d.dict"), shortText + london);
     spit(file("d.index"), "00databaseshort\tA\t" + b64((uint32_t)shortText.size()) + "\nlondon\t" +
                               b64((uint32_t)shortText.size()) + "\t" + b64((uint32_t)london.size()) + "\tLondon\n");
-    const yrconv::Source source = yrconv::read_dictd(file("d.dict"));
-    yrconv::Converted e = yrconv::lay_out(source, 'E');
+    const yrconv::Source source = whole::read_dictd(file("d.dict"));
+    yrconv::Converted e = whole::lay_out(source, 'E');
     EXPECT_EQ(texts(e.comments), (std::vector<std::string>{"* Place names"}));
     EXPECT_EQ(texts(e.lines), (std::vector<std::string>{"\x81\xA1London : London / capital"})); // "■London : London / capital"
     // Types without comment lines leave the description out.
-    yrconv::Converted t = yrconv::lay_out(source, 'T');
+    yrconv::Converted t = whole::lay_out(source, 'T');
     EXPECT_TRUE(t.comments.empty());
     EXPECT_EQ(texts(t.lines), (std::vector<std::string>{"London\tLondon / capital"}));
 }
@@ -410,7 +411,7 @@ TEST_F(Readers, DictdWrittenHeadwordsKeysEncodingsAndMetadata)
     }
     spit(file("d.dict"), dict);
     spit(file("d.index"), index);
-    const yrconv::Source source = yrconv::read_dictd(file("d.index"));
+    const yrconv::Source source = whole::read_dictd(file("d.index"));
     ASSERT_EQ(source.entries.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); i++) {
         SCOPED_TRACE(cases[i].key);
@@ -418,7 +419,7 @@ TEST_F(Readers, DictdWrittenHeadwordsKeysEncodingsAndMetadata)
         EXPECT_EQ(source.entries[i].alsoUnder, cases[i].also);
     }
     // Type E ignores ASCII case: "Tshirt" is "tshirt" there, and written once.
-    EXPECT_EQ(yrconv::lay_out(source, 'E').lines.size(), std::size(cases) + 10);
+    EXPECT_EQ(whole::lay_out(source, 'E').lines.size(), std::size(cases) + 10);
 
     // Latin-1 without a word of its encoding: Windows-1252, entities and
     // gcide's bracketed forms decoded; the database entries are the metadata.
@@ -429,7 +430,7 @@ TEST_F(Readers, DictdWrittenHeadwordsKeysEncodingsAndMetadata)
     spit(file("l.index"), "00-database-info\tA\t" + b64((uint32_t)info.size()) + "\n00-database-short\t" +
                               b64((uint32_t)info.size()) + "\t" + b64((uint32_t)shortName.size()) + "\ncafe\t" +
                               b64((uint32_t)(info.size() + shortName.size())) + "\t" + b64((uint32_t)article.size()) + "\n");
-    const yrconv::Source latin = yrconv::read_dictd(file("l.index"));
+    const yrconv::Source latin = whole::read_dictd(file("l.index"));
     ASSERT_EQ(latin.entries.size(), 1u);
     // (Text outside code page 932 stays out of the test macros, which quote their arguments.)
     const std::string cafe = u8"café", decoded = u8"café \u201Cquoted\u201D é æon é ā [Obs.]\n";
@@ -440,7 +441,7 @@ TEST_F(Readers, DictdWrittenHeadwordsKeysEncodingsAndMetadata)
     EXPECT_EQ(latin.meta.encoding, "CP1252");
     // --encoding overrides what the bytes say.
     const std::string iso = u8"café \u0093";
-    EXPECT_EQ(yrconv::read_dictd(file("l.index"), "ISO-8859-15").entries[0].lines[0].substr(0, iso.size()), iso);
+    EXPECT_EQ(whole::read_dictd(file("l.index"), "ISO-8859-15").entries[0].lines[0].substr(0, iso.size()), iso);
 }
 
 // The data's order: by offset, those of the same offset in their own order,
@@ -481,7 +482,7 @@ TEST_F(Readers, StardictDataInAnotherOrderThanTheIdx)
     spit(file("d.idx"), std::string("a\0", 2) + be32(3) + be32(3) + std::string("b\0", 2) + be32(0) + be32(3));
     spit(file("d.dict"), "bbbaaa");
     spit(file("d.syn"), std::string("aa\0", 3) + be32(0) + std::string("bb\0", 3) + be32(1) + std::string("a2\0", 3) + be32(0));
-    const yrconv::Source source = yrconv::read_stardict(file("d.ifo"));
+    const yrconv::Source source = whole::read_stardict(file("d.ifo"));
     ASSERT_EQ(source.entries.size(), 2u);
     EXPECT_EQ(source.entries[0].headword, "a");
     EXPECT_EQ(source.entries[0].lines, (std::vector<std::string>{"aaa"}));
@@ -502,7 +503,7 @@ TEST_F(Readers, DictdDataInAnotherOrderThanTheIndex)
     spit(file("d.dict"), zebra + gap + apple);
     spit(file("d.index"), "apple\t" + b64(appleAt) + "\t" + b64((uint32_t)apple.size()) + "\nzebra\tA\t" +
                               b64((uint32_t)zebra.size()) + "\nzoo\tA\t" + b64((uint32_t)zebra.size()) + "\n");
-    const yrconv::Source source = yrconv::read_dictd(file("d.index"));
+    const yrconv::Source source = whole::read_dictd(file("d.index"));
     ASSERT_EQ(source.entries.size(), 3u);
     EXPECT_EQ(source.meta.encoding, "CP1252");
     const std::string ete = u8"apple été\n";

@@ -26,6 +26,7 @@
 #include "source.h"
 #include "support.h"
 #include "translit.h"
+#include "whole_source.h"
 
 using namespace testsupport;
 
@@ -222,7 +223,7 @@ TEST_F(Peers, StardictDefinitionsAsSdcvShowsThem)
     for (const std::string &w : words)
         definition[w];
     // The words are index keys: an entry's headword is as written, its key among its others.
-    for (const yrconv::Entry &e : yrconv::read_dictd(freedict + ".index").entries) {
+    for (const yrconv::Entry &e : whole::read_dictd(freedict + ".index").entries) {
         std::vector<std::string> names = e.alsoUnder;
         names.push_back(e.headword);
         for (const std::string &name : names)

@@ -15,6 +15,7 @@
 #include "sorted_runs.h"
 #include "source.h"
 #include "support.h"
+#include "whole_source.h"
 #include "yrdic_engine.h"
 
 using namespace testsupport;
@@ -257,7 +258,7 @@ class SortRealDictionaries : public ScratchDir {};
 
 TEST_F(SortRealDictionaries, ShuffledDictionariesSortIntoIndexesWithoutErrors)
 {
-    const yrconv::Source freedict = yrconv::read_dictd("/usr/share/dictd/freedict-eng-jpn.index");
+    const yrconv::Source freedict = whole::read_dictd("/usr/share/dictd/freedict-eng-jpn.index");
     // Every 8th line of EDICT keeps the test quick.
     std::string edict, all = slurp("/usr/share/edict/edict");
     size_t lineNo = 0;
@@ -265,7 +266,7 @@ TEST_F(SortRealDictionaries, ShuffledDictionariesSortIntoIndexesWithoutErrors)
         if (lineNo++ % 8 == 0)
             edict.append(line).append("\n");
     spit(file("edict"), edict);
-    const yrconv::Source japanese = yrconv::read_edict(file("edict"));
+    const yrconv::Source japanese = whole::read_edict(file("edict"));
     const yrconv::Source mixed = mixed_case_words();
 
     struct Case {
@@ -280,7 +281,7 @@ TEST_F(SortRealDictionaries, ShuffledDictionariesSortIntoIndexesWithoutErrors)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + (char)c.type);
-        const std::string text = shuffled(yrconv::lay_out(c.source, c.type).lines, c.type, 1);
+        const std::string text = shuffled(whole::lay_out(c.source, c.type).lines, c.type, 1);
         const std::string dict = file("d.txt");
         spit(dict, text);
         Outcome r = run_yrdic({"sort", "--type", std::string(1, (char)c.type), dict});
