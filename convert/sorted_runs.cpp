@@ -333,8 +333,9 @@ void SortedRuns::finish_run()
 }
 
 // Whether memory allows another run: the process's peak memory with a run
-// more and what the merge takes stays within twice the lines added, which
-// the output holds.
+// more and what the merge takes stays within one and a half times the lines
+// added, which the output holds (the bound promised is twice the output:
+// the rest is room for what a peak read here does not yet show).
 bool SortedRuns::may_keep() const
 {
     struct rusage usage;
@@ -342,7 +343,7 @@ bool SortedRuns::may_keep() const
         return false;
     const uint64_t peak = (uint64_t)usage.ru_maxrss * 1024; // kilobytes on Linux
     // A run's block and, at most, as much again for its list of units.
-    return peak + 2 * kRunBytes + kMergeBytes <= 2 * lineBytes_;
+    return peak + 2 * kRunBytes + kMergeBytes <= lineBytes_ + lineBytes_ / 2;
 }
 
 void SortedRuns::sort_units(std::vector<Unit> &units) const

@@ -1,7 +1,7 @@
 // The lines of a converted dictionary put in sort_order's order without
 // holding them all: they are kept in runs of 512 KB, each sorted as it
-// fills and kept in memory while the process's memory stays within twice
-// the lines added, else written to a scratch file, and all merged as they
+// fills and kept in memory while the process's memory stays within one
+// and a half times the lines added, else written to a scratch file, and all merged as they
 // are read back; a dictionary that memory allows is sorted without the file.
 #ifndef YRDIC_CONVERT_SORTED_RUNS_H
 #define YRDIC_CONVERT_SORTED_RUNS_H
