@@ -9,6 +9,21 @@ find_package(ICU REQUIRED COMPONENTS uc i18n)
 target_link_libraries(yrdic_core PUBLIC ICU::uc ICU::i18n)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/wstr/translit.cpp PROPERTIES COMPILE_DEFINITIONS YRDIC_HAVE_ICU)
 
+# What those transforms give each single character they change, written at
+# build time from the ICU linked here (exact for it): taking a character's
+# form from the table spares making the transforms, milliseconds each.
+add_executable(yrdic_gen_translit_forms scripts/gen-translit-forms.cpp)
+target_link_libraries(yrdic_gen_translit_forms PRIVATE ICU::uc ICU::i18n)
+target_compile_options(yrdic_gen_translit_forms PRIVATE ${YRDIC_WARNINGS})
+set(YRDIC_TRANSLIT_FORMS ${CMAKE_BINARY_DIR}/generated/translit_forms.cpp)
+add_custom_command(OUTPUT ${YRDIC_TRANSLIT_FORMS}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+                   COMMAND yrdic_gen_translit_forms ${YRDIC_TRANSLIT_FORMS}
+                   DEPENDS yrdic_gen_translit_forms
+                   COMMENT "Writing the single characters' forms from ICU's transforms"
+                   VERBATIM)
+target_sources(yrdic_core PRIVATE ${YRDIC_TRANSLIT_FORMS})
+
 # libyrdic.so, its soname from the project's major version. Only the
 # functions of the public headers leave it.
 add_library(yrdic_shared SHARED ${YRDIC_LIBRARY_OBJECTS})

@@ -10,6 +10,9 @@
 #include "cp932_utf8.h"
 #include "translit_out.h"
 #include "translit_tables.h"
+#ifdef YRDIC_HAVE_ICU
+#include "translit_forms.h"
+#endif
 
 #ifdef YRDIC_HAVE_ICU
 #include <deque>
@@ -70,7 +73,9 @@ bool all_writable(const std::string &utf8)
 struct Rules {
     std::mutex lock;
     // A transform made the first time it is needed: making one takes
-    // milliseconds, and most dictionaries need two or three of them.
+    // milliseconds. Only the romanization of whole runs needs one; what the
+    // other transforms give a single character is in a table
+    // (translit_forms.h).
     struct LazyRule {
         const char *id;
         bool made = false;
@@ -86,8 +91,7 @@ struct Rules {
             return rule;
         }
     };
-    LazyRule ipa{"IPA-XSampa"}, latin{"Latin-ASCII"}, strip{"NFKD; [:Mn:] Remove; NFC"},
-        simplified{"Traditional-Simplified"}, script{"Any-Latin; Latin-ASCII"};
+    LazyRule script{"Any-Latin; Latin-ASCII"};
     const icu::Normalizer2 *nfc = nullptr;
     // The form of a character (with 1 << 24 for an IPA run); "\xFF" when no rule gives one.
     std::unordered_map<long, std::string> known;
@@ -152,15 +156,19 @@ struct Rules {
         return known > 0;
     }
 
-    // c as rule writes it; c itself without a rule.
-    static std::string apply(icu::Transliterator *rule, long c)
+    // c in UTF-8.
+    static std::string as_utf8(long c)
     {
-        icu::UnicodeString s((UChar32)c);
-        if (rule)
-            rule->transliterate(s);
         std::string out;
-        s.toUTF8String(out);
+        icu::UnicodeString((UChar32)c).toUTF8String(out);
         return out;
+    }
+
+    // c as rule writes it (translit_form); c itself when rule leaves it.
+    static std::string apply(TranslitRule rule, long c)
+    {
+        const char *form = translit_form(rule, c);
+        return form ? std::string(form) : as_utf8(c);
     }
 
     // The form that the first rule giving one gives c; "\xFF" when none does.
@@ -204,30 +212,32 @@ struct Rules {
             0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
         if (c >= 0x80 && c <= 0x9F && windows1252[c - 0x80]) {
             const long meant = windows1252[c - 0x80];
-            return writable(meant) ? apply(nullptr, meant) : form_of(meant, ipaRun);
+            return writable(meant) ? as_utf8(meant) : form_of(meant, ipaRun);
         }
         // Marks that only steer the lay-out (the direction marks, joiners,
         // zero-width spaces, soft hyphens) have no place in plain text.
         if (u_charType((UChar32)c) == U_FORMAT_CHAR)
             return "";
         if (const long variant = han_variant(c))
-            return apply(nullptr, variant);
+            return as_utf8(variant);
         std::string form = "\xFF";
         const long folded = u_foldCase((UChar32)c, U_FOLD_CASE_DEFAULT);
         if (folded != c && writable(folded) && u_tolower((UChar32)c) == c)
-            return apply(nullptr, folded);
-        LazyRule *order[] = {ipaRun ? &ipa : nullptr, &latin, &strip, &simplified};
-        for (LazyRule *slot : order) {
-            icu::Transliterator *rule = slot ? slot->get() : nullptr;
-            std::string out = rule ? apply(rule, c) : std::string();
-            if (out.empty() || out == apply(nullptr, c))
+            return as_utf8(folded);
+        for (TranslitRule rule : {kIpaXSampa, kLatinAscii, kStripAccents, kSimplified}) {
+            if (rule == kIpaXSampa && !ipaRun)
                 continue;
-            if (slot == &strip && !all_writable(out)) {
+            // The table has only the characters that rule changes.
+            const char *changed = translit_form(rule, c);
+            if (!changed || !*changed)
+                continue;
+            std::string out = changed;
+            if (rule == kStripAccents && !all_writable(out)) {
                 std::string again;
                 const unsigned char *in = reinterpret_cast<const unsigned char *>(out.data());
                 for (size_t i = 0, n; i < out.size(); i += n) {
                     long x = next_scalar(in + i, out.size() - i, &n);
-                    std::string one = writable(x) ? out.substr(i, n) : ipaRun || in_ipa_blocks(x) ? apply(ipa.get(), x) : apply(latin.get(), x);
+                    std::string one = writable(x) ? out.substr(i, n) : ipaRun || in_ipa_blocks(x) ? apply(kIpaXSampa, x) : apply(kLatinAscii, x);
                     again += one.empty() ? out.substr(i, n) : one;
                 }
                 out = again;
@@ -467,9 +477,8 @@ Rules &rules()
 extern "C" int translit_available(void)
 {
 #ifdef YRDIC_HAVE_ICU
-    Rules &r = rules();
-    std::lock_guard<std::mutex> hold(r.lock);
-    return r.latin.get() != nullptr;
+    // ß is one of the letters Latin-ASCII changes, when the build's ICU had it.
+    return translit_form(kLatinAscii, 0xDF) != nullptr;
 #else
     return 0;
 #endif
