@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include <iconv.h>
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
 #include <zlib.h>
 
 #include "convert.h"
@@ -14,6 +18,7 @@
 #include "source.h"
 #include "support.h"
 #include "translit.h"
+#include "translit_forms.h"
 #include "translit_tables.h"
 #include "whole_source.h"
 #include "yrdic_engine.h"
@@ -207,6 +212,38 @@ TEST(Translit, WrittenInCodePage932AtOnceAsInTwoSteps)
                 unmapped.push_back(c);
         }
         EXPECT_EQ(once.unmapped, unmapped);
+    }
+}
+
+TEST(Translit, TabulatedFormsAreWhatTheTransformsGive)
+{
+    // The table is written as C++ source at build time: every character's
+    // form must come back as ICU gives it (quotes, backslashes, removed
+    // characters and those past the BMP included), and no other character.
+    const std::pair<TranslitRule, const char *> rules[] = {{kIpaXSampa, "IPA-XSampa"},
+                                                           {kLatinAscii, "Latin-ASCII"},
+                                                           {kStripAccents, "NFKD; [:Mn:] Remove; NFC"},
+                                                           {kSimplified, "Traditional-Simplified"}};
+    for (const auto &[rule, id] : rules) {
+        SCOPED_TRACE(id);
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createInstance(id, UTRANS_FORWARD, status));
+        ASSERT_TRUE(U_SUCCESS(status) && t);
+        size_t changed = 0;
+        for (UChar32 c = 0; c <= 0x10FFFF; c++) {
+            if (U_IS_SURROGATE(c))
+                continue;
+            icu::UnicodeString s(c);
+            t->transliterate(s);
+            std::string expected, own;
+            s.toUTF8String(expected);
+            icu::UnicodeString(c).toUTF8String(own);
+            const char *form = translit_form(rule, c);
+            changed += form != nullptr;
+            if ((form ? std::string(form) : own) != expected || (form && expected == own))
+                ADD_FAILURE() << "U+" << std::hex << c << ": " << (form ? form : "(none)") << " for " << expected;
+        }
+        EXPECT_GT(changed, 0u);
     }
 }
 
