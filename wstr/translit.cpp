@@ -545,6 +545,7 @@ size_t run_end(const unsigned char *in, size_t length, size_t at, bool *ipaRun, 
     return k;
 }
 
+#ifdef YRDIC_HAVE_ICU
 // The offset of the first ill-formed sequence of in (length bytes) from
 // from, a character's start, to to; to when there is none.
 size_t first_ill_formed(const unsigned char *in, size_t length, size_t from, size_t to)
@@ -556,6 +557,7 @@ size_t first_ill_formed(const unsigned char *in, size_t length, size_t from, siz
     }
     return to;
 }
+#endif
 
 // Writes text, transliterated, to out (Utf8Out or Cp932Out); c receives
 // the counts and unwritable, when not null, the characters that code page
