@@ -33,6 +33,31 @@ char32_t lower(UChar32 cp)
     return cp < 0x80 ? ascii_lower((unsigned char)cp) : is_caseless_japanese(cp) ? (char32_t)cp : (char32_t)u_tolower(cp);
 }
 
+// Calls take(letter) with each letter and digit of UTF-8 text, lower-cased
+// (is_letter, lower), while take returns true; a character cut short at the
+// text's end ends it.
+template <typename Take> void each_letter(std::string_view text, Take take)
+{
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = (unsigned char)text[i];
+        if (c < 0x80) { // most of a transliteration
+            i++;
+            if (is_ascii_alnum(c) && !take((char32_t)ascii_lower(c)))
+                return;
+            continue;
+        }
+        const size_t n = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (i + n > text.size())
+            return;
+        UChar32 cp = c & (0xFF >> (n + 1));
+        for (size_t k = 1; k < n; k++)
+            cp = cp << 6 | ((unsigned char)text[i + k] & 0x3F);
+        i += n;
+        if (is_letter(cp) && !take(lower(cp)))
+            return;
+    }
+}
+
 // The letters and digits of UTF-8 text, lower-cased and without accents
 // where Shift-JIS has none, into out: what dictd's index keeps of a
 // headword, so that a written form and its key can be matched. The text
@@ -55,24 +80,10 @@ void letters(std::string_view utf8, std::u32string &out, std::string *transliter
         plain = transliterated_for_cp932(utf8);
         text = plain;
     }
-    for (size_t i = 0; i < text.size();) {
-        unsigned char c = (unsigned char)text[i];
-        if (c < 0x80) { // most of a transliteration
-            if (is_ascii_alnum(c))
-                out += (char32_t)ascii_lower(c);
-            i++;
-            continue;
-        }
-        size_t n = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        if (i + n > text.size())
-            break;
-        UChar32 cp = c & (0xFF >> (n + 1));
-        for (size_t k = 1; k < n; k++)
-            cp = cp << 6 | ((unsigned char)text[i + k] & 0x3F);
-        if (is_letter(cp))
-            out += lower(cp);
-        i += n;
-    }
+    each_letter(text, [&](char32_t letter) {
+        out += letter;
+        return true;
+    });
     if (transliterated)
         transliterated->assign(text);
 }
@@ -191,26 +202,12 @@ private:
     // Adds the letters of text, which the transliteration writes as it is.
     void add(Agreement &a, std::string_view text) const
     {
-        for (size_t i = 0; a.same && i < text.size();) {
-            unsigned char c = (unsigned char)text[i];
-            if (c < 0x80) {
-                i++;
-                if (c >= 'A' && c <= 'Z')
-                    c = (unsigned char)(c + 32);
-                if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-                    take(a, c);
-                continue;
-            }
-            size_t n = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            if (i + n > text.size())
-                break;
-            UChar32 cp = c & (0xFF >> (n + 1));
-            for (size_t m = 1; m < n; m++)
-                cp = cp << 6 | ((unsigned char)text[i + m] & 0x3F);
-            if (is_letter(cp))
-                take(a, lower(cp));
-            i += n;
-        }
+        if (!a.same)
+            return;
+        each_letter(text, [&](char32_t letter) {
+            take(a, letter);
+            return a.same;
+        });
     }
 
     void take(Agreement &a, char32_t c) const
