@@ -14,22 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "file_rounds.h"
 #include "source.h"
 
 int main(int argc, char **argv)
 {
-    int rounds = 3;
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
-            rounds = std::max(1, atoi(argv[++i]));
-        else
-            files.push_back(argv[i]);
-    }
-    if (files.empty()) {
-        fprintf(stderr, "usage: read_bench [--rounds N] FILE...\n");
+    FileRounds args;
+    if (!parse_file_rounds(argc, argv, "read_bench", args))
         return 2;
-    }
+    const int rounds = args.rounds;
+    const std::vector<std::string> &files = args.files;
     printf("%-44s %10s %10s %9s\n", "dictionary", "least s", "median s", "entries");
     for (const std::string &file : files) {
         const bool stardict = file.size() > 4 && file.compare(file.size() - 4, 4, ".ifo") == 0;

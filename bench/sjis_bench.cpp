@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "file_rounds.h"
 #include "sjis_text.h"
 #include "source.h"
 
@@ -52,18 +53,11 @@ std::vector<std::string> texts_of(const std::string &file)
 
 int main(int argc, char **argv)
 {
-    int rounds = 3;
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
-            rounds = std::max(1, atoi(argv[++i]));
-        else
-            files.push_back(argv[i]);
-    }
-    if (files.empty()) {
-        fprintf(stderr, "usage: sjis_bench [--rounds N] FILE...\n");
+    FileRounds args;
+    if (!parse_file_rounds(argc, argv, "sjis_bench", args))
         return 2;
-    }
+    const int rounds = args.rounds;
+    const std::vector<std::string> &files = args.files;
     printf("%-44s %10s %10s %9s %12s\n", "dictionary", "least s", "median s", "text MB", "translit");
     for (const std::string &file : files) {
         std::vector<std::string> texts;
